@@ -1,0 +1,162 @@
+#pragma once
+
+// The main window: every display element of the colour, the controls that take a colour in, the
+// palette panel, the memory slots and the screen pick button.
+//
+// Setting a control's value from code raises its handler at once, exactly as a person's action
+// does, and only when the value changes: the display refresh relies on it. So the scroll bars,
+// the hidden web list and the option buttons are connected directly, never blocked or queued, and
+// the handlers read the controls' current values rather than a signal's argument.
+
+#include "colormodel/modcolor.h"
+#include "surface/mouseargs.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace tintwell {
+
+class ColorLabel;
+class OrvikForm;
+class PictureSurface;
+class frmScreen;
+
+inline constexpr int kSlotCount = 11;
+inline constexpr int kTextBoxCount = 3;
+
+class frmColorPicker : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// Builds the window and runs the start-up sequence, which shows it.
+    explicit frmColorPicker(QWidget* parent = nullptr);
+    ~frmColorPicker() override;
+
+    /// The committed colour: what the swatches, the web list and the grid marks follow, and what
+    /// a blend and the shade square start from.
+    ColorValue CurrentColor = kWhite;
+    /// Set from a press on the palette panel until the release.
+    bool PaletteDragging = false;
+
+    // Display refresh and the handlers that re-enter it.
+    void ShowColors(ColorValue colour);
+    void scColor_Change(int index);
+    void cbWeb_Click();
+
+    // Text entry.
+    void SetColors(int index);
+    static QString Condense(const QString& text);
+    void SelectAll(int index);
+    void txCol_KeyPress(int index, int& keyCode);
+    void txCol_GotFocus(int index);
+
+    // Input handlers of the swatches, the large field, copying, depth and the colour dialog.
+    void pcSmall_MouseDown(int index, const MouseArgs& args);
+    void lbColor_MouseDown(const MouseArgs& args);
+    void btCopy_Click(int index);
+    void lbCol_Click(int index);
+    void opModify_Click(int index);
+    void btDialog_Click();
+
+    // The palette panel and the hue strip.
+    void opPal_Click(int index);
+    void ShowStandardPalette(ColorValue mark);
+    void ShowWebPalette(ColorValue mark);
+    void pcMain_MouseDown(const MouseArgs& args);
+    void pcMain_MouseMove(const MouseArgs& args);
+    void pcMain_MouseUp(const MouseArgs& args);
+    void pcVertical_MouseUp(const MouseArgs& args);
+
+    // Renderings.
+    void ShowGradient(ColorValue first, ColorValue second);
+    /// Renders the shade square through a temporary bitmap file. Returns false, leaving the panel
+    /// as it was, when the file cannot be created, written, read back or removed.
+    bool ShowGradientPalette(ColorValue colour);
+
+    // Memory slots.
+    void GetSlots();
+    /// Writes all eleven slots; false when the store cannot be written.
+    bool SaveSlots();
+    void lbSlot_MouseDown(int index, const MouseArgs& args);
+
+    // Screen picking.
+    void btPick_Click();
+    void StartScreenPick();
+    /// The overlay while a pick runs, else null.
+    frmScreen* screenOverlay() const { return m_frmScreen.get(); }
+
+    // Window handling.
+    void ArrangeSmall();
+    void Form_KeyDown(int keyCode, int shift);
+
+    /// Stand-ins for the modal dialogs and the clipboard, so that they can be replaced where no
+    /// person is there to answer (tests, benchmarks).
+    std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)> chooseColor;
+    std::function<void(const QString& title, const QString& text)> showInformation;
+    std::function<bool(const QString& text)> writeClipboard;
+
+    // The controls, named as the handlers know them.
+    OrvikForm* OrvikForm1 = nullptr;
+    PictureSurface* lbColor = nullptr;
+    std::array<PictureSurface*, 4> pcSmall{};
+    std::array<ColorLabel*, kSlotCount> lbSlot{};
+    std::array<ColorLabel*, kTextBoxCount> lbCol{};
+    std::array<QLineEdit*, kTextBoxCount> txCol{};
+    std::array<QPushButton*, kTextBoxCount> btCopy{};
+    QComboBox* cbWeb = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lbGetColor = nullptr;
+    QWidget* Frame1 = nullptr;
+    QWidget* Frame2 = nullptr;
+    std::array<ColorLabel*, 3> lbRGB{};
+    std::array<QScrollBar*, 3> scColor{};
+    std::array<QRadioButton*, 3> opModify{};
+    std::array<QRadioButton*, 3> opPal{};
+    QPushButton* btPick = nullptr;
+    QPushButton* btDialog = nullptr;
+    QPushButton* btExit = nullptr;
+    PictureSurface* pcMain = nullptr;
+    PictureSurface* pcVertical = nullptr;
+
+    /// The item data of cbWeb, index for index, kept beside the list so that the refresh's
+    /// lookup by value reads plain integers.
+    const std::vector<ColorValue>& webColorData() const { return m_webData; }
+
+    /// The window's caption, drawn by the skin.
+    static QString CaptionText();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void Form_Load();
+    void Form_Resize();
+    void Form_Unload();
+    void showNotice(QWidget* near, const QString& text);
+
+    std::vector<ColorValue> m_webData;
+    std::unique_ptr<frmScreen> m_frmScreen;
+    QButtonGroup* m_depthGroup = nullptr;
+    QButtonGroup* m_viewGroup = nullptr;
+};
+
+} // namespace tintwell

@@ -1,0 +1,109 @@
+// The palette panel, its three views and the hue strip.
+
+#include "mainwindow/frmcolorpicker.h"
+
+#include "colormodel/colortables.h"
+#include "mainwindow/texts.h"
+#include "palette/grids.h"
+#include "palette/modbmp.h"
+#include "palette/shadesquare.h"
+#include "surface/picturesurface.h"
+#include "surface/screen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QRadioButton>
+#include <QTemporaryFile>
+
+#include <span>
+
+namespace tintwell {
+
+void frmColorPicker::opPal_Click(int index)
+{
+    switch (index) {
+    case 0: ShowGradientPalette(CurrentColor); break;
+    case 1: ShowStandardPalette(kNoColor); break;
+    default: ShowWebPalette(kNoColor); break;
+    }
+}
+
+void frmColorPicker::ShowStandardPalette(ColorValue mark)
+{
+    DrawStandardGrid(*pcMain, std::span(modColor::StandardPalette).subspan(1), mark);
+}
+
+void frmColorPicker::ShowWebPalette(ColorValue mark)
+{
+    if (m_webData.empty())
+        return;
+    DrawWebGrid(*pcMain, std::span(m_webData).subspan(1), mark);
+}
+
+void frmColorPicker::pcMain_MouseDown(const MouseArgs& args)
+{
+    PaletteDragging = true;
+    const ColorValue picked = pcMain->Point(args.x, args.y);
+    if (args.shift == kShiftMask)
+        ShowGradient(CurrentColor, picked);
+    else
+        ShowColors(picked);
+}
+
+void frmColorPicker::pcMain_MouseMove(const MouseArgs& args)
+{
+    if (PaletteDragging)
+        ShowColors(pcMain->Point(args.x, args.y));
+}
+
+void frmColorPicker::pcMain_MouseUp(const MouseArgs& args)
+{
+    Q_UNUSED(args);
+    PaletteDragging = false;
+}
+
+void frmColorPicker::pcVertical_MouseUp(const MouseArgs& args)
+{
+    const ColorValue picked = pcVertical->Point(args.x, args.y);
+    if (args.shift != 0)
+        ShowGradient(CurrentColor, picked);
+    else
+        ShowColors(picked);
+    if (opPal[0]->isChecked())
+        ShowGradientPalette(picked);
+    QCoreApplication::processEvents();
+}
+
+bool frmColorPicker::ShowGradientPalette(ColorValue colour)
+{
+    if (colour < 0)
+        return false;
+    Screen::setMousePointer(Screen::kBusyPointer);
+    // A typed colour above 16777215 renders as the colour its swatch shows.
+    std::vector<std::uint8_t> buffer = ShadeSquareBuffer(colour & kWhite);
+
+    // The file is created exclusively under a fresh name in the user's temporary folder, so no
+    // planted file or link is ever followed or overwritten; it lives only for this rendering.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tintwell-shade-XXXXXX.bmp"));
+    bool done = file.open() && modBMP::WriteBitmapFile(kShadeSquareSize, kShadeSquareSize, buffer, file)
+                && file.flush() && file.seek(0);
+    QImage picture;
+    if (done) {
+        QImageReader reader(&file, "bmp");
+        done = reader.read(&picture) && picture.size() == QSize(kShadeSquareSize, kShadeSquareSize);
+    }
+    if (file.isOpen()) {
+        file.close();
+        done = file.remove() && done;
+    }
+    if (done)
+        pcMain->setPicture(picture);
+    Screen::setMousePointer(Screen::kNormalPointer);
+    if (!done)
+        showNotice(pcMain, texts::ShadeSquareFailed());
+    return done;
+}
+
+} // namespace tintwell

@@ -1,0 +1,158 @@
+// The display refresh and the text entry of the three colour boxes.
+
+#include "mainwindow/frmcolorpicker.h"
+
+#include "surface/colorlabel.h"
+#include "surface/picturesurface.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace tintwell {
+
+namespace {
+
+// Each step of the refresh and of text entry runs on its own: one that overflows is skipped and
+// the next goes on.
+template <typename Step>
+void runStep(Step&& step)
+{
+    try {
+        step();
+    } catch (const OverflowError&) {
+    }
+}
+
+QString latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void setTextIfChanged(QLineEdit* box, const QString& text)
+{
+    // Rewriting the same text would only throw away the cursor; a changed text always lands.
+    if (box->text() != text)
+        box->setText(text);
+    else
+        box->deselect();
+}
+
+constexpr std::string_view kAcceptedKeys[kTextBoxCount] = {
+    "0123456789",
+    "#0123456789abcdefABCDEF",
+    "0123456789,",
+};
+
+constexpr int kEnterKey = 13;
+constexpr int kLastControlKey = 31;
+
+} // namespace
+
+void frmColorPicker::ShowColors(ColorValue colour)
+{
+    if (colour < 0)
+        return;
+    const ColorValue shown = modColor::QuantizeColor(colour);
+    lbColor->setBackColor(shown);
+    setTextIfChanged(txCol[0], latin1(modColor::DecimalText(shown)));
+
+    std::array<std::uint8_t, 3> channel{};
+    runStep([&] { modColor::SplitBytes(shown, channel); });
+    lbRGB[0]->setBackColor(channel[0]);
+    lbRGB[1]->setBackColor(256 * channel[1]);
+    lbRGB[2]->setBackColor(65536 * channel[2]);
+
+    // Each move of a bar runs its change handler now, a complete nested refresh.
+    for (int i = 0; i < 3; ++i)
+        scColor[i]->setValue(channel[i]);
+
+    setTextIfChanged(txCol[1], latin1(modColor::HexText(shown)));
+    setTextIfChanged(txCol[2], latin1(modColor::ChannelText(shown)));
+    // A committed colour above 16777215 shows as its low 24 bits on the current swatch.
+    pcSmall[0]->setBackColor(CurrentColor & kWhite);
+    runStep([&] { pcSmall[1]->setBackColor(modColor::InvertColor(CurrentColor)); });
+
+    const int count = static_cast<int>(m_webData.size());
+    for (int i = 1; i < count; ++i) {
+        if (m_webData[i] != CurrentColor)
+            continue;
+        cbWeb->setCurrentIndex(i);
+        if (opPal[2]->isChecked())
+            ShowWebPalette(CurrentColor);
+        return;
+    }
+    if (opPal[1]->isChecked())
+        ShowStandardPalette(CurrentColor);
+    cbWeb->setCurrentIndex(0);
+}
+
+void frmColorPicker::scColor_Change(int index)
+{
+    Q_UNUSED(index);
+    CurrentColor = scColor[0]->value() + 256 * scColor[1]->value() + 65536 * scColor[2]->value();
+    ShowColors(CurrentColor);
+}
+
+void frmColorPicker::cbWeb_Click()
+{
+    const int selected = cbWeb->currentIndex();
+    if (selected <= 0 || selected >= static_cast<int>(m_webData.size()))
+        return;
+    CurrentColor = m_webData[selected];
+    ShowColors(CurrentColor);
+}
+
+QString frmColorPicker::Condense(const QString& text)
+{
+    QString condensed = text;
+    condensed.remove(QLatin1Char(' '));
+    return condensed;
+}
+
+void frmColorPicker::SetColors(int index)
+{
+    // Text beyond Latin-1 cannot be part of a number; it reads as a character that ends one.
+    const QByteArray text = Condense(txCol[index]->text()).toLatin1();
+    const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
+    CurrentColor = 0;
+    runStep([&] {
+        switch (index) {
+        case 0: CurrentColor = modColor::DecimalTextToColor(view); break;
+        case 1: CurrentColor = modColor::HexTextToColor(view); break;
+        default: CurrentColor = modColor::RgbTextToColor(view); break;
+        }
+    });
+    ShowColors(CurrentColor);
+}
+
+void frmColorPicker::SelectAll(int index)
+{
+    txCol[index]->setSelection(0, static_cast<int>(txCol[index]->text().size()));
+}
+
+void frmColorPicker::txCol_KeyPress(int index, int& keyCode)
+{
+    if (keyCode == kEnterKey) {
+        SetColors(index);
+        SelectAll(index);
+        return;
+    }
+    if (keyCode <= kLastControlKey)
+        return;
+    const std::string_view accepted = kAcceptedKeys[index];
+    if (keyCode > 127 || accepted.find(static_cast<char>(keyCode)) == std::string_view::npos)
+        keyCode = 0;
+}
+
+void frmColorPicker::txCol_GotFocus(int index)
+{
+    SelectAll(index);
+}
+
+} // namespace tintwell

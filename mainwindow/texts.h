@@ -1,0 +1,70 @@
+#pragma once
+
+// The window's own texts. Captions are the ones the person sees; the information box and the
+// caption name Tintwell and its makers.
+
+#include <QString>
+
+namespace tintwell::texts {
+
+inline QString ColourLabel() { return QStringLiteral(u"颜色:"); }
+
+/// "长度:", "进制:", "原色:" for the decimal, hex and channel boxes.
+inline QString FormCaption(int index)
+{
+    switch (index) {
+    case 0: return QStringLiteral(u"长度:");
+    case 1: return QStringLiteral(u"进制:");
+    default: return QStringLiteral(u"原色:");
+    }
+}
+
+/// "24-进制颜色", "16-进制颜色", "网页颜色" for the depth steps 1, 8 and 51.
+inline QString DepthCaption(int index)
+{
+    switch (index) {
+    case 0: return QStringLiteral(u"24-进制颜色");
+    case 1: return QStringLiteral(u"16-进制颜色");
+    default: return QStringLiteral(u"网页颜色");
+    }
+}
+
+/// "黑白颜色", "标准颜色", "网页颜色" for the shade square, the standard grid and the web grid.
+inline QString ViewCaption(int index)
+{
+    switch (index) {
+    case 0: return QStringLiteral(u"黑白颜色");
+    case 1: return QStringLiteral(u"标准颜色");
+    default: return QStringLiteral(u"网页颜色");
+    }
+}
+
+inline QString PickCaption() { return QStringLiteral(u"抓色  "); }
+inline QString DialogCaption() { return QStringLiteral(u"浏览  "); }
+inline QString ExitCaption() { return QStringLiteral(u"取消  "); }
+inline QString ButtonFontFamily() { return QStringLiteral(u"宋体"); }
+
+inline QString SlotTip() { return QStringLiteral("Right-click to remember, left-click to retrieve"); }
+inline QString HueStripTip() { return QStringLiteral(u"Shift + 单击鼠标可获取混合色彩"); }
+
+inline QString WindowCaption()
+{
+    return QStringLiteral("Tintwell  (Tintwell Notes https://tintwell.example.org)");
+}
+
+inline QString InformationTitle() { return QStringLiteral("Tintwell"); }
+
+inline QString InformationText()
+{
+    return QStringLiteral("Tintwell " TINTWELL_VERSION "\n"
+                          "Tintwell Notes, 2026\n"
+                          "Written by the Tintwell developers\n"
+                          "https://tintwell.example.org");
+}
+
+// Notices for what could not be done; the program goes on.
+inline QString ClipboardFailed() { return QStringLiteral(u"无法写入剪贴板 (clipboard not available)"); }
+inline QString SlotsNotSaved() { return QStringLiteral(u"记忆颜色未能保存 (settings could not be written)"); }
+inline QString ShadeSquareFailed() { return QStringLiteral(u"无法生成黑白颜色 (temporary file failed)"); }
+
+} // namespace tintwell::texts

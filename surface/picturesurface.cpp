@@ -1,0 +1,322 @@
+#include "surface/picturesurface.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace tintwell {
+
+namespace {
+
+// Images are kept at 96 dpi so that a font's point size gives the same pixels on every screen.
+constexpr int kDotsPerMetre = 3780;
+
+} // namespace
+
+QRgb ToRgb(ColorValue colour)
+{
+    return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+ColorValue FromRgb(QRgb rgb)
+{
+    return qRed(rgb) + 256 * qGreen(rgb) + 65536 * qBlue(rgb);
+}
+
+int ButtonBits(Qt::MouseButtons buttons)
+{
+    int bits = 0;
+    if (buttons & Qt::LeftButton)
+        bits |= kLeftButton;
+    if (buttons & Qt::RightButton)
+        bits |= kRightButton;
+    if (buttons & Qt::MiddleButton)
+        bits |= kMiddleButton;
+    return bits;
+}
+
+int ShiftBits(Qt::KeyboardModifiers modifiers)
+{
+    int bits = 0;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= kShiftMask;
+    if (modifiers & Qt::ControlModifier)
+        bits |= kCtrlMask;
+    if (modifiers & Qt::AltModifier)
+        bits |= kAltMask;
+    return bits;
+}
+
+MouseArgs ToMouseArgs(const QMouseEvent& event, const QPointF& origin, double unitsPerPixel)
+{
+    const bool isMove = event.type() == QEvent::MouseMove;
+    const QPointF at = event.position() - origin;
+    return MouseArgs{ButtonBits(isMove ? event.buttons() : Qt::MouseButtons(event.button())),
+                     ShiftBits(event.modifiers()), at.x() * unitsPerPixel, at.y() * unitsPerPixel};
+}
+
+PictureSurface::PictureSurface(QWidget* parent, ScaleMode scale, Border border)
+    : QFrame(parent), m_scale(scale)
+{
+    if (border == Border::Sunken)
+        setFrameStyle(QFrame::WinPanel | QFrame::Sunken); // the classic two-pixel sunken edge
+    else
+        setFrameStyle(QFrame::NoFrame);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resetImage();
+}
+
+double PictureSurface::ScaleWidth() const
+{
+    return m_image.width() * unitsPerPixel();
+}
+
+double PictureSurface::ScaleHeight() const
+{
+    return m_image.height() * unitsPerPixel();
+}
+
+int PictureSurface::toPixel(double units) const
+{
+    return static_cast<int>(std::lround(units / unitsPerPixel()));
+}
+
+void PictureSurface::resetImage()
+{
+    const QSize size = contentsRect().size().expandedTo(QSize(0, 0));
+    if (m_image.size() != size) {
+        m_image = QImage(size, QImage::Format_RGB32);
+        m_image.setDotsPerMeterX(kDotsPerMetre);
+        m_image.setDotsPerMeterY(kDotsPerMetre);
+    }
+    m_image.fill(ToRgb(m_backColor));
+    if (!m_picture.isNull() && !m_image.isNull()) {
+        QPainter painter(&m_image);
+        painter.drawImage(0, 0, m_picture);
+    }
+    update();
+}
+
+void PictureSurface::setBackColor(ColorValue colour)
+{
+    m_backColor = colour;
+    Cls();
+}
+
+void PictureSurface::setPicture(const QImage& picture)
+{
+    m_picture = picture.convertToFormat(QImage::Format_RGB32);
+    resetImage();
+}
+
+void PictureSurface::Cls()
+{
+    resetImage();
+    CurrentX = 0;
+    CurrentY = 0;
+}
+
+ColorValue PictureSurface::Point(double x, double y) const
+{
+    const double px = std::floor(x / unitsPerPixel());
+    const double py = std::floor(y / unitsPerPixel());
+    if (!(px >= 0 && py >= 0 && px < m_image.width() && py < m_image.height()))
+        return kNoColor;
+    return FromRgb(m_image.pixel(static_cast<int>(px), static_cast<int>(py)));
+}
+
+void PictureSurface::setPixel(int x, int y, QRgb rgb)
+{
+    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        return;
+    auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+    line[x] = m_drawMode == DrawMode::Invert ? (line[x] ^ 0x00FFFFFFu) : rgb;
+}
+
+void PictureSurface::fillRect(int x1, int y1, int x2, int y2, QRgb rgb)
+{
+    // Half-open: [x1, x2) x [y1, y2), clipped to the image.
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, m_image.width());
+    y2 = std::min(y2, m_image.height());
+    for (int y = y1; y < y2; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        if (m_drawMode == DrawMode::Invert) {
+            for (int x = x1; x < x2; ++x)
+                line[x] ^= 0x00FFFFFFu;
+        } else {
+            std::fill(line + x1, line + std::max(x1, x2), rgb);
+        }
+    }
+}
+
+void PictureSurface::Line(double x1, double y1, double x2, double y2)
+{
+    Line(x1, y1, x2, y2, m_foreColor);
+}
+
+void PictureSurface::Line(double x1, double y1, double x2, double y2, ColorValue colour)
+{
+    int ax = toPixel(x1), ay = toPixel(y1);
+    const int bx = toPixel(x2), by = toPixel(y2);
+    const QRgb rgb = ToRgb(colour);
+    if (ax == bx || ay == by) {
+        // Straight lines are the common case (the blend bar's columns, its ruler and ticks).
+        if (ax == bx && ay == by)
+            return;
+        // The pixels from the start up to the end, the end itself left out.
+        const auto span = [](int from, int to) {
+            return from < to ? std::pair(from, to) : std::pair(to + 1, from + 1);
+        };
+        if (ax == bx) {
+            const auto [top, bottom] = span(ay, by);
+            fillRect(ax, top, ax + 1, bottom, rgb);
+        } else {
+            const auto [left, right] = span(ax, bx);
+            fillRect(left, ay, right, ay + 1, rgb);
+        }
+        update();
+        return;
+    }
+    // Bresenham, the end point excluded.
+    const int dx = std::abs(bx - ax), sx = ax < bx ? 1 : -1;
+    const int dy = -std::abs(by - ay), sy = ay < by ? 1 : -1;
+    int err = dx + dy;
+    while (ax != bx || ay != by) {
+        setPixel(ax, ay, rgb);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            ax += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            ay += sy;
+        }
+    }
+    update();
+}
+
+void PictureSurface::Box(double x1, double y1, double x2, double y2, ColorValue colour)
+{
+    int l = toPixel(x1), t = toPixel(y1), r = toPixel(x2), b = toPixel(y2);
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    if (l == r || t == b)
+        return;
+    const QRgb rgb = ToRgb(colour);
+    fillRect(l, t, r, t + 1, rgb);
+    if (b - 1 > t)
+        fillRect(l, b - 1, r, b, rgb);
+    fillRect(l, t + 1, l + 1, b - 1, rgb);
+    if (r - 1 > l)
+        fillRect(r - 1, t + 1, r, b - 1, rgb);
+    update();
+}
+
+void PictureSurface::FilledBox(double x1, double y1, double x2, double y2, ColorValue colour)
+{
+    int l = toPixel(x1), t = toPixel(y1), r = toPixel(x2), b = toPixel(y2);
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    fillRect(l, t, r, b, ToRgb(colour));
+    update();
+}
+
+void PictureSurface::Print(const QString& text)
+{
+    if (!m_image.isNull()) {
+        QPainter painter(&m_image);
+        painter.setFont(m_font);
+        painter.setPen(QColor(ToRgb(m_foreColor)));
+        const QFontMetricsF metrics(m_font, &m_image);
+        const QPointF at(CurrentX / unitsPerPixel(), CurrentY / unitsPerPixel() + metrics.ascent());
+        painter.drawText(at, text);
+        CurrentY += metrics.height() * unitsPerPixel();
+    }
+    CurrentX = 0;
+    update();
+}
+
+void PictureSurface::Print(int number)
+{
+    Print(number >= 0 ? QStringLiteral(" %1 ").arg(number) : QStringLiteral("%1 ").arg(number));
+}
+
+void PictureSurface::PaintPicture(const QImage& picture, double x, double y, double w, double h,
+                                  double sx, double sy, double sw, double sh)
+{
+    if (picture.isNull() || m_image.isNull())
+        return;
+    const double k = 1.0 / unitsPerPixel();
+    QPainter painter(&m_image);
+    painter.drawImage(QRectF(x * k, y * k, w * k, h * k), picture,
+                      QRectF(sx * k, sy * k, sw * k, sh * k));
+    update();
+}
+
+void PictureSurface::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event); // the border
+    QPainter painter(this);
+    painter.drawImage(contentsRect().topLeft(), m_image);
+}
+
+void PictureSurface::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (m_image.size() != contentsRect().size()) {
+        // Keep what was drawn where it still fits.
+        const QImage old = m_image;
+        resetImage();
+        if (!old.isNull() && !m_image.isNull()) {
+            QPainter painter(&m_image);
+            painter.drawImage(0, 0, old);
+        }
+    }
+}
+
+MouseArgs PictureSurface::argsOf(const QMouseEvent& event) const
+{
+    return ToMouseArgs(event, QPointF(contentsRect().topLeft()), unitsPerPixel());
+}
+
+void PictureSurface::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedInside = true;
+    Q_EMIT mouseDown(argsOf(*event));
+}
+
+void PictureSurface::mouseMoveEvent(QMouseEvent* event)
+{
+    Q_EMIT mouseMove(argsOf(*event));
+}
+
+void PictureSurface::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasPressed = m_pressedInside;
+    m_pressedInside = false;
+    Q_EMIT mouseUp(argsOf(*event));
+    if (wasPressed && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+void PictureSurface::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Every press counts as a press, also the second of a double click, so quick clicks on a
+    // palette or a slot are never lost.
+    m_pressedInside = true;
+    Q_EMIT mouseDown(argsOf(*event));
+    Q_EMIT doubleClicked();
+}
+
+} // namespace tintwell

@@ -1,0 +1,132 @@
+#pragma once
+
+// A picture surface: a rectangle with a background colour, a fore colour, an optional picture
+// and a persistent image that everything is drawn into and read back from. It is what the large
+// colour field, the swatches, the palette panel, the hue strip and the screen snapshot are made
+// of. Coordinates are in the surface's scale (pixels, or twips at 15 per pixel) and count from
+// the top-left of the inner area, inside the border.
+
+#include "colormodel/modcolor.h"
+#include "surface/mouseargs.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QImage>
+
+namespace tintwell {
+
+inline constexpr int kTwipsPerPixel = 15;
+
+enum class ScaleMode { Pixels, Twips };
+enum class DrawMode { Copy = 13, Invert = 6 };
+enum class Border { None, Sunken };
+
+/// The QRgb of a ColorValue (its low 24 bits) and back.
+QRgb ToRgb(ColorValue colour);
+ColorValue FromRgb(QRgb rgb);
+
+class PictureSurface : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit PictureSurface(QWidget* parent = nullptr, ScaleMode scale = ScaleMode::Pixels,
+                            Border border = Border::Sunken);
+
+    ColorValue BackColor() const { return m_backColor; }
+    /// Repaints the surface in the colour and erases everything drawn; the picture stays.
+    void setBackColor(ColorValue colour);
+
+    ColorValue ForeColor() const { return m_foreColor; }
+    void setForeColor(ColorValue colour) { m_foreColor = colour; }
+
+    /// The assigned picture; a null image when none is assigned.
+    const QImage& Picture() const { return m_picture; }
+    /// Shows the picture at the top-left, unscaled, under any later drawing; erases the drawing.
+    void setPicture(const QImage& picture);
+
+    DrawMode drawMode() const { return m_drawMode; }
+    void setDrawMode(DrawMode mode) { m_drawMode = mode; }
+
+    double CurrentX = 0;
+    double CurrentY = 0;
+
+    /// The font Print uses (family, point size, bold).
+    QFont& font() { return m_font; }
+
+    /// Inner width and height in the surface's scale.
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+
+    /// Erases all drawing and text, keeps the picture, and puts CurrentX and CurrentY at 0.
+    void Cls();
+
+    /// The ColorValue of the pixel shown at (x, y); -1 outside the inner area.
+    ColorValue Point(double x, double y) const;
+
+    /// A line from (x1, y1) up to but not including (x2, y2): in the fore colour, or in colour.
+    /// In invert mode every pixel touched is complemented and the colour is ignored.
+    void Line(double x1, double y1, double x2, double y2);
+    void Line(double x1, double y1, double x2, double y2, ColorValue colour);
+    /// The outline and the filled box of the rectangle from (x1, y1) to (x2, y2): the rectangle
+    /// covers the pixels from the first corner up to but not including the second, so boxes
+    /// sharing an edge coordinate tile without gaps or overlap.
+    void Box(double x1, double y1, double x2, double y2, ColorValue colour);
+    void FilledBox(double x1, double y1, double x2, double y2, ColorValue colour);
+
+    /// Text at (CurrentX, CurrentY), the top of its line, in the fore colour and the current font,
+    /// with a transparent background; the draw mode does not apply. Moves CurrentY to the next
+    /// line and CurrentX to 0.
+    void Print(const QString& text);
+    /// A number of 0 or more prints as a blank, its digits and a blank.
+    void Print(int number);
+
+    /// Copies the source rectangle of picture, stretched, into the destination rectangle; all
+    /// in the surface's scale.
+    void PaintPicture(const QImage& picture, double x, double y, double w, double h, double sx,
+                      double sy, double sw, double sh);
+
+    /// Twips to pixels.
+    static double ScaleX(double twips) { return twips / kTwipsPerPixel; }
+    static double ScaleY(double twips) { return twips / kTwipsPerPixel; }
+
+    /// The persistent image of the inner area, one pixel per device-independent pixel.
+    const QImage& image() const { return m_image; }
+
+    /// Whether pointer moves with no button held are reported.
+    void setReportsHover(bool on) { setMouseTracking(on); }
+
+Q_SIGNALS:
+    void mouseDown(const tintwell::MouseArgs& args);
+    void mouseMove(const tintwell::MouseArgs& args);
+    void mouseUp(const tintwell::MouseArgs& args);
+    void clicked();
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    double unitsPerPixel() const { return m_scale == ScaleMode::Twips ? kTwipsPerPixel : 1.0; }
+    int toPixel(double units) const;
+    MouseArgs argsOf(const QMouseEvent& event) const;
+    void resetImage();
+    void setPixel(int x, int y, QRgb rgb);
+    void fillRect(int x1, int y1, int x2, int y2, QRgb rgb);
+
+    ScaleMode m_scale;
+    ColorValue m_backColor = kBlack;
+    ColorValue m_foreColor = kBlack;
+    DrawMode m_drawMode = DrawMode::Copy;
+    QImage m_picture;
+    QImage m_image;
+    QFont m_font;
+    bool m_pressedInside = false;
+};
+
+} // namespace tintwell
