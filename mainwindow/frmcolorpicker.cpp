@@ -140,6 +140,7 @@ void frmColorPicker::buildControls()
     for (int i = 0; i < 4; ++i) {
         pcSmall[i] = new PictureSurface(lbColor);
         pcSmall[i]->resize(px(120), px(120));
+        pcSmall[i]->setReportsBorderPresses(true); // a swatch is too small to miss by its border
         pcSmall[i]->setToolTip(QString::fromLatin1(swatchTips[i]));
     }
     pcSmall[0]->setBackColor(systemWindowColourValue());

@@ -32,7 +32,7 @@ QImage CrosshairImage()
         image.setPixel(t, kCentre, yellow);
         image.setPixel(kCentre, t, yellow);
     }
-    for (const auto [dx, dy] : {std::pair(-1, 0), std::pair(1, 0), std::pair(0, -1), std::pair(0, 1)})
+    for (const auto& [dx, dy] : {std::pair(-1, 0), std::pair(1, 0), std::pair(0, -1), std::pair(0, 1)})
         image.setPixel(kCentre + dx, kCentre + dy, black);
     image.setPixel(kCentre, kCentre, qRgba(0, 0, 0, 0));
     return image;

@@ -70,13 +70,33 @@ PictureSurface::PictureSurface(QWidget* parent, ScaleMode scale, Border border)
     resetImage();
 }
 
+void PictureSurface::syncImageSize() const
+{
+    // A hidden widget learns of a new size only when it is shown; the image follows the size at
+    // once, so that drawing before the first showing lands where it will be seen.
+    if (m_image.size() != contentsRect().size())
+        const_cast<PictureSurface*>(this)->adoptSize();
+}
+
+void PictureSurface::adoptSize()
+{
+    const QImage old = m_image;
+    resetImage();
+    if (!old.isNull() && !m_image.isNull()) {
+        QPainter painter(&m_image);
+        painter.drawImage(0, 0, old);
+    }
+}
+
 double PictureSurface::ScaleWidth() const
 {
+    syncImageSize();
     return m_image.width() * unitsPerPixel();
 }
 
 double PictureSurface::ScaleHeight() const
 {
+    syncImageSize();
     return m_image.height() * unitsPerPixel();
 }
 
@@ -115,6 +135,7 @@ void PictureSurface::setPicture(const QImage& picture)
 
 void PictureSurface::Cls()
 {
+    syncImageSize();
     resetImage();
     CurrentX = 0;
     CurrentY = 0;
@@ -122,6 +143,7 @@ void PictureSurface::Cls()
 
 ColorValue PictureSurface::Point(double x, double y) const
 {
+    syncImageSize();
     const double px = std::floor(x / unitsPerPixel());
     const double py = std::floor(y / unitsPerPixel());
     if (!(px >= 0 && py >= 0 && px < m_image.width() && py < m_image.height()))
@@ -162,6 +184,7 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2)
 
 void PictureSurface::Line(double x1, double y1, double x2, double y2, ColorValue colour)
 {
+    syncImageSize();
     int ax = toPixel(x1), ay = toPixel(y1);
     const int bx = toPixel(x2), by = toPixel(y2);
     const QRgb rgb = ToRgb(colour);
@@ -204,6 +227,7 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2, ColorValue
 
 void PictureSurface::Box(double x1, double y1, double x2, double y2, ColorValue colour)
 {
+    syncImageSize();
     int l = toPixel(x1), t = toPixel(y1), r = toPixel(x2), b = toPixel(y2);
     if (l > r)
         std::swap(l, r);
@@ -223,6 +247,7 @@ void PictureSurface::Box(double x1, double y1, double x2, double y2, ColorValue 
 
 void PictureSurface::FilledBox(double x1, double y1, double x2, double y2, ColorValue colour)
 {
+    syncImageSize();
     int l = toPixel(x1), t = toPixel(y1), r = toPixel(x2), b = toPixel(y2);
     if (l > r)
         std::swap(l, r);
@@ -234,6 +259,7 @@ void PictureSurface::FilledBox(double x1, double y1, double x2, double y2, Color
 
 void PictureSurface::Print(const QString& text)
 {
+    syncImageSize();
     if (!m_image.isNull()) {
         QPainter painter(&m_image);
         painter.setFont(m_font);
@@ -255,6 +281,7 @@ void PictureSurface::Print(int number)
 void PictureSurface::PaintPicture(const QImage& picture, double x, double y, double w, double h,
                                   double sx, double sy, double sw, double sh)
 {
+    syncImageSize();
     if (picture.isNull() || m_image.isNull())
         return;
     const double k = 1.0 / unitsPerPixel();
@@ -274,15 +301,7 @@ void PictureSurface::paintEvent(QPaintEvent* event)
 void PictureSurface::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    if (m_image.size() != contentsRect().size()) {
-        // Keep what was drawn where it still fits.
-        const QImage old = m_image;
-        resetImage();
-        if (!old.isNull() && !m_image.isNull()) {
-            QPainter painter(&m_image);
-            painter.drawImage(0, 0, old);
-        }
-    }
+    syncImageSize(); // keeps what was drawn where it still fits
 }
 
 MouseArgs PictureSurface::argsOf(const QMouseEvent& event) const
@@ -290,8 +309,16 @@ MouseArgs PictureSurface::argsOf(const QMouseEvent& event) const
     return ToMouseArgs(event, QPointF(contentsRect().topLeft()), unitsPerPixel());
 }
 
+bool PictureSurface::reportsPressAt(const QPointF& position) const
+{
+    return m_reportsBorderPresses || contentsRect().contains(position.toPoint());
+}
+
 void PictureSurface::mousePressEvent(QMouseEvent* event)
 {
+    // The border is not part of the surface: a press there is taken and goes nowhere.
+    if (!reportsPressAt(event->position()))
+        return;
     m_pressedInside = true;
     Q_EMIT mouseDown(argsOf(*event));
 }
@@ -314,6 +341,8 @@ void PictureSurface::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // Every press counts as a press, also the second of a double click, so quick clicks on a
     // palette or a slot are never lost.
+    if (!reportsPressAt(event->position()))
+        return;
     m_pressedInside = true;
     Q_EMIT mouseDown(argsOf(*event));
     Q_EMIT doubleClicked();

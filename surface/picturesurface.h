@@ -91,7 +91,15 @@ public:
     static double ScaleY(double twips) { return twips / kTwipsPerPixel; }
 
     /// The persistent image of the inner area, one pixel per device-independent pixel.
-    const QImage& image() const { return m_image; }
+    const QImage& image() const
+    {
+        syncImageSize();
+        return m_image;
+    }
+
+    /// Whether a press on the border is reported too (off by default: the border is not part of
+    /// the surface, so a press there goes nowhere).
+    void setReportsBorderPresses(bool on) { m_reportsBorderPresses = on; }
 
     /// Whether pointer moves with no button held are reported.
     void setReportsHover(bool on) { setMouseTracking(on); }
@@ -115,7 +123,10 @@ private:
     double unitsPerPixel() const { return m_scale == ScaleMode::Twips ? kTwipsPerPixel : 1.0; }
     int toPixel(double units) const;
     MouseArgs argsOf(const QMouseEvent& event) const;
+    bool reportsPressAt(const QPointF& position) const;
     void resetImage();
+    void syncImageSize() const;
+    void adoptSize();
     void setPixel(int x, int y, QRgb rgb);
     void fillRect(int x1, int y1, int x2, int y2, QRgb rgb);
 
@@ -127,6 +138,7 @@ private:
     QImage m_image;
     QFont m_font;
     bool m_pressedInside = false;
+    bool m_reportsBorderPresses = false;
 };
 
 } // namespace tintwell

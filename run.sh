@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs what Tintwell needs (Debian 12), builds it and starts it.
+# Without a display it starts Tintwell on a private Xvfb, saves a screenshot of its window and
+# prints the PNG's path.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/packages.sh
+tintwell_install_packages "${TINTWELL_RUN_PACKAGES[@]}"
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTINTWELL_BUILD_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec build/app/tintwell "$@"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tintwell-run.XXXXXX")
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number and writes it to the file.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 300); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+display_number=$(head -n 1 "$work/display" 2>/dev/null || true)
+if [ -z "$display_number" ]; then
+  echo "Xvfb did not start; see $work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$display_number"
+
+QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" build/app/tintwell >"$work/tintwell.log" 2>&1 &
+app_pid=$!
+
+window=""
+for _ in $(seq 1 300); do
+  window=$(xwininfo -root -tree 2>/dev/null | awk '/"Tintwell/ && / 617x353/ {print $1; exit}')
+  [ -n "$window" ] && break
+  if ! kill -0 "$app_pid" 2>/dev/null; then
+    echo "Tintwell exited early; see $work/tintwell.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "Tintwell's window did not appear; see $work/tintwell.log" >&2
+  exit 1
+fi
+sleep 0.5 # let the first paint land
+shot="$PWD/tintwell-screenshot.png"
+import -display "$DISPLAY" -window "$window" "$shot"
+echo "Tintwell started on a private X server (no DISPLAY was set). Screenshot of its window:"
+echo "$shot"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what the tests need (Debian 12), builds Tintwell with its tests and benchmarks, and runs
+# every test: offscreen tests directly, tests labelled xvfb on a private X server.
+set -uo pipefail
+cd "$(dirname "$0")"
+source tools/packages.sh
+set -e
+tintwell_install_packages "${TINTWELL_TEST_PACKAGES[@]}"
+
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTWELL_BUILD_TESTS=ON \
+  -DTINTWELL_BUILD_BENCHMARKS=ON "$@" >/dev/null
+cmake --build build-test -j"$(nproc)"
+set +e
+
+cd build-test
+ctest -LE xvfb --output-on-failure -j"$(nproc)" --timeout 300
+offscreen=$?
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest -L xvfb --output-on-failure --timeout 300
+xvfb=$?
+
+if [ $offscreen -ne 0 ] || [ $xvfb -ne 0 ]; then
+  echo "Tests failed (offscreen: $offscreen, xvfb: $xvfb)" >&2
+  exit 1
+fi
+echo "All tests passed."

@@ -1,0 +1,145 @@
+#include "colormodel/colortables.h"
+#include "palette/grids.h"
+#include "palette/huestrip.h"
+#include "surface/picturesurface.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <vector>
+
+using namespace tintwell;
+
+namespace {
+
+// The palette panel: 256 x 256 inner pixels.
+std::unique_ptr<PictureSurface> makePanel()
+{
+    auto panel = std::make_unique<PictureSurface>();
+    panel->resize(260, 260);
+    panel->setBackColor(0x010203); // no grid colour
+    return panel;
+}
+
+std::vector<ColorValue> webColours()
+{
+    std::vector<ColorValue> colours;
+    for (const WebColor& colour : kWebColors)
+        colours.push_back(colour.value);
+    return colours;
+}
+
+QPoint cellCentre(int column, int row, double w, double h)
+{
+    return QPoint(static_cast<int>((column + 0.5) * w), static_cast<int>((row + 0.5) * h));
+}
+
+QPoint cellCorner(int column, int row, double w, double h)
+{
+    return QPoint(static_cast<int>(std::lround(column * w)), static_cast<int>(std::lround(row * h)));
+}
+
+} // namespace
+
+class TestGrids : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void standardGrid_drawsColumnByColumnWithBlackOutlines()
+    {
+        auto panel = makePanel();
+        DrawStandardGrid(*panel, kStandardColors, kNoColor);
+        const double w = 256.0 / 16, h = 256.0 / 14;
+        for (int k = 0; k < kStandardPaletteCount; ++k) {
+            const int column = k / 14, row = k % 14;
+            const QPoint centre = cellCentre(column, row, w, h);
+            QCOMPARE(panel->Point(centre.x(), centre.y()), kStandardColors[k]);
+            const QPoint corner = cellCorner(column, row, w, h);
+            QCOMPARE(panel->Point(corner.x(), corner.y()), kBlack);
+        }
+    }
+
+    void standardGrid_marksEveryCellOfTheMarkInWhite()
+    {
+        auto panel = makePanel();
+        DrawStandardGrid(*panel, kStandardColors, kWhite); // white stands in nine cells
+        const double w = 256.0 / 16, h = 256.0 / 14;
+        int white = 0;
+        for (int k = 0; k < kStandardPaletteCount; ++k) {
+            const QPoint corner = cellCorner(k / 14, k % 14, w, h);
+            const ColorValue outline = panel->Point(corner.x(), corner.y());
+            QCOMPARE(outline, kStandardColors[k] == kWhite ? kWhite : kBlack);
+            white += outline == kWhite ? 1 : 0;
+        }
+        QCOMPARE(white, 9);
+    }
+
+    void grids_tileThePanelWithoutGaps()
+    {
+        for (const bool web : {false, true}) {
+            auto panel = makePanel(); // a background of no grid colour: any gap would show it
+            if (web)
+                DrawWebGrid(*panel, webColours(), kNoColor);
+            else
+                DrawStandardGrid(*panel, kStandardColors, kNoColor);
+            const int drawnHeight = web ? static_cast<int>(std::lround(11 * 256.0 / 12)) : 256;
+            for (int y = 0; y < drawnHeight; ++y)
+                for (int x = 0; x < 256; ++x)
+                    QVERIFY2(panel->Point(x, y) != 0x010203, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+    }
+
+    void webGrid_drawsRowByRowAndLeavesTheLastFourCells()
+    {
+        auto panel = makePanel();
+        panel->setPicture(HueStripImage().scaled(256, 256));
+        const std::vector<ColorValue> colours = webColours();
+        DrawWebGrid(*panel, colours, colours[2]); // aqua
+        const double w = 256.0 / 12, h = w;
+        for (int k = 0; k < kWebColorCount; ++k) {
+            const QPoint centre = cellCentre(k % 12, k / 12, w, h);
+            QCOMPARE(panel->Point(centre.x(), centre.y()), colours[k]);
+        }
+        const QPoint aqua = cellCorner(2, 0, w, h);
+        QCOMPARE(panel->Point(aqua.x(), aqua.y()), kWhite);
+        const QPoint cyan = cellCorner(20 % 12, 20 / 12, w, h);
+        QCOMPARE(panel->Point(cyan.x(), cyan.y()), kWhite); // the same colour marks both
+        // Row 11, columns 8 to 11: the picture under the grid shows through.
+        for (int column = 8; column < 12; ++column) {
+            const QPoint centre = cellCentre(column, 11, w, h);
+            QCOMPARE(panel->Point(centre.x(), centre.y()), FromRgb(panel->Picture().pixel(centre)));
+        }
+    }
+
+    void hueStrip_rowsByValue_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("red");
+        QTest::addColumn<int>("green");
+        QTest::addColumn<int>("blue");
+        QTest::newRow("0") << 0 << 255 << 0 << 0;
+        QTest::newRow("41") << 41 << 255 << 0 << 246;
+        QTest::newRow("42") << 42 << 255 << 0 << 253;
+        QTest::newRow("43") << 43 << 252 << 0 << 255;
+        QTest::newRow("85") << 85 << 0 << 0 << 255;
+        QTest::newRow("128") << 128 << 0 << 255 << 252;
+        QTest::newRow("170") << 170 << 0 << 255 << 0;
+        QTest::newRow("212") << 212 << 252 << 255 << 0;
+        QTest::newRow("255") << 255 << 255 << 0 << 0;
+    }
+    void hueStrip_rowsByValue()
+    {
+        QFETCH(int, row);
+        QFETCH(int, red);
+        QFETCH(int, green);
+        QFETCH(int, blue);
+        const QImage strip = HueStripImage();
+        QCOMPARE(strip.size(), QSize(19, 256));
+        for (int x = 0; x < 19; ++x)
+            QCOMPARE(strip.pixel(x, row), qRgb(red, green, blue));
+    }
+};
+
+QTEST_MAIN(TestGrids)
+#include "test_grids.moc"

@@ -1,0 +1,35 @@
+# Debian 12 packages Tintwell needs, and a function that installs the missing ones.
+# Sourced by run.sh and test.sh.
+
+# To build and run the program.
+TINTWELL_RUN_PACKAGES=(
+  cmake make g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  fonts-wqy-microhei fonts-liberation
+  xvfb xauth x11-utils imagemagick
+)
+
+# To build and run the tests and build the benchmarks.
+TINTWELL_TEST_PACKAGES=(
+  "${TINTWELL_RUN_PACKAGES[@]}"
+  xdotool libbenchmark-dev
+)
+
+tintwell_install_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
