@@ -28,10 +28,11 @@ void frmColorPicker::GetSlots()
     for (int i = 0; i < kSlotCount; ++i) {
         lbSlot[i]->setCaption(QStringLiteral(" "));
         lbSlot[i]->setToolTip(texts::SlotTip());
-        // A value that is not the decimal text of a 32-bit integer reads as the default, white.
+        // A slot only ever stores a shown colour; a value that is not the decimal text of one
+        // (damaged, out of range, not a number) reads as the default, white.
         bool ok = false;
         const int stored = store.value(slotKey(i), QString::number(kWhite)).toString().toInt(&ok);
-        lbSlot[i]->setBackColor(ok ? stored : kWhite);
+        lbSlot[i]->setBackColor(ok && stored >= 0 && stored <= kWhite ? stored : kWhite);
     }
 }
 

@@ -1,0 +1,238 @@
+// The swatches, the large field, copying, the depth options, the colour dialog and the blend bar,
+// through the real widgets.
+
+#include "windowprobe.h"
+
+#include "palette/blendbar.h"
+#include "surface/screen.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QToolTip>
+
+using namespace tintwell;
+using namespace tintwell::probe;
+
+namespace {
+
+void pressSwatch(frmColorPicker& window, int index, Qt::MouseButton button, Qt::KeyboardModifiers keys)
+{
+    QTest::mousePress(window.pcSmall[index], button, keys, QPoint(4, 4));
+    QTest::mouseRelease(window.pcSmall[index], button, keys, QPoint(4, 4));
+}
+
+// True when the field holds a blend from the first colour to the second.
+bool showsBlend(const frmColorPicker& window, ColorValue first, ColorValue second)
+{
+    for (int i = 0; i < 200; i += 37) // left of the swatches
+        if (window.lbColor->Point(i, 2) != BlendColumnColor(i, first, second))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestInputHandlers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void swatch_shiftAloneBlendsAnyOtherStateCommits_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("blends");
+        QTest::newRow("shift") << int(Qt::ShiftModifier) << int(Qt::LeftButton) << true;
+        QTest::newRow("shift, right button") << int(Qt::ShiftModifier) << int(Qt::RightButton) << true;
+        QTest::newRow("ctrl+shift") << int(Qt::ShiftModifier | Qt::ControlModifier) << int(Qt::LeftButton) << false;
+        QTest::newRow("alt+shift") << int(Qt::ShiftModifier | Qt::AltModifier) << int(Qt::LeftButton) << false;
+        QTest::newRow("none") << 0 << int(Qt::LeftButton) << false;
+        QTest::newRow("right") << 0 << int(Qt::RightButton) << false;
+        QTest::newRow("middle") << 0 << int(Qt::MiddleButton) << false;
+    }
+    void swatch_shiftAloneBlendsAnyOtherStateCommits()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(int, button);
+        QFETCH(bool, blends);
+        frmColorPicker window;
+        const ColorValue red = rgb(255, 0, 0);
+        commit(window, red);
+        pressSwatch(window, 3, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers)); // black
+        QCOMPARE(window.CurrentColor, kBlack);
+        QCOMPARE(texts(window).at(1), QStringLiteral("#000000"));
+        QCOMPARE(showsBlend(window, red, kBlack), blends);
+        QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
+    }
+
+    void swatches_commitCurrentInverseWhiteAndBlack()
+    {
+        frmColorPicker window;
+        commit(window, rgb(10, 20, 30));
+        pressSwatch(window, 0, Qt::LeftButton, {});
+        QCOMPARE(window.CurrentColor, rgb(10, 20, 30));
+        pressSwatch(window, 1, Qt::LeftButton, {});
+        QCOMPARE(window.CurrentColor, rgb(245, 235, 225));
+        pressSwatch(window, 2, Qt::LeftButton, {});
+        QCOMPARE(window.CurrentColor, kWhite);
+        pressSwatch(window, 3, Qt::LeftButton, {});
+        QCOMPARE(window.CurrentColor, kBlack);
+    }
+
+    void pressOnTheBar_takesTheBlendColourAndErasesTheBar()
+    {
+        frmColorPicker window;
+        commit(window, kWhite);
+        pressSwatch(window, 3, Qt::LeftButton, Qt::ShiftModifier);
+        QVERIFY(showsBlend(window, kWhite, kBlack));
+        QTest::mouseClick(window.lbColor, Qt::MiddleButton, {}, at(*window.lbColor, 100, 3));
+        const ColorValue blend = BlendColumnColor(100, kWhite, kBlack);
+        QCOMPARE(window.CurrentColor, blend);
+        QCOMPARE(shown(window), blend);
+        QCOMPARE(window.lbColor->Point(0, 3), blend); // the refresh erased the bar
+    }
+
+    void pressOnTheRuler_takesTheInvertedPixel()
+    {
+        frmColorPicker window;
+        commit(window, kBlack);
+        pressSwatch(window, 2, Qt::LeftButton, Qt::ShiftModifier);
+        QTest::mouseClick(window.lbColor, Qt::LeftButton, {}, at(*window.lbColor, 10, 26));
+        QCOMPARE(window.CurrentColor, kWhite - BlendColumnColor(10, kBlack, kWhite));
+    }
+
+    void pressOnAPlainField_commitsTheQuantisedColour()
+    {
+        frmColorPicker window;
+        window.opModify[2]->click();
+        commit(window, rgb(204, 0, 0));
+        commit(window, rgb(210, 0, 0)); // committed unquantised, shown as 204
+        QTest::mouseClick(window.lbColor, Qt::LeftButton, Qt::ControlModifier, at(*window.lbColor, 50, 10));
+        QCOMPARE(window.CurrentColor, rgb(204, 0, 0));
+        window.opModify[0]->click();
+    }
+
+    void pressOnTheFieldsBorder_goesNowhere()
+    {
+        frmColorPicker window;
+        commit(window, rgb(7, 8, 9));
+        QTest::mouseClick(window.lbColor, Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(window.CurrentColor, rgb(7, 8, 9));
+    }
+
+    void depthOptions_changeNothingShownButTheNextColour()
+    {
+        frmColorPicker window;
+        commit(window, rgb(203, 100, 1));
+        const QStringList before = texts(window);
+        window.opModify[1]->click();
+        QCOMPARE(modColor::DepthStep, std::int16_t(8));
+        QCOMPARE(texts(window), before);
+        QCOMPARE(window.CurrentColor, rgb(203, 100, 1));
+        window.opModify[2]->click();
+        QCOMPARE(modColor::DepthStep, std::int16_t(51));
+        QCOMPARE(texts(window), before);
+        commit(window, rgb(254, 205, 50));
+        QCOMPARE(texts(window).at(2), QStringLiteral("255,204,0"));
+        window.opModify[0]->click();
+        QCOMPARE(modColor::DepthStep, std::int16_t(1));
+    }
+
+    void copy_putsTheBoxsCurrentTextOnTheClipboard()
+    {
+        frmColorPicker window;
+        QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+        window.txCol[2]->setText(QStringLiteral("1,2")); // typed, not applied
+        QTest::mouseClick(window.btCopy[2], Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1,2"));
+        QTest::mouseClick(window.lbCol[1], Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("#FFFFFF"));
+        window.btCopy[0]->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("16777215"));
+        QCOMPARE(window.txCol[2]->text(), QStringLiteral("1,2"));
+    }
+
+    void copyThatFails_saysSoAndChangesNothing()
+    {
+        frmColorPicker window;
+        int attempts = 0;
+        window.writeClipboard = [&](const QString&) {
+            ++attempts;
+            return false;
+        };
+        const QStringList before = texts(window);
+        window.btCopy[1]->click();
+        QCOMPARE(attempts, 1);
+        QVERIFY(QToolTip::text().contains(QStringLiteral("clipboard")));
+        QCOMPARE(texts(window), before);
+    }
+
+    void dialog_opensAtTheShownColourAndCommitsTheChoice()
+    {
+        frmColorPicker window;
+        window.opModify[2]->click();
+        commit(window, rgb(204, 0, 0));
+        commit(window, rgb(210, 0, 0)); // shown 204, committed 210
+        QColor offered;
+        window.chooseColor = [&](const QColor& initial, QWidget*) -> std::optional<QColor> {
+            offered = initial;
+            return QColor(10, 120, 254);
+        };
+        window.btDialog->click();
+        QCOMPARE(offered, QColor(204, 0, 0));
+        // Shown quantised; the bars moved, so the shown colour is the committed one.
+        QCOMPARE(shown(window), rgb(0, 102, 255));
+        QCOMPARE(window.CurrentColor, rgb(0, 102, 255));
+        window.opModify[0]->click();
+    }
+
+    void dialogCancelled_changesNothing()
+    {
+        frmColorPicker window;
+        commit(window, rgb(1, 2, 3));
+        window.chooseColor = [](const QColor&, QWidget*) -> std::optional<QColor> { return std::nullopt; };
+        const QImage field = window.lbColor->image();
+        window.btDialog->click();
+        QCOMPARE(window.CurrentColor, rgb(1, 2, 3));
+        QCOMPARE(window.lbColor->image(), field);
+        QCOMPARE(texts(window).at(2), QStringLiteral("1,2,3"));
+    }
+
+    void blend_showsTheSecondColourAndStaysUntilTheNextRefresh()
+    {
+        frmColorPicker window;
+        commit(window, rgb(255, 0, 0));
+        window.ShowGradient(window.CurrentColor, rgb(0, 0, 255));
+        QCOMPARE(window.CurrentColor, rgb(0, 0, 255));
+        QCOMPARE(texts(window).at(1), QStringLiteral("#0000FF"));
+        QVERIFY(showsBlend(window, rgb(255, 0, 0), rgb(0, 0, 255)));
+        QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
+        commit(window, rgb(0, 255, 0));
+        QCOMPARE(window.lbColor->Point(0, 2), rgb(0, 255, 0));
+    }
+
+    void blendWithANegativeColour_drawsNothing()
+    {
+        frmColorPicker window;
+        commit(window, rgb(3, 4, 5));
+        const QImage field = window.lbColor->image();
+        window.ShowGradient(-1, kWhite);
+        window.ShowGradient(kWhite, -1);
+        QCOMPARE(window.lbColor->image(), field);
+        QCOMPARE(window.CurrentColor, rgb(3, 4, 5));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void blendFromAColourAboveTheRange_blendsFromItsLowBits()
+    {
+        frmColorPicker window;
+        commit(window, rgb(9, 9, 9));
+        window.CurrentColor = 16777216 + rgb(9, 9, 9); // typed in, no bar moved
+        pressSwatch(window, 2, Qt::LeftButton, Qt::ShiftModifier);
+        QVERIFY(showsBlend(window, rgb(9, 9, 9), kWhite));
+    }
+};
+
+QTEST_MAIN(TestInputHandlers)
+#include "test_inputhandlers.moc"

@@ -1,0 +1,184 @@
+// The eleven memory slots and their store, through the real widgets and a real settings file.
+
+#include "windowprobe.h"
+
+#include "palette/blendbar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+using namespace tintwell;
+using namespace tintwell::probe;
+
+namespace {
+
+QString storePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Tintwell/Tintwell.ini");
+}
+
+void writeStore(const QByteArray& contents)
+{
+    QDir().mkpath(QFileInfo(storePath()).path());
+    QFile file(storePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
+QMap<QString, QString> storedSlots()
+{
+    QSettings store(storePath(), QSettings::IniFormat);
+    store.beginGroup(QStringLiteral("Slots"));
+    QMap<QString, QString> slots;
+    for (const QString& key : store.childKeys())
+        slots[key] = store.value(key).toString();
+    return slots;
+}
+
+void pressSlot(frmColorPicker& window, int index, Qt::MouseButton button, Qt::KeyboardModifiers keys = {})
+{
+    QTest::mouseClick(window.lbSlot[index], button, keys, QPoint(5, 5));
+}
+
+bool showsBlend(const frmColorPicker& window, ColorValue first, ColorValue second)
+{
+    for (int i = 0; i < 200; i += 37)
+        if (window.lbColor->Point(i, 2) != BlendColumnColor(i, first, second))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestMemorySlots : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QFile::remove(storePath());
+    }
+
+    void firstRun_allSlotsWhiteBlankWithTheirTip()
+    {
+        frmColorPicker window;
+        for (ColorLabel* slot : window.lbSlot) {
+            QCOMPARE(slot->BackColor(), kWhite);
+            QCOMPARE(slot->Caption(), QStringLiteral(" "));
+            QCOMPARE(slot->toolTip(), QStringLiteral("Right-click to remember, left-click to retrieve"));
+        }
+        QVERIFY(!QFile::exists(storePath())); // nothing written until a slot changes
+    }
+
+    void rightPress_storesTheShownColourAndARestartShowsIt()
+    {
+        {
+            frmColorPicker window;
+            commit(window, rgb(255, 0, 0));
+            pressSlot(window, 3, Qt::RightButton, Qt::ControlModifier);
+            QCOMPARE(window.lbSlot[3]->BackColor(), rgb(255, 0, 0));
+            QCOMPARE(window.CurrentColor, rgb(255, 0, 0));
+            const auto slots = storedSlots();
+            QCOMPARE(slots.size(), 11);
+            for (int i = 0; i < 11; ++i)
+                QCOMPARE(slots.value(QStringLiteral("Color%1").arg(i)), i == 3 ? QStringLiteral("255") : QStringLiteral("16777215"));
+        }
+        frmColorPicker restarted;
+        QCOMPARE(restarted.lbSlot[3]->BackColor(), rgb(255, 0, 0));
+        QCOMPARE(restarted.lbSlot[4]->BackColor(), kWhite);
+    }
+
+    void middlePress_storesLikeRightAndTakesTheFieldNotTheBar()
+    {
+        frmColorPicker window;
+        commit(window, rgb(0, 255, 0));
+        window.ShowGradient(window.CurrentColor, rgb(0, 0, 255)); // field background now blue
+        pressSlot(window, 10, Qt::MiddleButton, Qt::AltModifier);
+        QCOMPARE(window.lbSlot[10]->BackColor(), rgb(0, 0, 255));
+        QCOMPARE(storedSlots().value(QStringLiteral("Color10")), QStringLiteral("16711680"));
+        QVERIFY(showsBlend(window, rgb(0, 255, 0), rgb(0, 0, 255))); // the store changed nothing shown
+    }
+
+    void leftPress_retrievesOrBlendsWithShiftAlone_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("blends");
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("shift") << int(Qt::ShiftModifier) << true;
+        QTest::newRow("ctrl+shift") << int(Qt::ShiftModifier | Qt::ControlModifier) << false;
+        QTest::newRow("alt+shift") << int(Qt::ShiftModifier | Qt::AltModifier) << false;
+    }
+    void leftPress_retrievesOrBlendsWithShiftAlone()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(bool, blends);
+        writeStore("[Slots]\nColor5=255\n");
+        frmColorPicker window;
+        QCOMPARE(window.lbSlot[5]->BackColor(), rgb(255, 0, 0));
+        commit(window, rgb(0, 0, 255));
+        pressSlot(window, 5, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(window.CurrentColor, rgb(255, 0, 0));
+        QCOMPARE(showsBlend(window, rgb(0, 0, 255), rgb(255, 0, 0)), blends);
+    }
+
+    void leftPressWithTheShadeView_rendersTheSquareForTheNewColour()
+    {
+        writeStore("[Slots]\nColor0=65280\n");
+        frmColorPicker window;
+        window.opPal[0]->click();
+        pressSlot(window, 0, Qt::LeftButton);
+        QCOMPARE(window.pcMain->Point(255, 0), rgb(0, 255, 0));
+        // With the standard view the panel keeps its grid.
+        window.opPal[1]->click();
+        const QImage grid = window.pcMain->image();
+        pressSlot(window, 0, Qt::LeftButton);
+        QCOMPARE(window.pcMain->image(), grid);
+    }
+
+    void damagedValues_readAsWhiteAndTheOthersAreKept()
+    {
+        writeStore("garbage line without equals\n[Slots]\nColor0=255\nColor1=abc\nColor2=4294967296\n"
+                   "Color3=-1\nColor4= 12\nColor5=1e3\nColor6=65280\nColor8=16777216\n=\n\xff\xfe\n[Other]\nColor7=1\n");
+        frmColorPicker window;
+        QCOMPARE(window.lbSlot[0]->BackColor(), 255);
+        QCOMPARE(window.lbSlot[1]->BackColor(), kWhite);
+        QCOMPARE(window.lbSlot[2]->BackColor(), kWhite);
+        QCOMPARE(window.lbSlot[5]->BackColor(), kWhite);
+        QCOMPARE(window.lbSlot[6]->BackColor(), 65280);
+        QCOMPARE(window.lbSlot[7]->BackColor(), kWhite); // missing in this section
+        QCOMPARE(window.lbSlot[3]->BackColor(), kWhite); // numbers, but no colour
+        QCOMPARE(window.lbSlot[8]->BackColor(), kWhite);
+        commit(window, rgb(1, 1, 1));
+        pressSlot(window, 6, Qt::LeftButton);
+        QCOMPARE(shown(window), 65280);
+    }
+
+    void unwritableStore_keepsTheSlotsShown()
+    {
+        // A regular file where the settings folder should be.
+        const QString folder = QFileInfo(storePath()).path();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(QFileInfo(folder).path());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        frmColorPicker window;
+        commit(window, rgb(12, 34, 56));
+        pressSlot(window, 1, Qt::RightButton);
+        QCOMPARE(window.lbSlot[1]->BackColor(), rgb(12, 34, 56));
+        QVERIFY(!window.SaveSlots());
+        pressSlot(window, 1, Qt::LeftButton);
+        QCOMPARE(window.CurrentColor, rgb(12, 34, 56));
+        QFile::remove(folder);
+        QVERIFY(window.SaveSlots());
+        QCOMPARE(storedSlots().value(QStringLiteral("Color1")), QString::number(rgb(12, 34, 56)));
+    }
+};
+
+QTEST_MAIN(TestMemorySlots)
+#include "test_memoryslots.moc"

@@ -1,0 +1,231 @@
+// The palette panel, its views, the hue strip and the shade square, through the real widgets.
+
+#include "windowprobe.h"
+
+#include "palette/blendbar.h"
+#include "palette/huestrip.h"
+#include "palette/shadesquare.h"
+#include "surface/screen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+using namespace tintwell;
+using namespace tintwell::probe;
+
+namespace {
+
+QPoint panelPoint(const frmColorPicker& window, QPointF inner)
+{
+    return at(*window.pcMain, inner.x(), inner.y());
+}
+
+bool showsBlend(const frmColorPicker& window, ColorValue first, ColorValue second)
+{
+    for (int i = 0; i < 200; i += 37)
+        if (window.lbColor->Point(i, 2) != BlendColumnColor(i, first, second))
+            return false;
+    return true;
+}
+
+QStringList temporaryFiles()
+{
+    return QDir(QDir::tempPath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+class TestPalettePanel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void press_showsTheCellsColourWithoutShiftAndBlendsWithShiftAlone_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("blends");
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("ctrl") << int(Qt::ControlModifier) << false;
+        QTest::newRow("ctrl+shift") << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::newRow("shift") << int(Qt::ShiftModifier) << true;
+    }
+    void press_showsTheCellsColourWithoutShiftAndBlendsWithShiftAlone()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(bool, blends);
+        frmColorPicker window;
+        commit(window, rgb(255, 0, 0));
+        const int k = 1; // entry 2: red 204, green 102, blue 0
+        QTest::mousePress(window.pcMain, Qt::LeftButton, Qt::KeyboardModifiers(modifiers),
+                          panelPoint(window, standardCentre(window, k)));
+        QVERIFY(window.PaletteDragging);
+        QCOMPARE(shown(window), kStandardColors[k]);
+        QCOMPARE(window.CurrentColor, kStandardColors[k]);
+        QCOMPARE(showsBlend(window, rgb(255, 0, 0), kStandardColors[k]), blends);
+        QTest::mouseRelease(window.pcMain, Qt::LeftButton, Qt::KeyboardModifiers(modifiers),
+                            panelPoint(window, standardCentre(window, k)));
+        QVERIFY(!window.PaletteDragging);
+    }
+
+    void pressOnAnOutline_takesTheOutlinesColour()
+    {
+        frmColorPicker window;
+        const double w = window.pcMain->ScaleWidth() / 16;
+        QTest::mouseClick(window.pcMain, Qt::LeftButton, {}, panelPoint(window, QPointF(std::lround(w), 5)));
+        QCOMPARE(shown(window), kBlack);
+    }
+
+    void drag_showsEachCellUnderThePointerAndNothingBeyondTheEdge()
+    {
+        frmColorPicker window;
+        QTest::mousePress(window.pcMain, Qt::RightButton, {}, panelPoint(window, standardCentre(window, 0)));
+        for (const int k : {15, 40, 223}) {
+            QMouseEvent move(QEvent::MouseMove, panelPoint(window, standardCentre(window, k)),
+                             window.pcMain->mapToGlobal(panelPoint(window, standardCentre(window, k))),
+                             Qt::NoButton, Qt::RightButton, Qt::AltModifier);
+            QCoreApplication::sendEvent(window.pcMain, &move);
+            QCOMPARE(shown(window), kStandardColors[k]);
+        }
+        const QStringList before = texts(window);
+        QMouseEvent outside(QEvent::MouseMove, QPointF(-40, 300), window.pcMain->mapToGlobal(QPointF(-40, 300)),
+                            Qt::NoButton, Qt::RightButton, {});
+        QCoreApplication::sendEvent(window.pcMain, &outside);
+        QCOMPARE(texts(window), before);
+        QTest::mouseRelease(window.pcMain, Qt::RightButton, {}, QPoint(-40, 300));
+        QVERIFY(!window.PaletteDragging);
+        QCOMPARE(texts(window), before);
+
+        // Without a press, moves show nothing.
+        QMouseEvent hover(QEvent::MouseMove, panelPoint(window, standardCentre(window, 5)),
+                          window.pcMain->mapToGlobal(panelPoint(window, standardCentre(window, 5))),
+                          Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(window.pcMain, &hover);
+        QCOMPARE(texts(window), before);
+    }
+
+    void hueStripRelease_takesTheRowsColour_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("colour");
+        QTest::newRow("0") << 0 << rgb(255, 0, 0);
+        QTest::newRow("42") << 42 << rgb(255, 0, 253);
+        QTest::newRow("85") << 85 << rgb(0, 0, 255);
+        QTest::newRow("128") << 128 << rgb(0, 255, 252);
+        QTest::newRow("170") << 170 << rgb(0, 255, 0);
+        QTest::newRow("212") << 212 << rgb(252, 255, 0);
+        QTest::newRow("255") << 255 << rgb(255, 0, 0);
+    }
+    void hueStripRelease_takesTheRowsColour()
+    {
+        QFETCH(int, row);
+        QFETCH(int, colour);
+        frmColorPicker window;
+        QCOMPARE(window.pcVertical->ScaleWidth(), 18.0); // the strip's last column is hidden
+        QTest::mouseClick(window.pcVertical, Qt::LeftButton, {}, at(*window.pcVertical, 9, row));
+        QCOMPARE(shown(window), colour);
+    }
+
+    void hueStripReleaseWithAnyModifier_blends()
+    {
+        frmColorPicker window;
+        commit(window, kWhite);
+        QTest::mouseClick(window.pcVertical, Qt::LeftButton, Qt::ControlModifier, at(*window.pcVertical, 5, 85));
+        QVERIFY(showsBlend(window, kWhite, rgb(0, 0, 255)));
+        QCOMPARE(window.CurrentColor, rgb(0, 0, 255));
+    }
+
+    void shadeView_rendersTheCurrentColourAndLeavesNoFile()
+    {
+        frmColorPicker window;
+        commit(window, rgb(255, 128, 0));
+        const QStringList before = temporaryFiles();
+        window.opPal[0]->click();
+        QCOMPARE(window.pcMain->Point(0, 0), kWhite);
+        QCOMPARE(window.pcMain->Point(255, 0), rgb(255, 128, 0));
+        QCOMPARE(window.pcMain->Point(255, 255), kBlack);
+        QCOMPARE(window.pcMain->Point(128, 64), FromRgb(qRgb(ShadeChannel(255, 128, 64), ShadeChannel(128, 128, 64),
+                                                              ShadeChannel(0, 128, 64))));
+        QCOMPARE(temporaryFiles(), before);
+        QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void shadeView_aStripReleaseRendersTheHueTakenAndAPanelPressPicksFromIt()
+    {
+        frmColorPicker window;
+        window.opPal[0]->click();
+        commit(window, rgb(0, 0, 204));
+        QTest::mouseClick(window.pcVertical, Qt::LeftButton, Qt::ShiftModifier, at(*window.pcVertical, 5, 170));
+        QCOMPARE(window.pcMain->Point(255, 0), rgb(0, 255, 0)); // the hue taken, green
+        QTest::mouseClick(window.pcMain, Qt::LeftButton, {}, at(*window.pcMain, 200, 10));
+        QCOMPARE(shown(window), window.pcMain->Point(200, 10));
+    }
+
+    void shadePicture_staysUnderTheGrids()
+    {
+        frmColorPicker window;
+        commit(window, rgb(0, 0, 255));
+        window.opPal[0]->click();
+        const QImage square = window.pcMain->Picture();
+        window.opPal[2]->click();
+        const double w = window.pcMain->ScaleWidth() / 12;
+        const QPoint undrawn(static_cast<int>(10.5 * w), static_cast<int>(11.5 * w));
+        QCOMPARE(window.pcMain->Point(undrawn.x(), undrawn.y()), FromRgb(square.pixel(undrawn)));
+        window.opPal[1]->click();
+        QCOMPARE(window.pcMain->Picture(), square);
+    }
+
+    void unwritableTemporaryFolder_leavesThePanelAndThePointer()
+    {
+        frmColorPicker window;
+        const QImage grid = window.pcMain->image();
+        // A regular file where the temporary folder should be.
+        const QString blocked = QDir::tempPath() + QStringLiteral("/not-a-folder");
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", blocked.toLocal8Bit());
+        QVERIFY(!window.ShowGradientPalette(rgb(1, 2, 3)));
+        qputenv("TMPDIR", saved);
+        QCOMPARE(window.pcMain->image(), grid);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(window.ShowGradientPalette(rgb(1, 2, 3))); // and works again once it can
+    }
+
+    void plantedFilesAndLinks_areNeverFollowedOrOverwritten()
+    {
+        frmColorPicker window;
+        const QString target = QDir::tempPath() + QStringLiteral("/precious.txt");
+        QFile precious(target);
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.write("keep me");
+        precious.close();
+        // Links under names the program might choose: every one stays a link to the untouched file.
+        QStringList planted;
+        for (int i = 0; i < 50; ++i) {
+            const QString link = QDir::tempPath() + QStringLiteral("/tintwell-shade-%1.bmp").arg(i, 6, 10, QLatin1Char('0'));
+            QVERIFY(QFile::link(target, link));
+            planted << link;
+        }
+        QVERIFY(window.ShowGradientPalette(rgb(9, 99, 199)));
+        QVERIFY(precious.open(QIODevice::ReadOnly));
+        QCOMPARE(precious.readAll(), QByteArray("keep me"));
+        for (const QString& link : planted)
+            QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    }
+
+    void viewOptions_drawTheGridsWithoutAMark()
+    {
+        frmColorPicker window;
+        commit(window, rgb(0, 0, 51)); // marked in the standard grid
+        window.opPal[2]->click();
+        window.opPal[1]->click();
+        for (int k = 0; k < kStandardPaletteCount; ++k)
+            QCOMPARE(standardOutline(window, k), kBlack);
+    }
+};
+
+QTEST_MAIN(TestPalettePanel)
+#include "test_palettepanel.moc"

@@ -1,0 +1,181 @@
+// The display refresh through the real widgets: what every element shows, when the committed
+// colour changes, and which grid marks the nested refreshes leave.
+
+#include "windowprobe.h"
+
+using namespace tintwell;
+using namespace tintwell::probe;
+
+class TestRefresh : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startup_showsWhiteEverywhereWithTheStandardGridUnmarked()
+    {
+        frmColorPicker window;
+        QCOMPARE(window.CurrentColor, kWhite);
+        QCOMPARE(shown(window), kWhite);
+        QCOMPARE(texts(window), (QStringList{u"16777215"_s, u"#FFFFFF"_s, u"255,255,255"_s}));
+        QCOMPARE(bars(window), (QList<int>{255, 255, 255}));
+        QCOMPARE(window.lbRGB[0]->BackColor(), 255);
+        QCOMPARE(window.lbRGB[1]->BackColor(), 255 * 256);
+        QCOMPARE(window.lbRGB[2]->BackColor(), 255 * 65536);
+        QCOMPARE(window.pcSmall[0]->BackColor(), kWhite);
+        QCOMPARE(window.pcSmall[1]->BackColor(), kBlack);
+        QCOMPARE(window.cbWeb->currentText(), QStringLiteral("white"));
+        QCOMPARE(window.cbWeb->count(), 141);
+        QVERIFY(window.opPal[1]->isChecked());
+        QVERIFY(window.opModify[0]->isChecked());
+        QCOMPARE(modColor::DepthStep, std::int16_t(1));
+        for (int k = 0; k < kStandardPaletteCount; ++k)
+            QCOMPARE(standardOutline(window, k), kBlack);
+        QCOMPARE(window.pcMain->Point(window.pcMain->ScaleWidth() / 32, window.pcMain->ScaleHeight() / 28), kWhite);
+    }
+
+    void cyan_selectsAquaAndMagentaSelectsFuchia_data()
+    {
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("cyan") << rgb(0, 255, 255) << u"aqua"_s;
+        QTest::newRow("magenta") << rgb(255, 0, 255) << u"fuchia"_s;
+        QTest::newRow("darkseagreen as listed") << rgb(143, 188, 139) << u"darkseagreen"_s;
+        QTest::newRow("darkseagreen as standard") << rgb(143, 188, 143) << u"[not in the list]"_s;
+        QTest::newRow("grey") << rgb(128, 128, 128) << u"gray"_s;
+    }
+    void cyan_selectsAquaAndMagentaSelectsFuchia()
+    {
+        QFETCH(int, colour);
+        QFETCH(QString, item);
+        frmColorPicker window;
+        commit(window, colour);
+        QCOMPARE(window.cbWeb->currentText(), item);
+        QCOMPARE(window.CurrentColor, colour);
+    }
+
+    void enteringRedFromDarkGreen_leavesTheIntermediateColourMarked()
+    {
+        frmColorPicker window;
+        commit(window, rgb(0, 51, 0));
+        window.txCol[2]->setText(QStringLiteral("255,0,0"));
+        window.txCol[2]->setFocus();
+        QTest::keyClick(window.txCol[2], Qt::Key_Return);
+        QCOMPARE(window.CurrentColor, rgb(255, 0, 0));
+        QCOMPARE(window.cbWeb->currentText(), QStringLiteral("red"));
+        // The nested refresh for red 255, green 51 (no web name) drew the marks; the refreshes for
+        // red, a web colour, left them.
+        const int intermediate = standardIndexOf(rgb(255, 51, 0));
+        QVERIFY(intermediate >= 0);
+        for (int k = 0; k < kStandardPaletteCount; ++k)
+            QCOMPARE(standardOutline(window, k), k == intermediate ? kWhite : kBlack);
+    }
+
+    void negativeColour_changesNothing()
+    {
+        frmColorPicker window;
+        commit(window, rgb(1, 2, 3));
+        window.txCol[0]->setText(QStringLiteral("123")); // typed, not applied
+        const QImage field = window.lbColor->image();
+        window.ShowColors(-1);
+        window.ShowColors(-16777216);
+        QCOMPARE(window.txCol[0]->text(), QStringLiteral("123"));
+        QCOMPARE(window.lbColor->image(), field);
+        QCOMPARE(window.CurrentColor, rgb(1, 2, 3));
+    }
+
+    void refreshThatMovesNoBar_commitsNothingButRewritesTheTexts()
+    {
+        frmColorPicker window;
+        commit(window, rgb(10, 20, 30));
+        window.CurrentColor = rgb(99, 99, 99);
+        window.txCol[1]->setText(QStringLiteral("#12")); // typed, lost by the refresh
+        window.ShowColors(rgb(10, 20, 30));
+        QCOMPARE(window.CurrentColor, rgb(99, 99, 99));
+        QCOMPARE(texts(window), (QStringList{u"1971210"_s, u"#0A141E"_s, u"10,20,30"_s}));
+    }
+
+    void refreshThatMovesABar_commitsTheShownColour()
+    {
+        frmColorPicker window;
+        window.ShowColors(rgb(1, 2, 3)); // a caller that does not commit first
+        QCOMPARE(window.CurrentColor, rgb(1, 2, 3));
+        QCOMPARE(window.pcSmall[0]->BackColor(), rgb(1, 2, 3));
+        QCOMPARE(window.pcSmall[1]->BackColor(), rgb(254, 253, 252));
+    }
+
+    void depth51_committingASlotColourKeepsItUnquantised()
+    {
+        // Red 204 shown and committed at depth 51; a caller commits red 210 first.
+        frmColorPicker window;
+        window.opModify[2]->click();
+        commit(window, rgb(204, 0, 0));
+        commit(window, rgb(210, 0, 0));
+        QCOMPARE(shown(window), rgb(204, 0, 0));
+        QCOMPARE(window.txCol[0]->text(), QStringLiteral("204"));
+        QCOMPARE(window.CurrentColor, rgb(210, 0, 0));
+        QCOMPARE(window.pcSmall[0]->BackColor(), rgb(210, 0, 0));
+        QCOMPARE(window.pcSmall[1]->BackColor(), rgb(45, 255, 255));
+        QCOMPARE(window.cbWeb->currentIndex(), 0);
+        window.opModify[0]->click();
+    }
+
+    void depth51_previewWithoutCommit_movesTheBarOnlyForAnotherLevel()
+    {
+        frmColorPicker window;
+        window.opModify[2]->click();
+        commit(window, rgb(204, 0, 0));
+        window.ShowColors(rgb(210, 0, 0));
+        QCOMPARE(window.CurrentColor, rgb(204, 0, 0));
+        window.ShowColors(rgb(255, 0, 0));
+        QCOMPARE(window.CurrentColor, rgb(255, 0, 0));
+        window.opModify[0]->click();
+    }
+
+    void viewsRedrawOnlyForTheirKindOfColour()
+    {
+        frmColorPicker window;
+        // Standard view: a colour with a web name leaves the grid as it was.
+        commit(window, rgb(0, 0, 51)); // no web name: drawn with its mark
+        const QImage marked = window.pcMain->image();
+        commit(window, rgb(0, 0, 128)); // navy, reached by the blue bar alone
+        QCOMPARE(window.pcMain->image(), marked);
+
+        // Web view: a colour without a web name leaves the web grid and selects item 0.
+        window.opPal[2]->click();
+        const QImage web = window.pcMain->image();
+        commit(window, rgb(1, 2, 3));
+        QCOMPARE(window.pcMain->image(), web);
+        QCOMPARE(window.cbWeb->currentIndex(), 0);
+        commit(window, rgb(255, 0, 0));
+        QVERIFY(window.pcMain->image() != web); // red is marked now
+    }
+
+    void colourAboveTheRange_showsItsLowBits()
+    {
+        frmColorPicker window;
+        commit(window, rgb(0, 0, 0));
+        window.CurrentColor = 16777216 + rgb(1, 2, 3);
+        window.ShowColors(window.CurrentColor);
+        QCOMPARE(shown(window), rgb(1, 2, 3));
+        QCOMPARE(window.CurrentColor, rgb(1, 2, 3)); // the bars moved and committed it
+
+        commit(window, rgb(1, 2, 3));
+        window.CurrentColor = 16777216 + rgb(1, 2, 3);
+        window.ShowColors(window.CurrentColor); // no bar moves: stays above the range
+        QCOMPARE(window.CurrentColor, 16777216 + rgb(1, 2, 3));
+        QCOMPARE(window.cbWeb->currentIndex(), 0);
+        QCOMPARE(window.pcSmall[0]->BackColor(), rgb(1, 2, 3));
+    }
+
+    void scrollBarStep_commitsTheBarsColour()
+    {
+        frmColorPicker window;
+        commit(window, rgb(100, 100, 100));
+        window.scColor[1]->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(window.CurrentColor, rgb(100, 116, 100));
+        QCOMPARE(texts(window).at(2), QStringLiteral("100,116,100"));
+    }
+};
+
+QTEST_MAIN(TestRefresh)
+#include "test_refresh.moc"

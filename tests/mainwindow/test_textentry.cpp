@@ -1,0 +1,172 @@
+// Typing into the three colour boxes: the key filter, Enter, select-all and bad input.
+
+#include "windowprobe.h"
+
+using namespace tintwell;
+using namespace tintwell::probe;
+
+namespace {
+
+// Types each character as a key press carrying it, as a keyboard layout would deliver it.
+void typeText(QLineEdit* box, const QString& text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(box, &release);
+    }
+}
+
+} // namespace
+
+class TestTextEntry : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keyFilter_acceptsEachBoxsCharactersOnly_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("digits in decimal") << 0 << u"0123456789"_s << u"0123456789"_s;
+        QTest::newRow("letters in decimal") << 0 << u"12ab#,3"_s << u"123"_s;
+        QTest::newRow("hex letters both cases") << 1 << u"#aBcDeF"_s << u"#aBcDeF"_s;
+        QTest::newRow("g and G in hex") << 1 << u"1g2G3"_s << u"123"_s;
+        QTest::newRow("comma only in channel") << 2 << u"1,2,3,4"_s << u"1,2,3,4"_s;
+        QTest::newRow("hash not in channel") << 2 << u"#1,a"_s << u"1,"_s;
+        QTest::newRow("comma not in hex") << 1 << u"ff,00"_s << u"ff00"_s;
+        QTest::newRow("space nowhere") << 2 << u"1, 2"_s << u"1,2"_s;
+        QTest::newRow("space not in hex") << 1 << u"# ff"_s << u"#ff"_s;
+        QTest::newRow("second hash kept") << 1 << u"##"_s << u"##"_s;
+        QTest::newRow("non-latin") << 0 << QString::fromUtf8("1é２3") << u"13"_s;
+    }
+    void keyFilter_acceptsEachBoxsCharactersOnly()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        frmColorPicker window;
+        window.txCol[box]->setFocus();
+        window.txCol[box]->clear();
+        typeText(window.txCol[box], typed);
+        QCOMPARE(window.txCol[box]->text(), kept);
+    }
+
+    void controlKeys_passInEveryBox()
+    {
+        frmColorPicker window;
+        for (QLineEdit* box : window.txCol) {
+            box->setText(QStringLiteral("1234"));
+            box->setCursorPosition(4);
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClick(box, Qt::Key_Left);
+            QTest::keyClick(box, Qt::Key_Delete);
+            QCOMPARE(box->text(), QStringLiteral("12"));
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QCOMPARE(box->selectedText(), QStringLiteral("12"));
+        }
+    }
+
+    void enter_appliesTheBoxAndSelectsItsNewText_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("colour");
+        QTest::newRow("short hex") << 1 << u"#abc"_s << rgb(171, 12, 0);
+        QTest::newRow("hex without hash") << 1 << u"ff8000"_s << rgb(255, 128, 0);
+        QTest::newRow("odd hex") << 1 << u"#12345"_s << rgb(0x12, 0x34, 0x05);
+        QTest::newRow("bad hex piece") << 1 << u"#GG8000"_s << rgb(0, 128, 0);
+        QTest::newRow("pasted spaces") << 2 << u"255, 128, 0"_s << rgb(255, 128, 0);
+        QTest::newRow("two parts") << 2 << u"255,255"_s << rgb(255, 255, 0);
+        QTest::newRow("channel over 255") << 2 << u"256,0,0"_s << rgb(0, 1, 0);
+        QTest::newRow("fraction rounds to even") << 2 << u"2.5,0,0"_s << rgb(2, 0, 0);
+        QTest::newRow("decimal") << 0 << u"33023"_s << rgb(255, 128, 0);
+        QTest::newRow("decimal half to even") << 0 << u"3.5"_s << rgb(4, 0, 0);
+        QTest::newRow("above the range") << 0 << u"16777216"_s << 0;
+        QTest::newRow("overflow") << 0 << u"99999999999"_s << 0;
+        QTest::newRow("hex overflow") << 1 << u"#FFFFFF80"_s << 0;
+        QTest::newRow("tab skipped") << 0 << u"1\t2"_s << 12;
+        QTest::newRow("empty") << 2 << u""_s << 0;
+    }
+    void enter_appliesTheBoxAndSelectsItsNewText()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, text);
+        QFETCH(int, colour);
+        frmColorPicker window;
+        window.txCol[box]->setFocus();
+        window.txCol[box]->setText(text); // pasted text is not filtered
+        QTest::keyClick(window.txCol[box], Qt::Key_Return);
+        QCOMPARE(shown(window), colour);
+        QCOMPARE(window.txCol[box]->selectedText(), window.txCol[box]->text());
+        QCOMPARE(window.txCol[box]->selectionStart(), 0);
+        QCOMPARE(texts(window).at(1), QString::asprintf("#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16));
+    }
+
+    void enterInHexBox_rewritesTheFormInUpperCase()
+    {
+        frmColorPicker window;
+        window.txCol[1]->setFocus();
+        window.txCol[1]->clear();
+        QTest::keyClicks(window.txCol[1], QStringLiteral("#abc"));
+        QTest::keyClick(window.txCol[1], Qt::Key_Enter);
+        QCOMPARE(texts(window), (QStringList{u"3243"_s, u"#AB0C00"_s, u"171,12,0"_s}));
+        QCOMPARE(window.txCol[1]->selectedText(), QStringLiteral("#AB0C00"));
+        QCOMPARE(window.CurrentColor, rgb(171, 12, 0));
+    }
+
+    void pastedNegative_leavesTheDisplayAsItWas()
+    {
+        frmColorPicker window;
+        commit(window, rgb(1, 2, 3));
+        window.txCol[0]->setText(QStringLiteral("-5"));
+        QTest::keyClick(window.txCol[0], Qt::Key_Return);
+        QCOMPARE(shown(window), rgb(1, 2, 3));
+        QCOMPARE(window.txCol[0]->text(), QStringLiteral("-5"));
+        QCOMPARE(window.CurrentColor, -5);
+        // The swatches keep their colours; a later pick still works.
+        QCOMPARE(window.pcSmall[0]->BackColor(), rgb(1, 2, 3));
+        commit(window, rgb(4, 5, 6));
+        QCOMPARE(texts(window).at(2), QStringLiteral("4,5,6"));
+    }
+
+    void hugePastedText_isAppliedOrRefused_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("colour");
+        const int megabyte = 1 << 20;
+        QTest::newRow("digits") << 0 << QString(megabyte, QLatin1Char('9')) << 0;
+        QTest::newRow("zeros then one") << 0 << QString(megabyte, QLatin1Char('0')) + QStringLiteral("1") << 1;
+        QTest::newRow("hex digits") << 1 << QString(megabyte, QLatin1Char('F')) << 0;
+        QTest::newRow("channel parts") << 2 << QStringLiteral("1,").repeated(megabyte / 2) << 0;
+        QTest::newRow("zero parts") << 2 << QStringLiteral("0,").repeated(megabyte / 2) + QStringLiteral("7") << 0;
+        QTest::newRow("spaces") << 2 << QString(megabyte, QLatin1Char(' ')) + QStringLiteral("9,9,9") << rgb(9, 9, 9);
+    }
+    void hugePastedText_isAppliedOrRefused()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, text);
+        QFETCH(int, colour);
+        frmColorPicker window;
+        window.txCol[box]->setText(text);
+        QTest::keyClick(window.txCol[box], Qt::Key_Return);
+        QCOMPARE(shown(window), colour);
+    }
+
+    void focus_selectsTheWholeText()
+    {
+        frmColorPicker window;
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.txCol[0]->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(window.txCol[0]->selectedText(), QStringLiteral("16777215"));
+        window.txCol[2]->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(window.txCol[2]->selectedText(), QStringLiteral("255,255,255"));
+    }
+};
+
+QTEST_MAIN(TestTextEntry)
+#include "test_textentry.moc"

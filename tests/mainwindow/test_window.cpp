@@ -1,0 +1,170 @@
+// The main window as a whole: its layout, start-up, size binding, F1 and shutdown.
+
+#include "windowprobe.h"
+
+#include "skin/orvikform.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+using namespace tintwell;
+using namespace tintwell::probe;
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layout_placesEveryControlByItsTwips_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("pixels");
+        // Twips / 15, relative to each control's container.
+        QTest::newRow("lbColor") << u"lbColor"_s << QRect(44, 32, 260, 43);
+        QTest::newRow("lbSlot 0") << u"lbSlot0"_s << QRect(45, 83, 20, 19);
+        QTest::newRow("lbSlot 9") << u"lbSlot9"_s << QRect(261, 83, 20, 19);
+        QTest::newRow("lbSlot 10") << u"lbSlot10"_s << QRect(284, 83, 20, 19);
+        QTest::newRow("txCol 1") << u"txCol1"_s << QRect(184, 15, 73, 22);
+        QTest::newRow("btCopy 1") << u"btCopy1"_s << QRect(260, 13, 28, 22);
+        QTest::newRow("scColor 1") << u"scColor1"_s << QRect(192, 24, 100, 16);
+        QTest::newRow("opModify 2") << u"opModify2"_s << QRect(224, 80, 69, 16);
+        QTest::newRow("btExit") << u"btExit"_s << QRect(208, 304, 65, 25);
+        QTest::newRow("pcMain") << u"pcMain"_s << QRect(312, 32, 260, 260);
+        QTest::newRow("pcVertical") << u"pcVertical"_s << QRect(581, 32, 22, 260);
+        QTest::newRow("opPal 2") << u"opPal2"_s << QRect(504, 296, 71, 13);
+    }
+    void layout_placesEveryControlByItsTwips()
+    {
+        QFETCH(QString, control);
+        QFETCH(QRect, pixels);
+        frmColorPicker window;
+        const std::map<QString, QWidget*> controls{
+            {QStringLiteral("lbColor"), window.lbColor},     {QStringLiteral("lbSlot0"), window.lbSlot[0]},
+            {QStringLiteral("lbSlot9"), window.lbSlot[9]},   {QStringLiteral("lbSlot10"), window.lbSlot[10]},
+            {QStringLiteral("txCol1"), window.txCol[1]},     {QStringLiteral("btCopy1"), window.btCopy[1]},
+            {QStringLiteral("scColor1"), window.scColor[1]}, {QStringLiteral("opModify2"), window.opModify[2]},
+            {QStringLiteral("btExit"), window.btExit},       {QStringLiteral("pcMain"), window.pcMain},
+            {QStringLiteral("pcVertical"), window.pcVertical}, {QStringLiteral("opPal2"), window.opPal[2]},
+        };
+        QCOMPARE(controls.at(control)->geometry(), pixels);
+    }
+
+    void controls_carryTheirCaptionsTipsAndSettings()
+    {
+        frmColorPicker window;
+        QCOMPARE(window.btPick->text(), QStringLiteral(u"抓色  "));
+        QCOMPARE(window.btDialog->text(), QStringLiteral(u"浏览  "));
+        QCOMPARE(window.btExit->text(), QStringLiteral(u"取消  "));
+        QCOMPARE(window.btPick->font().pointSize(), 9);
+        QCOMPARE(window.lbCol[2]->Caption(), QStringLiteral(u"原色:"));
+        QCOMPARE(window.opModify[1]->text(), QStringLiteral(u"16-进制颜色"));
+        QCOMPARE(window.opPal[0]->text(), QStringLiteral(u"黑白颜色"));
+        QCOMPARE(window.pcSmall[1]->toolTip(), QStringLiteral("Invert color"));
+        QCOMPARE(window.pcVertical->toolTip(), QStringLiteral(u"Shift + 单击鼠标可获取混合色彩"));
+        QCOMPARE(window.lbRGB[0]->font().family(), QStringLiteral("Arial"));
+        QVERIFY(window.lbRGB[0]->font().bold());
+        for (QScrollBar* bar : window.scColor) {
+            QCOMPARE(bar->minimum(), 0);
+            QCOMPARE(bar->maximum(), 255);
+            QCOMPARE(bar->pageStep(), 16);
+            QVERIFY(!bar->hasTracking());
+        }
+        QCOMPARE(window.lbColor->cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(window.lbSlot[0]->cursor().hotSpot(), QPoint(16, 16));
+        QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+    }
+
+    void optionGroups_areIndependent()
+    {
+        frmColorPicker window;
+        window.opPal[2]->click();
+        QVERIFY(window.opModify[0]->isChecked());
+        window.opModify[1]->click();
+        QVERIFY(window.opPal[2]->isChecked());
+        QVERIFY(!window.opModify[0]->isChecked());
+        window.opModify[0]->click();
+    }
+
+    void webListAndItsLabel_areNeverVisible()
+    {
+        frmColorPicker window;
+        QVERIFY(!window.cbWeb->isVisible());
+        QVERIFY(!window.Label2->isVisible());
+        commit(window, rgb(255, 0, 0));
+        QVERIFY(!window.cbWeb->isVisible());
+        QCOMPARE(window.Label2->text(), QStringLiteral("IE:"));
+    }
+
+    void swatches_standInARowAgainstTheRightEdge()
+    {
+        frmColorPicker window;
+        const QPoint inner = window.lbColor->contentsRect().topLeft();
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(window.pcSmall[i]->pos() - inner, QPoint(224 + 8 * i, -1));
+    }
+
+    void window_isCentredByItsDesignedSizeAndBoundToTheSkin()
+    {
+        frmColorPicker window;
+        QCOMPARE(window.size(), QSize(617, 353)); // 9250 x 5295 twips
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(window.pos(), QPoint((screen.width() - 616) / 2, (screen.height() - 352) / 2));
+        QCOMPARE(window.OrvikForm1->pos(), QPoint(0, 0));
+        window.resize(800, 200);
+        QTRY_COMPARE(window.size(), QSize(617, 353));
+        window.setFixedWidth(300);
+        QTRY_COMPARE(window.size(), QSize(617, 353));
+    }
+
+    void f1_showsTheInformationBoxFromAnyControl()
+    {
+        frmColorPicker window;
+        QStringList shownTitles;
+        QString shownText;
+        window.showInformation = [&](const QString& title, const QString& text) {
+            shownTitles << title;
+            shownText = text;
+        };
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (QWidget* focus : {static_cast<QWidget*>(window.txCol[1]), static_cast<QWidget*>(window.btPick),
+                               static_cast<QWidget*>(window.scColor[2])}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_F1);
+        }
+        QCOMPARE(shownTitles, (QStringList{u"Tintwell"_s, u"Tintwell"_s, u"Tintwell"_s}));
+        QCOMPARE(shownText.split(QLatin1Char('\n')).size(), 4);
+        QVERIFY(shownText.startsWith(QStringLiteral("Tintwell")));
+        QTest::keyClick(window.txCol[1], Qt::Key_F2);
+        QCOMPARE(shownTitles.size(), 3);
+    }
+
+    void closing_endsTheProgram_data()
+    {
+        QTest::addColumn<int>("path");
+        QTest::newRow("exit button") << 0;
+        QTest::newRow("skin close") << 1;
+        QTest::newRow("system close") << 2;
+    }
+    void closing_endsTheProgram()
+    {
+        QFETCH(int, path);
+        frmColorPicker window;
+        QTimer::singleShot(0, &window, [&] {
+            switch (path) {
+            case 0: window.btExit->click(); break;
+            case 1: Q_EMIT window.OrvikForm1->UnloadClick(); break;
+            default: window.close(); break;
+            }
+        });
+        // A program that did not end would leave the loop running until this fallback.
+        QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!window.isVisible());
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "test_window.moc"

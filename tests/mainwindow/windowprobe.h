@@ -1,0 +1,88 @@
+#pragma once
+
+// Reading the main window's state the way a person sees it, for the window tests.
+
+#include "colormodel/colortables.h"
+#include "mainwindow/frmcolorpicker.h"
+#include "palette/grids.h"
+#include "surface/colorlabel.h"
+#include "surface/picturesurface.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tintwell::probe {
+
+/// The three texts, decimal, hex and channel.
+inline QStringList texts(const frmColorPicker& window)
+{
+    return {window.txCol[0]->text(), window.txCol[1]->text(), window.txCol[2]->text()};
+}
+
+inline QList<int> bars(const frmColorPicker& window)
+{
+    return {window.scColor[0]->value(), window.scColor[1]->value(), window.scColor[2]->value()};
+}
+
+/// The colour of the large field.
+inline ColorValue shown(const frmColorPicker& window)
+{
+    return window.lbColor->BackColor();
+}
+
+/// Commits and shows a colour, as a click on a swatch of that colour would.
+inline void commit(frmColorPicker& window, ColorValue colour)
+{
+    window.CurrentColor = colour;
+    window.ShowColors(colour);
+}
+
+inline ColorValue rgb(int red, int green, int blue)
+{
+    return red + 256 * green + 65536 * blue;
+}
+
+/// The outline colour of standard grid cell k (0-based palette index) on the panel.
+inline ColorValue standardOutline(const frmColorPicker& window, int k)
+{
+    const double w = window.pcMain->ScaleWidth() / kStandardGridColumns;
+    const double h = window.pcMain->ScaleHeight() / kStandardGridRows;
+    return window.pcMain->Point(std::lround((k / kStandardGridRows) * w), std::lround((k % kStandardGridRows) * h));
+}
+
+/// The centre of standard grid cell k in the panel's pixels.
+inline QPointF standardCentre(const frmColorPicker& window, int k)
+{
+    const double w = window.pcMain->ScaleWidth() / kStandardGridColumns;
+    const double h = window.pcMain->ScaleHeight() / kStandardGridRows;
+    return QPointF((k / kStandardGridRows + 0.5) * w, (k % kStandardGridRows + 0.5) * h);
+}
+
+/// The widget position of a point in a surface's inner pixels.
+inline QPoint at(const PictureSurface& surface, double x, double y)
+{
+    return surface.contentsRect().topLeft() + QPoint(static_cast<int>(x), static_cast<int>(y));
+}
+
+inline int standardIndexOf(ColorValue colour)
+{
+    for (int k = 0; k < kStandardPaletteCount; ++k)
+        if (kStandardColors[k] == colour)
+            return k;
+    return -1;
+}
+
+struct DepthScope
+{
+    explicit DepthScope(std::int16_t step) { modColor::DepthStep = step; }
+    ~DepthScope() { modColor::DepthStep = 1; }
+};
+
+} // namespace tintwell::probe
