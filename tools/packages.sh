@@ -12,7 +12,7 @@ TINTWELL_RUN_PACKAGES=(
 # To build and run the tests and build the benchmarks.
 TINTWELL_TEST_PACKAGES=(
   "${TINTWELL_RUN_PACKAGES[@]}"
-  xdotool libbenchmark-dev
+  xdotool libbenchmark-dev desktop-file-utils appstream python3
 )
 
 tintwell_install_packages() {
