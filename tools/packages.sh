@@ -7,12 +7,13 @@ TINTWELL_RUN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   fonts-wqy-microhei fonts-liberation
   xvfb xauth x11-utils imagemagick
+  dbus  # the session bus that reaches the desktop portal; the tests start a private one
 )
 
 # To build and run the tests and build the benchmarks.
 TINTWELL_TEST_PACKAGES=(
   "${TINTWELL_RUN_PACKAGES[@]}"
-  xdotool libbenchmark-dev desktop-file-utils appstream python3
+  xdotool x11-xserver-utils libbenchmark-dev desktop-file-utils appstream python3
 )
 
 tintwell_install_packages() {

@@ -1,0 +1,302 @@
+#include "screenpick/portalscreenshot.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace tintwell::ScreenAPI {
+
+namespace {
+
+const QString kPortalService = u"org.freedesktop.portal.Desktop"_s;
+const QString kPortalPath = u"/org/freedesktop/portal/desktop"_s;
+const QString kScreenshotInterface = u"org.freedesktop.portal.Screenshot"_s;
+const QString kRequestInterface = u"org.freedesktop.portal.Request"_s;
+const QString kResponse = u"Response"_s;
+
+// Exit codes of the local wait; 0 is left to an exit from outside (the program quitting).
+constexpr int kAnswered = 1;
+constexpr int kWaitedTooLong = 2;
+constexpr int kCallFailed = 3;
+
+// The portal's answer to one request. It counts only on the request path computed before the
+// call, or on the handle the call returned where an older portal chose a path of its own.
+class ResponseWaiter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ResponseWaiter(QString expectedPath) : m_expectedPath(std::move(expectedPath)) {}
+
+    void setHandle(QString handle) { m_handle = std::move(handle); }
+    bool answered() const { return m_answered; }
+    uint response() const { return m_response; }
+    const QVariantMap& results() const { return m_results; }
+
+Q_SIGNALS:
+    void answerArrived();
+
+public Q_SLOTS:
+    void onResponse(uint response, const QVariantMap& results, const QDBusMessage& message)
+    {
+        const QString path = message.path();
+        if (m_answered || (path != m_expectedPath && (m_handle.isEmpty() || path != m_handle)))
+            return;
+        m_answered = true;
+        m_response = response;
+        m_results = results;
+        Q_EMIT answerArrived();
+    }
+
+private:
+    QString m_expectedPath;
+    QString m_handle;
+    bool m_answered = false;
+    uint m_response = 2;
+    QVariantMap m_results;
+};
+
+CaptureFailure failureOf(const QDBusError& error)
+{
+    switch (error.type()) {
+    case QDBusError::ServiceUnknown:
+    case QDBusError::UnknownObject:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownMethod:
+    case QDBusError::Disconnected:
+        return CaptureFailure::PortalMissing;
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+        return CaptureFailure::TimedOut;
+    default:
+        break;
+    }
+    if (error.name() == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s)
+        return CaptureFailure::PortalMissing;
+    return CaptureFailure::PortalRefused;
+}
+
+PortalShot readAnswer(uint response, const QVariantMap& results)
+{
+    if (response != 0)
+        return {QImage(), CaptureFailure::PortalRefused};
+    const QUrl url(results.value(u"uri"_s).toString());
+    const bool onThisMachine = url.host().isEmpty() || url.host() == u"localhost"_s;
+    if (!url.isValid() || !url.isLocalFile() || !onThisMachine)
+        return {QImage(), CaptureFailure::Unreadable};
+    const QString path = url.toLocalFile();
+    const QFileInfo info(path);
+    // Only a plain file is read: a device or a pipe could block the wait for good.
+    if (!info.isFile())
+        return {QImage(), CaptureFailure::Unreadable};
+    QImage image;
+    image.load(path);
+    // The portal wrote this file for this one request and leaves it to the caller; a link is not
+    // a file the portal made, so it stays where it is.
+    if (!info.isSymLink())
+        QFile::remove(path);
+    if (image.isNull())
+        return {QImage(), CaptureFailure::Unreadable};
+    return {std::move(image), CaptureFailure::None};
+}
+
+std::chrono::milliseconds& currentTimeout()
+{
+    static std::chrono::milliseconds timeout = kPortalTimeout;
+    return timeout;
+}
+
+// Does not block: the pick has already ended when the person reads it, and a modal box here
+// would sit under the busy pointer inside the click that started the capture.
+void showFailureBox(CaptureFailure /*failure*/, const QString& text)
+{
+    auto* box = new QMessageBox(QMessageBox::Information, u"Tintwell"_s, text, QMessageBox::Ok,
+                                QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+struct FailureNotice
+{
+    CaptureFailureNotifier notifier = showFailureBox;
+    bool told = false;
+};
+
+FailureNotice& failureNotice()
+{
+    static FailureNotice notice;
+    return notice;
+}
+
+void tellOnce(CaptureFailure failure)
+{
+    FailureNotice& notice = failureNotice();
+    if (notice.told)
+        return;
+    notice.told = true;
+    notice.notifier(failure, CaptureFailureText(failure));
+}
+
+} // namespace
+
+bool UsesPortal(const QString& platformName, const QString& forced)
+{
+    return platformName.startsWith(u"wayland"_s) || forced == u"portal"_s;
+}
+
+bool PortalCaptureWanted()
+{
+    return UsesPortal(QGuiApplication::platformName(),
+                      qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE"));
+}
+
+QString RequestPath(const QString& uniqueName, const QString& token)
+{
+    QString sender = uniqueName;
+    sender.remove(u':').replace(u'.', u'_');
+    return kPortalPath + u"/request/"_s + sender + u'/' + token;
+}
+
+qreal PortalPictureRatio(QSize imageSize, QSize desktopSize)
+{
+    if (imageSize.isEmpty() || desktopSize.isEmpty())
+        return 0;
+    return std::min(qreal(imageSize.width()) / desktopSize.width(),
+                    qreal(imageSize.height()) / desktopSize.height());
+}
+
+PortalShot TakePortalScreenshot(std::chrono::milliseconds timeout)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return {QImage(), CaptureFailure::PortalMissing};
+
+    const QString token = u"tintwell_"_s + QUuid::createUuid().toString(QUuid::Id128);
+    ResponseWaiter waiter(RequestPath(bus.baseService(), token));
+    // Subscribed before the call, so an answer sent at once is not missed. The match leaves the
+    // path open so that a handle of the portal's own choosing is heard too; the waiter keeps only
+    // this request's paths. QtDBus offers only the string form of a slot here.
+    if (!bus.connect(kPortalService, QString(), kRequestInterface, kResponse, &waiter,
+                     SLOT(onResponse(uint, QVariantMap, QDBusMessage))))
+        return {QImage(), CaptureFailure::PortalMissing};
+
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
+                                                       kScreenshotInterface, u"Screenshot"_s);
+    call << QString() // no parent window to place a dialog on; none is asked for
+         << QVariantMap{{u"interactive"_s, false}, {u"handle_token"_s, token}};
+    const int waitMs = static_cast<int>(
+        std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 1, INT_MAX));
+
+    QEventLoop loop;
+    CaptureFailure callFailure = CaptureFailure::None;
+    QDBusPendingCallWatcher watcher(bus.asyncCall(call, waitMs));
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop,
+                     [&](QDBusPendingCallWatcher* finished) {
+                         const QDBusPendingReply<QDBusObjectPath> reply = *finished;
+                         if (reply.isError()) {
+                             callFailure = failureOf(reply.error());
+                             loop.exit(kCallFailed);
+                             return;
+                         }
+                         waiter.setHandle(reply.value().path());
+                     });
+    QObject::connect(&waiter, &ResponseWaiter::answerArrived, &loop, [&] { loop.exit(kAnswered); });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] { loop.exit(kWaitedTooLong); });
+    timer.start(waitMs);
+    const int outcome = loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    bus.disconnect(kPortalService, QString(), kRequestInterface, kResponse, &waiter,
+                   SLOT(onResponse(uint, QVariantMap, QDBusMessage)));
+    switch (outcome) {
+    case kAnswered:
+        return readAnswer(waiter.response(), waiter.results());
+    case kWaitedTooLong:
+        return {QImage(), CaptureFailure::TimedOut};
+    case kCallFailed:
+        return {QImage(), callFailure};
+    default:
+        return {QImage(), CaptureFailure::None, true};
+    }
+}
+
+Picture CapturePortalDesktop(QRect desktop)
+{
+    if (desktop.isEmpty())
+        return nullptr;
+    PortalShot shot = TakePortalScreenshot(currentTimeout());
+    if (shot.abandoned)
+        return nullptr;
+    if (shot.image.isNull()) {
+        tellOnce(shot.failure);
+        return nullptr;
+    }
+    // The portal pictures the whole desktop in its own pixels, which under scaling need not be
+    // Qt's device pixels. The picture is taken as it is, neither scaled (a scaled pixel would be a
+    // colour the screen never showed) nor cut or padded to a size (which would shift every pixel
+    // off the place it showed at); its ratio makes it cover the desktop instead.
+    const qreal ratio = PortalPictureRatio(shot.image.size(), desktop.size());
+    QImage bitmap = std::move(shot.image).convertToFormat(QImage::Format_RGB32);
+    bitmap.setDevicePixelRatio(ratio);
+    return CreateBitmapPicture(std::move(bitmap));
+}
+
+void setPortalTimeout(std::chrono::milliseconds timeout)
+{
+    currentTimeout() = timeout.count() > 0 ? timeout : kPortalTimeout;
+}
+
+QString CaptureFailureText(CaptureFailure failure)
+{
+    switch (failure) {
+    case CaptureFailure::None:
+        return {};
+    case CaptureFailure::PortalMissing:
+        return u"无法截取屏幕：桌面门户不可用 (The desktop portal is not available, so the screen "
+               u"cannot be captured. It needs xdg-desktop-portal and a backend for this desktop.)"_s;
+    case CaptureFailure::PortalRefused:
+        return u"无法截取屏幕：桌面门户拒绝了截图 (The desktop portal refused to capture the "
+               u"screen.)"_s;
+    case CaptureFailure::TimedOut:
+        return u"无法截取屏幕：桌面门户没有及时应答 (The desktop portal did not answer in time, so "
+               u"the screen was not captured.)"_s;
+    case CaptureFailure::Unreadable:
+        return u"无法截取屏幕：无法读取桌面门户的截图 (The picture from the desktop portal could not "
+               u"be read.)"_s;
+    }
+    return {};
+}
+
+void setCaptureFailureNotifier(CaptureFailureNotifier notifier)
+{
+    FailureNotice& notice = failureNotice();
+    notice.notifier = notifier ? std::move(notifier) : CaptureFailureNotifier(showFailureBox);
+    notice.told = false;
+}
+
+} // namespace tintwell::ScreenAPI
+
+#include "portalscreenshot.moc"

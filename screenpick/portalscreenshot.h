@@ -1,0 +1,87 @@
+#pragma once
+
+// Desktop capture through the desktop portal, for sessions where Qt's own screen read cannot see
+// the desktop (a Wayland session, or an X server under Wayland whose read shows black).
+//
+// The portal's Screenshot call is asked over the session bus, without any dialog; the answer
+// arrives as a Response signal on a request object, and names a file holding the picture. The
+// wait runs a local event loop that repaints but holds back the person's input, so the click
+// that started the capture cannot start another one inside it; the busy pointer stays on.
+//
+// When the portal cannot give a picture, the person is told why, once in a run.
+
+#include "screenpick/screenapi.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace tintwell::ScreenAPI {
+
+/// Why the portal gave no picture.
+enum class CaptureFailure {
+    None,
+    PortalMissing,  // no portal on the session bus, or no Screenshot interface on it
+    PortalRefused,  // the portal answered with a cancel or an error
+    TimedOut,       // no answer within the wait
+    Unreadable,     // an answer whose file is not a local picture that can be read
+};
+
+/// How long a capture waits for the portal by default, the call and its answer together.
+inline constexpr std::chrono::milliseconds kPortalTimeout{30000};
+
+/// What one portal request gave: the picture (null on failure) and why it failed. abandoned is
+/// true when the program began to quit during the wait: no picture, and nothing to tell.
+struct PortalShot
+{
+    QImage image;
+    CaptureFailure failure = CaptureFailure::None;
+    bool abandoned = false;
+};
+
+/// True when the desktop is captured through the portal: on a platform whose name starts with
+/// "wayland", or whenever forced is exactly "portal" (the value of TINTWELL_SCREEN_CAPTURE).
+bool UsesPortal(const QString& platformName, const QString& forced);
+
+/// UsesPortal for this program's platform and environment, read at each call.
+bool PortalCaptureWanted();
+
+/// The object path on which the portal answers the request with token from the bus connection
+/// uniqueName (":1.42"): the name without its colon, dots turned into underscores.
+QString RequestPath(const QString& uniqueName, const QString& token);
+
+/// Device pixels per device-independent pixel that make a picture of imageSize cover a desktop
+/// of desktopSize (device-independent pixels): the smaller of the two axes' ratios, so that both
+/// sides are covered; 1 for an image of the desktop's own size. 0 when either size is empty.
+qreal PortalPictureRatio(QSize imageSize, QSize desktopSize);
+
+/// Asks the portal for a picture of the whole desktop and waits at most timeout for it, with the
+/// person's input held back meanwhile. The picture's file is removed once read.
+PortalShot TakePortalScreenshot(std::chrono::milliseconds timeout);
+
+/// The whole desktop through the portal, as a picture covering desktop (DesktopRect); null when
+/// desktop is empty or the portal gives nothing, in which case the person is told why, the first
+/// time in a run.
+Picture CapturePortalDesktop(QRect desktop);
+
+/// Replaces how long CapturePortalDesktop waits (tests shorten it); 0 or less brings back
+/// kPortalTimeout.
+void setPortalTimeout(std::chrono::milliseconds timeout);
+
+/// What the person is told for a failure: a Chinese sentence and its English form. Empty for
+/// None.
+QString CaptureFailureText(CaptureFailure failure);
+
+/// Tells the person why a capture failed; text is CaptureFailureText(failure).
+using CaptureFailureNotifier = std::function<void(CaptureFailure failure, const QString& text)>;
+
+/// Replaces who is told (tests record the calls here) and forgets whether anyone was told this
+/// run, so the next failure is told again. An empty function brings back the default: an
+/// information box that does not block, over the active window.
+void setCaptureFailureNotifier(CaptureFailureNotifier notifier);
+
+} // namespace tintwell::ScreenAPI

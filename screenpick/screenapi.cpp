@@ -1,0 +1,183 @@
+#include "screenpick/screenapi.h"
+
+#include "screenpick/portalscreenshot.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+
+#include <atomic>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace tintwell::ScreenAPI {
+
+namespace {
+
+std::atomic<int> g_livePictures{0};
+
+ScreenGrabber& grabber()
+{
+    static ScreenGrabber current = GrabScreen;
+    return current;
+}
+
+// A monitor and the device pixels it covers on the desktop.
+struct MonitorArea
+{
+    QScreen* screen;
+    QRect device;
+};
+
+// Qt keeps a monitor's position in device pixels and scales only its size, so the device
+// rectangle starts where the logical one does.
+QRect deviceRectOf(const QScreen* screen)
+{
+    const QRect logical = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio();
+    return QRect(logical.topLeft(), QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
+}
+
+std::vector<MonitorArea> desktopMonitors()
+{
+    std::vector<MonitorArea> monitors;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return monitors;
+    for (QScreen* screen : primary->virtualSiblings())
+        monitors.push_back({screen, deviceRectOf(screen)});
+    return monitors;
+}
+
+QRect deviceDesktop(const std::vector<MonitorArea>& monitors)
+{
+    QRect united;
+    for (const MonitorArea& monitor : monitors)
+        united = united.united(monitor.device);
+    return united;
+}
+
+// A point in the logical desktop coordinates of window's monitor, in device pixels.
+QPoint toDevice(const QWindow& window, QPoint logical)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return logical;
+    const QPoint origin = screen->geometry().topLeft();
+    const QPointF scaled = QPointF(logical - origin) * screen->devicePixelRatio();
+    return origin + scaled.toPoint();
+}
+
+} // namespace
+
+BitmapPicture::BitmapPicture(QImage bitmap) : m_bitmap(std::move(bitmap))
+{
+    ++g_livePictures;
+}
+
+BitmapPicture::~BitmapPicture()
+{
+    --g_livePictures;
+}
+
+int BitmapPicture::liveCount()
+{
+    return g_livePictures.load();
+}
+
+QImage GrabScreen(QScreen* screen)
+{
+    return screen ? screen->grabWindow(0).toImage() : QImage();
+}
+
+void setScreenGrabber(ScreenGrabber replacement)
+{
+    grabber() = replacement ? std::move(replacement) : ScreenGrabber(GrabScreen);
+}
+
+QRect DesktopRect()
+{
+    const std::vector<MonitorArea> monitors = desktopMonitors();
+    if (monitors.empty())
+        return {};
+    const QRect device = deviceDesktop(monitors);
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    // Rounded up, so that the last device pixel is covered when the size does not divide.
+    return QRect(device.topLeft(), QSize(static_cast<int>(std::ceil(device.width() / ratio)),
+                                         static_cast<int>(std::ceil(device.height() / ratio))));
+}
+
+Picture CaptureScreen()
+{
+    const QRect desktop = DesktopRect();
+    // Where the platform's own read cannot see the desktop, the desktop portal pictures it whole.
+    if (PortalCaptureWanted())
+        return CapturePortalDesktop(desktop);
+    return CaptureWindow(nullptr, false, 0, 0, desktop.width(), desktop.height());
+}
+
+Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top, int width,
+                      int height)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const std::vector<MonitorArea> monitors = desktopMonitors();
+    if (monitors.empty())
+        return nullptr;
+    const QRect desktop = deviceDesktop(monitors);
+
+    qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    QPoint corner = desktop.topLeft();
+    if (window) {
+        ratio = window->devicePixelRatio();
+        corner = toDevice(*window, clientArea ? window->geometry().topLeft()
+                                              : window->frameGeometry().topLeft());
+    }
+    const QRectF wanted(QPointF(corner) + QPointF(left, top) * ratio, QSizeF(width, height) * ratio);
+    const QRect area = wanted.toAlignedRect() & desktop;
+    if (area.isEmpty())
+        return nullptr;
+
+    // Each monitor is read once, whole, and the part of it inside the area is copied.
+    std::vector<std::pair<QImage, QRect>> parts;
+    for (const MonitorArea& monitor : monitors) {
+        if (!monitor.device.intersects(area))
+            continue;
+        QImage shown = grabber()(monitor.screen);
+        if (shown.isNull())
+            return nullptr;
+        shown.setDevicePixelRatio(1);
+        parts.emplace_back(std::move(shown), monitor.device);
+    }
+    if (parts.size() == 1 && parts.front().second == area && parts.front().first.size() == area.size()) {
+        QImage bitmap = std::move(parts.front().first).convertToFormat(QImage::Format_RGB32);
+        bitmap.setDevicePixelRatio(ratio);
+        return CreateBitmapPicture(std::move(bitmap));
+    }
+
+    QImage bitmap(area.size(), QImage::Format_RGB32);
+    bitmap.fill(Qt::black); // where no monitor shows anything
+    {
+        QPainter painter(&bitmap);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const auto& [shown, device] : parts) {
+            const QRect inside = device & area;
+            painter.drawImage(inside.topLeft() - area.topLeft(), shown,
+                              inside.translated(-device.topLeft()));
+        }
+    }
+    bitmap.setDevicePixelRatio(ratio);
+    return CreateBitmapPicture(std::move(bitmap));
+}
+
+Picture CreateBitmapPicture(QImage bitmap)
+{
+    if (bitmap.isNull())
+        return nullptr;
+    return std::make_unique<BitmapPicture>(std::move(bitmap));
+}
+
+} // namespace tintwell::ScreenAPI

@@ -1,0 +1,75 @@
+#pragma once
+
+// Desktop capture: copies of what the screens show, as pictures that own their bitmaps.
+//
+// A picture's bitmap holds one pixel per device pixel and carries the device pixel ratio, so
+// that it is shown pixel for pixel on a high-density screen. All monitors of the desktop are
+// covered: each monitor is read on its own and the parts are laid side by side where the monitors
+// lie. A display with a colour palette does not exist on this platform, so a picture never
+// carries one.
+
+#include <QImage>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+
+class QScreen;
+class QWindow;
+
+namespace tintwell::ScreenAPI {
+
+/// A captured bitmap, owned by the picture: it goes when the picture is released.
+class BitmapPicture
+{
+public:
+    explicit BitmapPicture(QImage bitmap);
+    ~BitmapPicture();
+    BitmapPicture(const BitmapPicture&) = delete;
+    BitmapPicture& operator=(const BitmapPicture&) = delete;
+
+    const QImage& bitmap() const { return m_bitmap; }
+
+    /// How many pictures exist in the process right now; 0 or more.
+    static int liveCount();
+
+private:
+    QImage m_bitmap;
+};
+
+/// Null where nothing could be captured.
+using Picture = std::unique_ptr<BitmapPicture>;
+
+/// Reads what one monitor shows now, one pixel per device pixel of the monitor; a null image
+/// when the monitor cannot be read.
+using ScreenGrabber = std::function<QImage(QScreen* screen)>;
+
+/// The platform's own read of a monitor.
+QImage GrabScreen(QScreen* screen);
+
+/// Replaces how monitors are read (tests put a failing or counting grabber here); an empty
+/// function brings back GrabScreen.
+void setScreenGrabber(ScreenGrabber grabber);
+
+/// The rectangle of the whole desktop, every monitor included, in device-independent pixels:
+/// what CaptureScreen copies and the picking overlay covers. Empty without a screen.
+QRect DesktopRect();
+
+/// The whole desktop as it is now: CaptureWindow of the desktop with the size of DesktopRect.
+/// Null when a monitor cannot be read.
+Picture CaptureScreen();
+
+/// What the screen shows in the rectangle (left, top, width, height) of window, in
+/// device-independent pixels from the window's corner: the corner of its inner area when
+/// clientArea is true, the outer corner of its frame when false. A null window stands for the
+/// desktop, whose corner is the top-left of DesktopRect. Windows lying over the rectangle are
+/// copied with it, as they show. The bitmap covers the device pixels of the rectangle that lie on
+/// the desktop, at the window's device pixel ratio. Null when that part is empty, a width or
+/// height is 0 or less, there is no screen, or a monitor cannot be read.
+Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top, int width,
+                      int height);
+
+/// Wraps the bitmap as a picture that owns it. Null for a null bitmap.
+Picture CreateBitmapPicture(QImage bitmap);
+
+} // namespace tintwell::ScreenAPI

@@ -1,0 +1,111 @@
+#include "screenpick/snapshotsurface.h"
+
+#include "surface/picturesurface.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace tintwell {
+
+namespace {
+
+constexpr double kEdgeTolerance = 1.0 / 1024;
+
+int devicePixel(double logical, double ratio)
+{
+    const double pixel = std::floor(logical * ratio + kEdgeTolerance);
+    // Far outside any screen; kept in range so that the conversion stays defined.
+    constexpr double kLowest = std::numeric_limits<int>::min();
+    constexpr double kHighest = std::numeric_limits<int>::max();
+    if (std::isnan(pixel))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(std::clamp(pixel, kLowest, kHighest));
+}
+
+} // namespace
+
+QPoint SnapshotPixelAt(QPointF logical, qreal ratio)
+{
+    return QPoint(devicePixel(logical.x(), ratio), devicePixel(logical.y(), ratio));
+}
+
+SnapshotSurface::SnapshotSurface(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true); // every move previews, with or without a button held
+}
+
+void SnapshotSurface::setPicture(ScreenAPI::Picture picture)
+{
+    m_picture = std::move(picture);
+    update();
+}
+
+ColorValue SnapshotSurface::Point(double x, double y) const
+{
+    const QPointF logical(x / kTwipsPerPixel, y / kTwipsPerPixel);
+    if (!(logical.x() >= 0 && logical.y() >= 0 && logical.x() < width() && logical.y() < height()))
+        return kNoColor;
+    if (!m_picture)
+        return kBlack;
+    const QImage& bitmap = m_picture->bitmap();
+    const QPoint pixel = SnapshotPixelAt(logical, bitmap.devicePixelRatio());
+    if (!bitmap.rect().contains(pixel))
+        return kBlack;
+    return FromRgb(bitmap.pixel(pixel));
+}
+
+void SnapshotSurface::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    QRegion uncovered(event->rect());
+    if (m_picture) {
+        // Only the logical pixels the bitmap covers whole; a partly covered edge is filled first
+        // and then drawn over.
+        const QSizeF covered = m_picture->bitmap().deviceIndependentSize();
+        uncovered -= QRect(0, 0, static_cast<int>(covered.width()), static_cast<int>(covered.height()));
+    }
+    for (const QRect& rest : uncovered)
+        painter.fillRect(rest, Qt::black);
+    // The bitmap carries the screen's device pixel ratio, so at the origin it lands one bitmap
+    // pixel on one device pixel, unscaled.
+    if (m_picture)
+        painter.drawImage(QPointF(0, 0), m_picture->bitmap());
+}
+
+MouseArgs SnapshotSurface::argsOf(const QMouseEvent& event) const
+{
+    MouseArgs args = ToMouseArgs(event, QPointF(0, 0), kTwipsPerPixel);
+    // The positions handed on to a widget are rounded to whole device-independent pixels, which
+    // on a scaled screen can be the neighbouring device pixel; the position in the window keeps
+    // the fraction that tells the device pixel under the pointer.
+    const QPointF at = event.scenePosition() - mapTo(window(), QPointF(0, 0));
+    args.x = at.x() * kTwipsPerPixel;
+    args.y = at.y() * kTwipsPerPixel;
+    return args;
+}
+
+void SnapshotSurface::mousePressEvent(QMouseEvent* event)
+{
+    Q_EMIT mouseDown(argsOf(*event));
+}
+
+void SnapshotSurface::mouseMoveEvent(QMouseEvent* event)
+{
+    Q_EMIT mouseMove(argsOf(*event));
+}
+
+void SnapshotSurface::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a quick double click is a press like any other.
+    Q_EMIT mouseDown(argsOf(*event));
+}
+
+} // namespace tintwell

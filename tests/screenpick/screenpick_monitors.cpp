@@ -1,0 +1,118 @@
+// Run by test_screenpick_displays on an X server of its own with two monitors side by side,
+// LEFT at 0, 0 and RIGHT at 800, 0, each 800 x 600: the snapshot and the overlay cover both, and
+// either monitor's pixels can be taken.
+
+#include "colourpatch.h"
+
+#include "mainwindow/frmcolorpicker.h"
+#include "screenpick/frmscreen.h"
+#include "screenpick/screenapi.h"
+#include "screenpick/snapshotsurface.h"
+#include "surface/picturesurface.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+using namespace tintwell;
+using namespace tintwell::testing;
+
+class TwoMonitorTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void desktop_spansBothMonitors();
+    void snapshot_holdsBothMonitors();
+    void pick_takesColoursFromEitherMonitor_data();
+    void pick_takesColoursFromEitherMonitor();
+    void realPointer_onTheSecondMonitor_previewsAndTakes();
+
+private:
+    std::unique_ptr<ColourPatch> m_onLeft;
+    std::unique_ptr<ColourPatch> m_onRight;
+    std::unique_ptr<frmColorPicker> m_window;
+};
+
+void TwoMonitorTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QCOMPARE(QGuiApplication::screens().size(), 2);
+    m_onLeft = std::make_unique<ColourPatch>(rgb(230, 40, 20), QRect(10, 10, 60, 60));
+    m_onRight = std::make_unique<ColourPatch>(rgb(20, 60, 240), QRect(1400, 450, 100, 100));
+    m_window = std::make_unique<frmColorPicker>();
+    QVERIFY(QTest::qWaitForWindowExposed(m_onLeft.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_onRight.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_onRight->screen()->geometry(), QRect(800, 0, 800, 600));
+}
+
+void TwoMonitorTest::desktop_spansBothMonitors()
+{
+    QRect monitors;
+    for (const QScreen* screen : QGuiApplication::screens())
+        monitors = monitors.united(screen->geometry());
+    QCOMPARE(monitors, QRect(0, 0, 1600, 600));
+    QCOMPARE(ScreenAPI::DesktopRect(), QRect(0, 0, 1600, 600));
+}
+
+void TwoMonitorTest::snapshot_holdsBothMonitors()
+{
+    const ScreenAPI::Picture picture = ScreenAPI::CaptureScreen();
+    QVERIFY(picture);
+    QCOMPARE(picture->bitmap().size(), QSize(1600, 600));
+    QCOMPARE(FromRgb(picture->bitmap().pixel(m_onLeft->centre())), m_onLeft->colour());
+    QCOMPARE(FromRgb(picture->bitmap().pixel(m_onRight->centre())), m_onRight->colour());
+}
+
+void TwoMonitorTest::pick_takesColoursFromEitherMonitor_data()
+{
+    QTest::addColumn<bool>("right");
+    QTest::newRow("left monitor") << false;
+    QTest::newRow("right monitor") << true;
+}
+
+void TwoMonitorTest::pick_takesColoursFromEitherMonitor()
+{
+    QFETCH(bool, right);
+    ColourPatch* patch = right ? m_onRight.get() : m_onLeft.get();
+    ColourPatch* other = right ? m_onLeft.get() : m_onRight.get();
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    frmScreen* overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+    QCOMPARE(overlay->geometry(), QRect(0, 0, 1600, 600));
+    QWindow* window = overlay->windowHandle();
+
+    QTest::mouseMove(window, window->mapFromGlobal(other->centre()));
+    QCOMPARE(m_window->lbColor->BackColor(), other->colour());
+    QTest::mousePress(window, Qt::LeftButton, {}, window->mapFromGlobal(patch->centre()));
+    QTest::mouseRelease(patch->windowHandle(), Qt::LeftButton, {}, patch->windowHandle()->mapFromGlobal(patch->centre()));
+    QCOMPARE(m_window->lbColor->BackColor(), patch->colour());
+    QVERIFY(!m_window->screenOverlay());
+    QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
+}
+
+void TwoMonitorTest::realPointer_onTheSecondMonitor_previewsAndTakes()
+{
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QVERIFY(m_window->screenOverlay());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->screenOverlay()));
+    m_onRight->setColour(rgb(1, 2, 3)); // under the overlay now; the frozen colour is taken
+
+    const QPoint at = m_onRight->centre();
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}),
+             0);
+    QTRY_COMPARE(m_window->lbColor->BackColor(), rgb(20, 60, 240));
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}), 0);
+    QTRY_VERIFY(!m_window->screenOverlay());
+    QCOMPARE(m_window->lbColor->BackColor(), rgb(20, 60, 240));
+}
+
+QTEST_MAIN(TwoMonitorTest)
+#include "screenpick_monitors.moc"

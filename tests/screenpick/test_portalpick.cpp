@@ -1,0 +1,408 @@
+// A pick through the real pick button with the desktop taken from the desktop portal, against a
+// stand-in portal on a session bus of the test's own: the overlay holds the portal's pixels, a
+// press takes them, the portal's file goes; a portal that refuses, is missing, stays silent or
+// answers with no usable picture ends the pick as a failed capture and is explained once.
+//
+// The program runs itself again under dbus-run-session with a bus configuration that can start
+// nothing, so no portal of the machine can answer in place of the stand-in.
+
+#include "portalpicture.h"
+
+#include "mainwindow/frmcolorpicker.h"
+#include "screenpick/frmscreen.h"
+#include "screenpick/portalscreenshot.h"
+#include "screenpick/screenapi.h"
+#include "screenpick/snapshotsurface.h"
+#include "surface/picturesurface.h"
+#include "surface/screen.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace tintwell;
+using namespace tintwell::testing;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(tintwell::ScreenAPI::CaptureFailure)
+
+namespace {
+
+constexpr char kPrivateBusMark[] = "TINTWELL_TEST_PRIVATE_BUS";
+constexpr std::chrono::milliseconds kShortWait{300};
+
+// The stand-in portal, run for one test and ended with it.
+class FakePortal
+{
+public:
+    ~FakePortal() { stop(); }
+
+    bool start(const QString& mode, const QString& folder, QSize size)
+    {
+        m_process.start(QStringLiteral(TINTWELL_FAKE_PORTAL),
+                        {mode, folder, QString::number(size.width()), QString::number(size.height())});
+        return m_process.waitForStarted() && nextLine() == u"ready"_s;
+    }
+
+    // The next line it printed, waiting for it where it has not come yet.
+    QString nextLine()
+    {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(30000))
+                return {};
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+
+    // Its standard input closing ends it.
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+struct Told
+{
+    ScreenAPI::CaptureFailure failure;
+    QString text;
+    int pointer; // the application's pointer at the time
+};
+
+int overlayWindows()
+{
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += qobject_cast<frmScreen*>(widget) != nullptr;
+    return count;
+}
+
+std::vector<QMessageBox*> visibleMessageBoxes()
+{
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            boxes.push_back(box);
+    return boxes;
+}
+
+void finishDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class PortalPickTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pick_showsThePortalsPictureAndThePressTakesIt_data();
+    void pick_showsThePortalsPictureAndThePressTakesIt();
+    void linkedPicture_isReadAndLeftInPlace();
+    void failedPortal_endsThePickAsAFailedCaptureAndTellsOnce_data();
+    void failedPortal_endsThePickAsAFailedCaptureAndTellsOnce();
+    void laterFailureForAnotherReason_isNotToldAgain();
+    void defaultNotice_isAnInformationBoxThatDoesNotBlock();
+
+private:
+    void expectFailedPick();
+
+    QRect m_desktop;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<FakePortal> m_portal;
+    std::unique_ptr<frmColorPicker> m_window;
+    std::vector<Told> m_told;
+};
+
+void PortalPickTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), u"offscreen"_s);
+    QVERIFY(qEnvironmentVariableIsSet(kPrivateBusMark));
+    QVERIFY(ScreenAPI::PortalCaptureWanted());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QVERIFY2(bus.isConnected(), qPrintable(bus.lastError().message()));
+    QVERIFY(!bus.interface()->isServiceRegistered(u"org.freedesktop.portal.Desktop"_s).value());
+    m_desktop = ScreenAPI::DesktopRect();
+    QVERIFY(!m_desktop.isEmpty());
+    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), qreal(1));
+}
+
+void PortalPickTest::init()
+{
+    m_told.clear();
+    ScreenAPI::setCaptureFailureNotifier([this](ScreenAPI::CaptureFailure failure, const QString& text) {
+        m_told.push_back({failure, text, Screen::MousePointer()});
+    });
+    ScreenAPI::setPortalTimeout(ScreenAPI::kPortalTimeout);
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_portal = std::make_unique<FakePortal>();
+    m_window = std::make_unique<frmColorPicker>();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void PortalPickTest::cleanup()
+{
+    for (QMessageBox* box : visibleMessageBoxes())
+        box->close();
+    m_window.reset();
+    finishDeferredDeletes();
+    m_portal.reset();
+    m_folder.reset();
+    ScreenAPI::setCaptureFailureNotifier(nullptr);
+    ScreenAPI::setPortalTimeout(ScreenAPI::kPortalTimeout);
+    modColor::DepthStep = 1;
+    QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
+    QCOMPARE(overlayWindows(), 0);
+}
+
+// The click ended as a failed capture does: no overlay, the button and the pointer as before.
+void PortalPickTest::expectFailedPick()
+{
+    QVERIFY(!m_window->screenOverlay());
+    QCOMPARE(overlayWindows(), 0);
+    QVERIFY(m_window->btPick->isEnabled());
+    QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
+}
+
+void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("scale");
+    QTest::newRow("answer after the handle") << u"succeed"_s << 1;
+    QTest::newRow("answer before the handle") << u"early"_s << 1;
+    QTest::newRow("handle of the portal's own") << u"otherhandle"_s << 1;
+    QTest::newRow("twice the desktop's pixels") << u"succeed"_s << 2;
+    QTest::newRow("three times the desktop's pixels") << u"succeed"_s << 3;
+}
+
+void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, scale);
+    const QSize pictureSize = m_desktop.size() * scale;
+    QVERIFY(m_portal->start(mode, m_folder->path(), pictureSize));
+
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QPointer<frmScreen> overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+    QVERIFY(overlay->isVisible());
+    QVERIFY(!m_window->btPick->isEnabled());
+    QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
+    QVERIFY(m_told.empty());
+    QCOMPARE(overlay->geometry(), m_desktop);
+
+    // The portal's picture, pixel for pixel, covering the desktop.
+    const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
+    QCOMPARE(snapshot.size(), pictureSize);
+    QCOMPARE(snapshot.devicePixelRatio(), qreal(scale));
+    QImage expected = QuarterPicture(pictureSize);
+    expected.setDevicePixelRatio(scale);
+    QCOMPARE(snapshot.convertToFormat(QImage::Format_RGB32), expected);
+    QCOMPARE(snapshot.deviceIndependentSize(), QSizeF(m_desktop.size()));
+
+    // The file the portal wrote for the request is gone.
+    const QString written = m_portal->nextLine();
+    QVERIFY2(written.startsWith(u"wrote "_s), qPrintable(written));
+    QVERIFY(!QFileInfo::exists(written.mid(6)));
+    QVERIFY(QDir(m_folder->path()).isEmpty());
+
+    // Every quarter previews its colour; the corner pixels are where they were (read directly: a
+    // simulated move to the window's corner is taken as a move to its centre).
+    QWindow* window = overlay->windowHandle();
+    const int w = m_desktop.width();
+    const int h = m_desktop.height();
+    const std::pair<QPoint, QRgb> places[] = {
+        {{w / 4, h / 4}, kTopLeftQuarter},
+        {{3 * w / 4, h / 4}, kTopRightQuarter},
+        {{w / 4, 3 * h / 4}, kBottomLeftQuarter},
+        {{3 * w / 4, 3 * h / 4}, kBottomRightQuarter},
+    };
+    for (const auto& [at, colour] : places) {
+        QTest::mouseMove(window, at);
+        QCOMPARE(m_window->lbColor->BackColor(), FromRgb(colour));
+    }
+    QCOMPARE(overlay->Picture1->Point(0, 0), FromRgb(kFirstPixel));
+    if (scale == 1)
+        QCOMPARE(overlay->Picture1->Point((w - 1) * kTwipsPerPixel, (h - 1) * kTwipsPerPixel),
+                 FromRgb(kLastPixel));
+    else
+        QCOMPARE(overlay->Picture1->Point((w - 1) * kTwipsPerPixel, (h - 1) * kTwipsPerPixel),
+                 FromRgb(kBottomRightQuarter));
+
+    // The press takes the colour under it and ends the pick.
+    const QPoint press(3 * w / 4 + 5, h / 4 + 7);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, press);
+    QTest::mouseRelease(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                        m_window->windowHandle()->mapFromGlobal(press));
+    QCOMPARE(m_window->CurrentColor, FromRgb(kTopRightQuarter));
+    QCOMPARE(m_window->lbColor->BackColor(), FromRgb(kTopRightQuarter));
+    QVERIFY(m_window->btPick->isEnabled());
+    QVERIFY(!m_window->screenOverlay());
+    finishDeferredDeletes();
+    QVERIFY(!overlay);
+    QVERIFY(m_told.empty());
+
+    // The next pick asks the portal again, for a new file, and removes that one too.
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QVERIFY(m_window->screenOverlay());
+    const QString second = m_portal->nextLine();
+    QVERIFY2(second.startsWith(u"wrote "_s) && second != written, qPrintable(second));
+    QVERIFY(QDir(m_folder->path()).isEmpty());
+}
+
+void PortalPickTest::linkedPicture_isReadAndLeftInPlace()
+{
+    QVERIFY(m_portal->start(u"link"_s, m_folder->path(), m_desktop.size()));
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    frmScreen* overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+    QCOMPARE(overlay->Picture1->Picture()->bitmap().convertToFormat(QImage::Format_RGB32),
+             QuarterPicture(m_desktop.size()));
+
+    const QString target = m_portal->nextLine().mid(6);
+    const QString link = m_portal->nextLine().mid(6);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo(target).isFile());
+    QVERIFY(m_told.empty());
+}
+
+void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndTellsOnce_data()
+{
+    using ScreenAPI::CaptureFailure;
+    QTest::addColumn<QString>("mode"); // empty: no portal runs
+    QTest::addColumn<bool>("shortWait");
+    QTest::addColumn<CaptureFailure>("failure");
+    QTest::newRow("no portal") << QString() << false << CaptureFailure::PortalMissing;
+    QTest::newRow("refused") << u"refuse"_s << false << CaptureFailure::PortalRefused;
+    QTest::newRow("cancelled") << u"cancel"_s << false << CaptureFailure::PortalRefused;
+    QTest::newRow("call failed") << u"error"_s << false << CaptureFailure::PortalRefused;
+    QTest::newRow("silent") << u"silent"_s << true << CaptureFailure::TimedOut;
+    QTest::newRow("no local file") << u"remote"_s << false << CaptureFailure::Unreadable;
+    QTest::newRow("no picture in the file") << u"garbage"_s << false << CaptureFailure::Unreadable;
+}
+
+void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndTellsOnce()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, shortWait);
+    QFETCH(ScreenAPI::CaptureFailure, failure);
+    if (!mode.isEmpty())
+        QVERIFY(m_portal->start(mode, m_folder->path(), m_desktop.size()));
+    if (shortWait)
+        ScreenAPI::setPortalTimeout(kShortWait);
+
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    expectFailedPick();
+    QCOMPARE(m_told.size(), std::size_t(1));
+    QCOMPARE(m_told.front().failure, failure);
+    QCOMPARE(m_told.front().text, ScreenAPI::CaptureFailureText(failure));
+    // Told while the capture still had the busy pointer on.
+    QCOMPARE(m_told.front().pointer, Screen::kBusyPointer);
+    // A file the portal wrote is removed even when it held no picture.
+    QVERIFY(QDir(m_folder->path()).isEmpty());
+
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    expectFailedPick();
+    QCOMPARE(m_told.size(), std::size_t(1));
+}
+
+void PortalPickTest::laterFailureForAnotherReason_isNotToldAgain()
+{
+    QVERIFY(m_portal->start(u"refuse"_s, m_folder->path(), m_desktop.size()));
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    expectFailedPick();
+    m_portal->stop();
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    expectFailedPick();
+    QCOMPARE(m_told.size(), std::size_t(1));
+    QCOMPARE(m_told.front().failure, ScreenAPI::CaptureFailure::PortalRefused);
+
+    // A portal that comes back serves the next pick.
+    QVERIFY(m_portal->start(u"succeed"_s, m_folder->path(), m_desktop.size()));
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QVERIFY(m_window->screenOverlay());
+    QVERIFY(!m_window->btPick->isEnabled());
+}
+
+void PortalPickTest::defaultNotice_isAnInformationBoxThatDoesNotBlock()
+{
+    ScreenAPI::setCaptureFailureNotifier(nullptr);
+    QVERIFY(visibleMessageBoxes().empty());
+
+    // Without a portal. The click returns with the box up: it does not wait for it.
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    expectFailedPick();
+    const std::vector<QMessageBox*> boxes = visibleMessageBoxes();
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QMessageBox* box = boxes.front();
+    QCOMPARE(box->text(), ScreenAPI::CaptureFailureText(ScreenAPI::CaptureFailure::PortalMissing));
+    QCOMPARE(box->icon(), QMessageBox::Information);
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(box->testAttribute(Qt::WA_DeleteOnClose));
+
+    // The window stays usable with the box up; the next failing pick adds no box.
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    expectFailedPick();
+    QCOMPARE(visibleMessageBoxes().size(), std::size_t(1));
+
+    QPointer<QMessageBox> closed = box;
+    box->close();
+    finishDeferredDeletes();
+    QVERIFY(!closed);
+}
+
+// Runs the tests on a session bus of their own: the program starts itself again under
+// dbus-run-session, which ends the bus when the tests end.
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet(kPrivateBusMark)) {
+        qputenv(kPrivateBusMark, "1");
+        std::vector<char*> command{const_cast<char*>("dbus-run-session"),
+                                   const_cast<char*>("--config-file"),
+                                   const_cast<char*>(TINTWELL_PRIVATE_BUS_CONFIG),
+                                   const_cast<char*>("--")};
+        for (int i = 0; i < argc; ++i)
+            command.push_back(argv[i]);
+        command.push_back(nullptr);
+        ::execvp(command.front(), command.data());
+        std::perror("dbus-run-session");
+        return 1;
+    }
+    qputenv("TINTWELL_SCREEN_CAPTURE", "portal");
+    QApplication app(argc, argv);
+    PortalPickTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_portalpick.moc"

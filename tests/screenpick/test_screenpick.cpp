@@ -1,0 +1,423 @@
+// Picking a colour from the screen through the real main window on a real X server: the pick
+// button, the overlay with its frozen snapshot, live previews, the press that takes the colour,
+// and what happens when no snapshot can be had.
+
+#include "colourpatch.h"
+
+#include "mainwindow/frmcolorpicker.h"
+#include "screenpick/frmscreen.h"
+#include "screenpick/screenapi.h"
+#include "screenpick/snapshotsurface.h"
+#include "surface/picturesurface.h"
+#include "surface/screen.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+using namespace tintwell;
+using namespace tintwell::testing;
+
+namespace {
+
+// Away from the centred main window on a 1920 x 1080 screen.
+const QRect kLeftPatch(40, 40, 200, 120);
+const QRect kRightPatch(1600, 900, 200, 120);
+
+int liveSnapshots()
+{
+    return ScreenAPI::BitmapPicture::liveCount();
+}
+
+int overlayWindows()
+{
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += qobject_cast<frmScreen*>(widget) != nullptr;
+    return count;
+}
+
+// Deletes what was left to be deleted once the event that unloaded it was done.
+void finishDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Pointer events as the window system hands them to the overlay's window. A press on the
+// overlay ends the pick, and the release then lands on whatever lies under the pointer once the
+// overlay has gone, here a patch.
+void moveOnOverlay(frmScreen* overlay, QPoint at)
+{
+    QWindow* window = overlay->windowHandle();
+    QTest::mouseMove(window, window->mapFromGlobal(at));
+}
+
+void pressOnOverlay(frmScreen* overlay, QWidget* under, QPoint at,
+                    Qt::MouseButton button = Qt::LeftButton,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow* window = overlay->windowHandle();
+    QTest::mousePress(window, button, modifiers, window->mapFromGlobal(at));
+    QWindow* below = under->windowHandle();
+    QTest::mouseRelease(below, button, modifiers, below->mapFromGlobal(at));
+}
+
+} // namespace
+
+class ScreenPickTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pickButton_coversTheDesktopWithTheSnapshotAndWaits();
+    void overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront();
+    void pointerMoves_previewLiveAndThePressTakesTheColour();
+    void press_withAnyButtonAndShiftState_takesTheColour_data();
+    void press_withAnyButtonAndShiftState_takesTheColour();
+    void depth51_pressOutsideTheWindow_showsTheQuantisedColour();
+    void depth51_previewCommitsOnlyWhenABarMoves();
+    void secondPick_seesTheChangedScreen();
+    void twoHundredPicks_releaseEverySnapshot();
+    void failedCapture_leavesEverythingAsItWas();
+    void startingWhileTheOverlayShows_closesItWithoutASnapshot();
+    void closingTheMainWindowDuringAPick_endsTheProgram();
+
+private:
+    std::unique_ptr<frmColorPicker> m_window;
+    std::unique_ptr<ColourPatch> m_left;
+    std::unique_ptr<ColourPatch> m_right;
+};
+
+void ScreenPickTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1920, 1080));
+}
+
+void ScreenPickTest::init()
+{
+    ScreenAPI::setScreenGrabber(nullptr);
+    m_left = std::make_unique<ColourPatch>(rgb(200, 30, 60), kLeftPatch);
+    m_right = std::make_unique<ColourPatch>(rgb(10, 120, 250), kRightPatch);
+    m_window = std::make_unique<frmColorPicker>();
+    QVERIFY(QTest::qWaitForWindowExposed(m_left.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_right.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(ScreenPixel(m_left->centre()), m_left->colour());
+    QCOMPARE(ScreenPixel(m_right->centre()), m_right->colour());
+}
+
+void ScreenPickTest::cleanup()
+{
+    m_window.reset();
+    m_left.reset();
+    m_right.reset();
+    finishDeferredDeletes();
+    ScreenAPI::setScreenGrabber(nullptr);
+    modColor::DepthStep = 1;
+    QCOMPARE(liveSnapshots(), 0);
+    QCOMPARE(overlayWindows(), 0);
+}
+
+void ScreenPickTest::pickButton_coversTheDesktopWithTheSnapshotAndWaits()
+{
+    // What the pointer looks like while the screen is read.
+    int pointerDuringRead = -1;
+    Qt::CursorShape shapeDuringRead = Qt::ArrowCursor;
+    ScreenAPI::setScreenGrabber([&](QScreen* screen) {
+        pointerDuringRead = Screen::MousePointer();
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            shapeDuringRead = cursor->shape();
+        return ScreenAPI::GrabScreen(screen);
+    });
+
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    frmScreen* overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+    QCOMPARE(pointerDuringRead, Screen::kBusyPointer);
+    QCOMPARE(shapeDuringRead, Qt::WaitCursor);
+    QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    QVERIFY(!m_window->btPick->isEnabled());
+    QVERIFY(overlay->isVisible());
+    QVERIFY(overlay->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(overlay->geometry(), QRect(0, 0, 1920, 1080));
+    QCOMPARE(overlay->Picture1->geometry(), QRect(0, 0, 1920, 1080));
+    QCOMPARE(overlay->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(overlay->cursor().pixmap().toImage(), m_window->lbColor->cursor().pixmap().toImage());
+    QCOMPARE(liveSnapshots(), 1);
+
+    // The snapshot is the screen as it was at the click, this program's own window included.
+    const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
+    QCOMPARE(snapshot.size(), QSize(1920, 1080));
+    QCOMPARE(FromRgb(snapshot.pixel(m_left->centre())), m_left->colour());
+    QCOMPARE(FromRgb(snapshot.pixel(m_right->centre())), m_right->colour());
+    const QPoint field = m_window->lbColor->mapToGlobal(m_window->lbColor->rect().center());
+    QCOMPARE(FromRgb(snapshot.pixel(field)), kWhite);
+}
+
+void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
+{
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    frmScreen* overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+    QVERIFY(QTest::qWaitForWindowExposed(overlay));
+    // The overlay hands the activation back: the main window comes in front, active.
+    QTRY_VERIFY(m_window->isActiveWindow());
+
+    // Drawn pixel for pixel from the snapshot.
+    QCOMPARE(overlay->Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32),
+             overlay->Picture1->Picture()->bitmap());
+
+    // The patches change under the overlay; the screen keeps showing them as they were.
+    m_left->setColour(rgb(0, 255, 0));
+    QCOMPARE(ScreenPixel(m_left->centre()), rgb(200, 30, 60));
+
+    // The real pointer over the frozen image previews; the live main window lies in front, so
+    // the preview shows on the screen over the frozen image of the large field.
+    QCursor::setPos(m_right->centre());
+    QTRY_COMPARE(m_window->lbColor->BackColor(), m_right->colour());
+    const QPoint field = m_window->lbColor->mapToGlobal(m_window->lbColor->rect().center());
+    QTRY_COMPARE(ScreenPixel(field), m_right->colour());
+
+    // And it stays usable: its depth options work during the pick.
+    QTest::mouseClick(m_window->opModify[2], Qt::LeftButton);
+    QCOMPARE(modColor::DepthStep, 51);
+    QVERIFY(m_window->screenOverlay());
+}
+
+void ScreenPickTest::pointerMoves_previewLiveAndThePressTakesTheColour()
+{
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QPointer<frmScreen> overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+
+    moveOnOverlay(overlay, m_left->centre());
+    QCOMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
+    QCOMPARE(m_window->txCol[0]->text(), QString::number(rgb(200, 30, 60)));
+    QCOMPARE(m_window->txCol[1]->text(), QStringLiteral("#C81E3C"));
+    QCOMPARE(m_window->txCol[2]->text(), QStringLiteral("200,30,60"));
+    QCOMPARE(m_window->CurrentColor, rgb(200, 30, 60)); // the bars moved, which commits
+
+    moveOnOverlay(overlay, m_right->centre());
+    QCOMPARE(m_window->lbColor->BackColor(), rgb(10, 120, 250));
+    QCOMPARE(m_window->txCol[2]->text(), QStringLiteral("10,120,250"));
+    QVERIFY(m_window->screenOverlay());
+    QVERIFY(!m_window->btPick->isEnabled());
+
+    // The press shows the colour under it once more, wherever the last move was.
+    pressOnOverlay(overlay, m_left.get(), m_left->centre() + QPoint(3, 4));
+    QCOMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
+    QCOMPARE(m_window->txCol[1]->text(), QStringLiteral("#C81E3C"));
+    QCOMPARE(m_window->CurrentColor, rgb(200, 30, 60));
+    QVERIFY(m_window->btPick->isEnabled());
+    QVERIFY(!m_window->screenOverlay());
+    QVERIFY(!overlay || !overlay->isVisible());
+    QCOMPARE(liveSnapshots(), 0);
+    finishDeferredDeletes();
+    QVERIFY(!overlay);
+    QCOMPARE(overlayWindows(), 0);
+}
+
+void ScreenPickTest::press_withAnyButtonAndShiftState_takesTheColour_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    const std::pair<const char*, Qt::MouseButton> buttons[] = {
+        {"left", Qt::LeftButton}, {"right", Qt::RightButton}, {"middle", Qt::MiddleButton}};
+    const std::pair<const char*, Qt::KeyboardModifiers> shifts[] = {
+        {"none", Qt::NoModifier},
+        {"Shift", Qt::ShiftModifier},
+        {"Ctrl", Qt::ControlModifier},
+        {"Alt", Qt::AltModifier},
+        {"Shift+Ctrl+Alt", Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier}};
+    for (const auto& [buttonName, button] : buttons)
+        for (const auto& [shiftName, modifiers] : shifts)
+            QTest::addRow("%s, %s", buttonName, shiftName) << button << modifiers;
+}
+
+void ScreenPickTest::press_withAnyButtonAndShiftState_takesTheColour()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    frmScreen* overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+    pressOnOverlay(overlay, m_right.get(), m_right->centre(), button, modifiers);
+    QCOMPARE(m_window->lbColor->BackColor(), m_right->colour());
+    QCOMPARE(m_window->txCol[0]->text(), QString::number(m_right->colour()));
+    QVERIFY(!m_window->screenOverlay());
+    QVERIFY(m_window->btPick->isEnabled());
+    QCOMPARE(liveSnapshots(), 0);
+}
+
+void ScreenPickTest::depth51_pressOutsideTheWindow_showsTheQuantisedColour()
+{
+    QTest::mouseClick(m_window->opModify[2], Qt::LeftButton);
+    QCOMPARE(modColor::DepthStep, 51);
+    m_left->setColour(rgb(210, 100, 30));
+
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    frmScreen* overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+    pressOnOverlay(overlay, m_left.get(), m_left->centre());
+    // 210 -> 204, 100 -> 51, 30 -> 0 at the web-safe steps.
+    QCOMPARE(m_window->lbColor->BackColor(), rgb(204, 51, 0));
+    QCOMPARE(m_window->txCol[0]->text(), QString::number(rgb(204, 51, 0)));
+    QCOMPARE(m_window->txCol[1]->text(), QStringLiteral("#CC3300"));
+    QCOMPARE(m_window->txCol[2]->text(), QStringLiteral("204,51,0"));
+    QCOMPARE(m_window->CurrentColor, rgb(204, 51, 0));
+}
+
+void ScreenPickTest::depth51_previewCommitsOnlyWhenABarMoves()
+{
+    QTest::mouseClick(m_window->opModify[2], Qt::LeftButton);
+    m_window->txCol[2]->setText(QStringLiteral("204,0,0"));
+    QTest::keyClick(m_window->txCol[2], Qt::Key_Return);
+    QCOMPARE(m_window->CurrentColor, rgb(204, 0, 0));
+    m_left->setColour(rgb(210, 0, 0));
+    m_right->setColour(rgb(255, 0, 0));
+
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    frmScreen* overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+    // Red 210 shows as the 204 already shown: no bar moves, and the raw 210 is never committed.
+    moveOnOverlay(overlay, m_left->centre());
+    QCOMPARE(m_window->txCol[0]->text(), QStringLiteral("204"));
+    QCOMPARE(m_window->CurrentColor, rgb(204, 0, 0));
+    // Red 255 moves the red bar, which commits it.
+    moveOnOverlay(overlay, m_right->centre());
+    QCOMPARE(m_window->txCol[0]->text(), QStringLiteral("255"));
+    QCOMPARE(m_window->CurrentColor, rgb(255, 0, 0));
+    pressOnOverlay(overlay, m_left.get(), m_left->centre());
+    QCOMPARE(m_window->txCol[0]->text(), QStringLiteral("204"));
+    QCOMPARE(m_window->CurrentColor, rgb(204, 0, 0));
+}
+
+void ScreenPickTest::secondPick_seesTheChangedScreen()
+{
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    pressOnOverlay(m_window->screenOverlay(), m_left.get(), m_left->centre());
+    QCOMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
+    finishDeferredDeletes();
+
+    m_left->setColour(rgb(17, 200, 99));
+    QCOMPARE(ScreenPixel(m_left->centre()), rgb(17, 200, 99));
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    frmScreen* overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+    QCOMPARE(liveSnapshots(), 1);
+    QCOMPARE(FromRgb(overlay->Picture1->Picture()->bitmap().pixel(m_left->centre())), rgb(17, 200, 99));
+    pressOnOverlay(overlay, m_left.get(), m_left->centre());
+    QCOMPARE(m_window->lbColor->BackColor(), rgb(17, 200, 99));
+    QCOMPARE(m_window->txCol[2]->text(), QStringLiteral("17,200,99"));
+    QCOMPARE(liveSnapshots(), 0);
+}
+
+void ScreenPickTest::twoHundredPicks_releaseEverySnapshot()
+{
+    const int windowsBefore = QApplication::topLevelWidgets().size();
+    for (int pick = 0; pick < 200; ++pick) {
+        QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+        frmScreen* overlay = m_window->screenOverlay();
+        QVERIFY(overlay);
+        QCOMPARE(liveSnapshots(), 1);
+        ColourPatch* patch = pick % 2 ? m_right.get() : m_left.get();
+        pressOnOverlay(overlay, patch, patch->centre());
+        QCOMPARE(m_window->lbColor->BackColor(), patch->colour());
+        QCOMPARE(liveSnapshots(), 0);
+        QVERIFY(m_window->btPick->isEnabled());
+        finishDeferredDeletes();
+        QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+    }
+}
+
+void ScreenPickTest::failedCapture_leavesEverythingAsItWas()
+{
+    int reads = 0;
+    ScreenAPI::setScreenGrabber([&reads](QScreen*) {
+        ++reads;
+        return QImage();
+    });
+    m_window->txCol[2]->setText(QStringLiteral("1,2,3"));
+    QTest::keyClick(m_window->txCol[2], Qt::Key_Return);
+    const ColorValue committed = m_window->CurrentColor;
+    const ColorValue shown = m_window->lbColor->BackColor();
+    QStringList texts;
+    for (QLineEdit* box : m_window->txCol)
+        texts << box->text();
+    const int windowsBefore = QApplication::topLevelWidgets().size();
+
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QCOMPARE(reads, 1);
+    QVERIFY(!m_window->screenOverlay());
+    QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+    QVERIFY(m_window->btPick->isEnabled());
+    QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(m_window->CurrentColor, committed);
+    QCOMPARE(m_window->lbColor->BackColor(), shown);
+    for (int i = 0; i < kTextBoxCount; ++i)
+        QCOMPARE(m_window->txCol[i]->text(), texts.at(i));
+    QCOMPARE(liveSnapshots(), 0);
+
+    // Once the screen can be read again, a pick works.
+    ScreenAPI::setScreenGrabber(nullptr);
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QVERIFY(m_window->screenOverlay());
+    pressOnOverlay(m_window->screenOverlay(), m_left.get(), m_left->centre());
+    QCOMPARE(m_window->lbColor->BackColor(), m_left->colour());
+}
+
+void ScreenPickTest::startingWhileTheOverlayShows_closesItWithoutASnapshot()
+{
+    int reads = 0;
+    ScreenAPI::setScreenGrabber([&reads](QScreen* screen) {
+        ++reads;
+        return ScreenAPI::GrabScreen(screen);
+    });
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QPointer<frmScreen> overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+    QCOMPARE(reads, 1);
+
+    m_window->StartScreenPick();
+    QCOMPARE(reads, 1);
+    QVERIFY(!m_window->screenOverlay());
+    QVERIFY(!overlay->isVisible());
+    QCOMPARE(liveSnapshots(), 0);
+    QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    finishDeferredDeletes();
+    QVERIFY(!overlay);
+}
+
+void ScreenPickTest::closingTheMainWindowDuringAPick_endsTheProgram()
+{
+    // Last in the run: the program's event loop ends here.
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QPointer<frmScreen> overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+    QMetaObject::invokeMethod(m_window.get(), &QWidget::close, Qt::QueuedConnection);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(!overlay);
+    QCOMPARE(liveSnapshots(), 0);
+    QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
+}
+
+QTEST_MAIN(ScreenPickTest)
+#include "test_screenpick.moc"
