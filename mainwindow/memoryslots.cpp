@@ -2,6 +2,7 @@
 
 #include "mainwindow/frmcolorpicker.h"
 
+#include "mainwindow/slotvalue.h"
 #include "mainwindow/texts.h"
 #include "surface/colorlabel.h"
 #include "surface/picturesurface.h"
@@ -28,11 +29,7 @@ void frmColorPicker::GetSlots()
     for (int i = 0; i < kSlotCount; ++i) {
         lbSlot[i]->setCaption(QStringLiteral(" "));
         lbSlot[i]->setToolTip(texts::SlotTip());
-        // A slot only ever stores a shown colour; a value that is not the decimal text of one
-        // (damaged, out of range, not a number) reads as the default, white.
-        bool ok = false;
-        const int stored = store.value(slotKey(i), QString::number(kWhite)).toString().toInt(&ok);
-        lbSlot[i]->setBackColor(ok && stored >= 0 && stored <= kWhite ? stored : kWhite);
+        lbSlot[i]->setBackColor(SlotColor(store.value(slotKey(i), QString::number(kWhite)).toString()));
     }
 }
 

@@ -8,11 +8,12 @@
 
 namespace tintwell {
 
-ColorValue BlendColumnColor(int i, ColorValue first, ColorValue second)
+namespace {
+
+using Channels = std::array<std::uint8_t, 3>;
+
+ColorValue blendColumn(int i, const Channels& a, const Channels& b)
 {
-    std::array<std::uint8_t, 3> a{}, b{};
-    modColor::SplitBytes(first, a);
-    modColor::SplitBytes(second, b);
     ColorValue colour = 0;
     for (int k = 2; k >= 0; --k) {
         // Rounded to nearest; 255 is odd, so no sum lies exactly half-way.
@@ -22,13 +23,28 @@ ColorValue BlendColumnColor(int i, ColorValue first, ColorValue second)
     return modColor::QuantizeColor(colour);
 }
 
+} // namespace
+
+ColorValue BlendColumnColor(int i, ColorValue first, ColorValue second)
+{
+    Channels a{}, b{};
+    modColor::SplitBytes(first, a);
+    modColor::SplitBytes(second, b);
+    return blendColumn(i, a, b);
+}
+
 void DrawBlendBar(PictureSurface& field, ColorValue first, ColorValue second)
 {
+    const PictureSurface::UpdateBatch batch(field);
     const double h = field.ScaleHeight();
     const double w = field.ScaleWidth();
     field.setDrawMode(DrawMode::Copy);
+    // The two colours are split once for all the columns.
+    Channels a{}, b{};
+    modColor::SplitBytes(first, a);
+    modColor::SplitBytes(second, b);
     for (int i = 0; i < kBlendColumns; ++i)
-        field.Line(i, 0, i, h, BlendColumnColor(i, first, second));
+        field.Line(i, 0, i, h, blendColumn(i, a, b));
 
     field.setDrawMode(DrawMode::Invert);
     const double ruler = 2 * h / 3;

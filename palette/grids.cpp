@@ -2,42 +2,124 @@
 
 #include "surface/picturesurface.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace tintwell {
 
 namespace {
 
-void drawCell(PictureSurface& panel, int column, int row, double w, double h, ColorValue colour,
-              ColorValue mark)
+struct GridLayout
 {
-    const double x1 = column * w, y1 = row * h, x2 = (column + 1) * w, y2 = (row + 1) * h;
-    panel.FilledBox(x1, y1, x2, y2, colour);
-    panel.Box(x1, y1, x2, y2, colour == mark ? kWhite : kBlack);
+    int columns;
+    int rows;
+    bool columnByColumn; // else row by row
+};
+
+constexpr GridLayout kStandardLayout{kStandardGridColumns, kStandardGridRows, true};
+constexpr GridLayout kWebLayout{kWebGridColumns, kWebGridRows, false};
+
+// The last drawing of a grid. While the panel still holds exactly that drawing, a drawing for
+// another mark differs from it only in the outlines of the cells whose colour equals either
+// mark: the cells tile the panel without overlap, so each outline belongs to one cell alone, and
+// rewriting those outlines leaves every pixel as the whole drawing would.
+struct GridMemo
+{
+    const PictureSurface* panel = nullptr;
+    std::uint64_t stamp = 0;
+    std::vector<ColorValue> colours;
+    ColorValue mark = kNoColor;
+};
+
+// Visits the cells in drawing order with their column, row and index into the colours.
+template <typename Visit>
+void forEachCell(const GridLayout& layout, std::size_t count, Visit&& visit)
+{
+    const int outer = layout.columnByColumn ? layout.columns : layout.rows;
+    const int inner = layout.columnByColumn ? layout.rows : layout.columns;
+    std::size_t k = 0;
+    for (int a = 0; a < outer; ++a) {
+        for (int b = 0; b < inner && k < count; ++b, ++k) {
+            if (layout.columnByColumn)
+                visit(a, b, k);
+            else
+                visit(b, a, k);
+        }
+    }
+}
+
+void drawGrid(PictureSurface& panel, const GridLayout& layout, std::span<const ColorValue> colours,
+              ColorValue mark, GridMemo& memo)
+{
+    const PictureSurface::UpdateBatch batch(panel);
+    const bool standing = memo.panel == &panel && memo.stamp == panel.contentStamp()
+                          && panel.drawMode() == DrawMode::Copy
+                          && std::equal(colours.begin(), colours.end(), memo.colours.begin(), memo.colours.end());
+    const double w = panel.ScaleWidth() / layout.columns;
+    const double h = panel.ScaleHeight() / layout.rows;
+    const auto cellRect = [&](int column, int row, auto draw) {
+        draw(column * w, row * h, (column + 1) * w, (row + 1) * h);
+    };
+    if (standing) {
+        if (mark != memo.mark) {
+            forEachCell(layout, colours.size(), [&](int column, int row, std::size_t k) {
+                const ColorValue colour = colours[k];
+                if ((colour == mark) == (colour == memo.mark))
+                    return;
+                cellRect(column, row, [&](double x1, double y1, double x2, double y2) {
+                    panel.Box(x1, y1, x2, y2, colour == mark ? kWhite : kBlack);
+                });
+            });
+        }
+        panel.CurrentX = 0; // where the erasing of a whole drawing leaves them
+        panel.CurrentY = 0;
+    } else {
+        panel.Cls();
+        forEachCell(layout, colours.size(), [&](int column, int row, std::size_t k) {
+            const ColorValue colour = colours[k];
+            cellRect(column, row, [&](double x1, double y1, double x2, double y2) {
+                panel.FilledBox(x1, y1, x2, y2, colour);
+                panel.Box(x1, y1, x2, y2, colour == mark ? kWhite : kBlack);
+            });
+        });
+    }
+    // An inverting drawing depends on what was under it, so only a copying one is remembered.
+    if (panel.drawMode() == DrawMode::Copy) {
+        memo.panel = &panel;
+        memo.stamp = panel.contentStamp();
+        memo.colours.assign(colours.begin(), colours.end());
+        memo.mark = mark;
+    } else {
+        memo.panel = nullptr;
+    }
+}
+
+GridMemo& standardMemo()
+{
+    static GridMemo memo;
+    return memo;
+}
+
+GridMemo& webMemo()
+{
+    static GridMemo memo;
+    return memo;
 }
 
 } // namespace
 
 void DrawStandardGrid(PictureSurface& panel, std::span<const ColorValue> palette, ColorValue mark)
 {
-    panel.Cls();
-    const double w = panel.ScaleWidth() / kStandardGridColumns;
-    const double h = panel.ScaleHeight() / kStandardGridRows;
-    std::size_t k = 0;
-    for (int c = 0; c < kStandardGridColumns; ++c) {
-        for (int r = 0; r < kStandardGridRows && k < palette.size(); ++r, ++k)
-            drawCell(panel, c, r, w, h, palette[k], mark);
-    }
+    drawGrid(panel, kStandardLayout, palette.first(std::min<std::size_t>(
+                                         palette.size(), kStandardGridColumns * kStandardGridRows)),
+             mark, standardMemo());
 }
 
 void DrawWebGrid(PictureSurface& panel, std::span<const ColorValue> colours, ColorValue mark)
 {
-    panel.Cls();
-    const double w = panel.ScaleWidth() / kWebGridColumns;
-    const double h = panel.ScaleHeight() / kWebGridRows;
-    std::size_t k = 0;
-    for (int r = 0; r < kWebGridRows; ++r) {
-        for (int c = 0; c < kWebGridColumns && k < colours.size(); ++c, ++k)
-            drawCell(panel, c, r, w, h, colours[k], mark);
-    }
+    drawGrid(panel, kWebLayout, colours.first(std::min<std::size_t>(colours.size(), kWebGridColumns * kWebGridRows)),
+             mark, webMemo());
 }
 
 } // namespace tintwell

@@ -26,15 +26,21 @@ std::vector<std::uint8_t> ShadeSquareBuffer(ColorValue colour)
     modColor::SplitBytes(colour, rgb);
     const std::array<int, 3> bgr{rgb[2], rgb[1], rgb[0]};
 
+    // Every channel value lies in 0..255 and the depth step holds still during a rendering, so
+    // each value is quantised once, not once a pixel.
+    std::array<std::uint8_t, 256> quantised{};
+    for (int v = 0; v < 256; ++v)
+        quantised[v] = static_cast<std::uint8_t>(modColor::QuantizeChannel(v));
+
     int position = modBMP::kHeaderSize;
-    std::array<std::uint8_t, 3> pixel{};
+    std::array<std::uint8_t, 3 * kShadeSquareSize> row{};
     for (int i = 0; i < kShadeSquareSize; ++i) {       // file rows, bottom-up
+        std::size_t at = 0;
         for (int n = 255; n >= 0; --n) {                 // n falls from left to right
             for (int k = 0; k < 3; ++k)
-                pixel[k] = static_cast<std::uint8_t>(
-                    modColor::QuantizeChannel(ShadeChannel(bgr[k], 255 - n, 255 - i)));
-            modBMP::AppendBytes(buffer, pixel, position);
+                row[at++] = quantised[ShadeChannel(bgr[k], 255 - n, 255 - i)];
         }
+        modBMP::AppendBytes(buffer, row, position);
     }
     return buffer;
 }

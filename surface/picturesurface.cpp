@@ -1,11 +1,13 @@
 #include "surface/picturesurface.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace tintwell {
@@ -14,6 +16,31 @@ namespace {
 
 // Images are kept at 96 dpi so that a font's point size gives the same pixels on every screen.
 constexpr int kDotsPerMetre = 3780;
+
+// Process-wide, so that no two surfaces ever share a stamp.
+std::uint64_t nextContentStamp()
+{
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+// Puts the picture at the image's top-left, clipped to it. An opaque picture of one pixel per
+// pixel lands as a plain copy of its rows; any other goes through the painter, which scales it.
+void drawPicture(QImage& image, const QImage& picture)
+{
+    if (picture.format() == image.format() && picture.format() == QImage::Format_RGB32
+        && picture.devicePixelRatio() == image.devicePixelRatio()) {
+        const int rows = std::min(image.height(), picture.height());
+        const std::size_t bytes = sizeof(QRgb) * static_cast<std::size_t>(std::min(image.width(), picture.width()));
+        uchar* target = image.bits();
+        const uchar* source = picture.constBits();
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(target + y * image.bytesPerLine(), source + y * picture.bytesPerLine(), bytes);
+        return;
+    }
+    QPainter painter(&image);
+    painter.drawImage(0, 0, picture);
+}
 
 } // namespace
 
@@ -78,6 +105,12 @@ void PictureSurface::syncImageSize() const
         const_cast<PictureSurface*>(this)->adoptSize();
 }
 
+void PictureSurface::syncUnlessBatched() const
+{
+    if (m_batchDepth == 0)
+        syncImageSize();
+}
+
 void PictureSurface::adoptSize()
 {
     const QImage old = m_image;
@@ -85,6 +118,62 @@ void PictureSurface::adoptSize()
     if (!old.isNull() && !m_image.isNull()) {
         QPainter painter(&m_image);
         painter.drawImage(0, 0, old);
+        drawn();
+    }
+}
+
+void PictureSurface::changed()
+{
+    m_contentStamp = nextContentStamp();
+    if (m_batchDepth > 0) {
+        m_updateHeld = true;
+        m_heldWhole = true;
+    } else {
+        update();
+    }
+}
+
+void PictureSurface::changed(const QRect& pixels)
+{
+    // Only the pixels drawn are repainted: a moved outline costs a few hundred pixels, not the
+    // whole surface.
+    m_contentStamp = nextContentStamp();
+    if (m_batchDepth > 0) {
+        m_updateHeld = true;
+        m_heldPixels |= pixels;
+    } else if (!pixels.isEmpty()) {
+        update(pixels.translated(contentsRect().topLeft()));
+    }
+}
+
+void PictureSurface::drawn()
+{
+    m_pristine = false;
+    changed();
+}
+
+void PictureSurface::drawn(const QRect& pixels)
+{
+    m_pristine = false;
+    changed(pixels);
+}
+
+PictureSurface::UpdateBatch::UpdateBatch(PictureSurface& surface) : m_surface(surface)
+{
+    m_surface.syncImageSize();
+    ++m_surface.m_batchDepth;
+}
+
+PictureSurface::UpdateBatch::~UpdateBatch()
+{
+    if (--m_surface.m_batchDepth == 0 && m_surface.m_updateHeld) {
+        if (m_surface.m_heldWhole)
+            m_surface.update();
+        else if (!m_surface.m_heldPixels.isEmpty())
+            m_surface.update(m_surface.m_heldPixels.translated(m_surface.contentsRect().topLeft()));
+        m_surface.m_updateHeld = false;
+        m_surface.m_heldWhole = false;
+        m_surface.m_heldPixels = QRect();
     }
 }
 
@@ -108,17 +197,21 @@ int PictureSurface::toPixel(double units) const
 void PictureSurface::resetImage()
 {
     const QSize size = contentsRect().size().expandedTo(QSize(0, 0));
+    // An image that holds only what a reset gives it already shows the result: no work, and no
+    // repaint of pixels that stay as they are.
+    if (m_pristine && m_pristineColour == m_backColor && m_image.size() == size)
+        return;
     if (m_image.size() != size) {
         m_image = QImage(size, QImage::Format_RGB32);
         m_image.setDotsPerMeterX(kDotsPerMetre);
         m_image.setDotsPerMeterY(kDotsPerMetre);
     }
     m_image.fill(ToRgb(m_backColor));
-    if (!m_picture.isNull() && !m_image.isNull()) {
-        QPainter painter(&m_image);
-        painter.drawImage(0, 0, m_picture);
-    }
-    update();
+    if (!m_picture.isNull() && !m_image.isNull())
+        drawPicture(m_image, m_picture);
+    m_pristine = true;
+    m_pristineColour = m_backColor;
+    changed();
 }
 
 void PictureSurface::setBackColor(ColorValue colour)
@@ -130,6 +223,7 @@ void PictureSurface::setBackColor(ColorValue colour)
 void PictureSurface::setPicture(const QImage& picture)
 {
     m_picture = picture.convertToFormat(QImage::Format_RGB32);
+    m_pristine = false;
     resetImage();
 }
 
@@ -159,15 +253,19 @@ void PictureSurface::setPixel(int x, int y, QRgb rgb)
     line[x] = m_drawMode == DrawMode::Invert ? (line[x] ^ 0x00FFFFFFu) : rgb;
 }
 
-void PictureSurface::fillRect(int x1, int y1, int x2, int y2, QRgb rgb)
+QRect PictureSurface::fillRect(int x1, int y1, int x2, int y2, QRgb rgb)
 {
     // Half-open: [x1, x2) x [y1, y2), clipped to the image.
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
     x2 = std::min(x2, m_image.width());
     y2 = std::min(y2, m_image.height());
+    if (x1 >= x2 || y1 >= y2)
+        return {};
+    uchar* bits = m_image.bits(); // one detach for the whole rectangle
+    const qsizetype stride = m_image.bytesPerLine();
     for (int y = y1; y < y2; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
         if (m_drawMode == DrawMode::Invert) {
             for (int x = x1; x < x2; ++x)
                 line[x] ^= 0x00FFFFFFu;
@@ -175,6 +273,7 @@ void PictureSurface::fillRect(int x1, int y1, int x2, int y2, QRgb rgb)
             std::fill(line + x1, line + std::max(x1, x2), rgb);
         }
     }
+    return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
 }
 
 void PictureSurface::Line(double x1, double y1, double x2, double y2)
@@ -184,7 +283,7 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2)
 
 void PictureSurface::Line(double x1, double y1, double x2, double y2, ColorValue colour)
 {
-    syncImageSize();
+    syncUnlessBatched();
     int ax = toPixel(x1), ay = toPixel(y1);
     const int bx = toPixel(x2), by = toPixel(y2);
     const QRgb rgb = ToRgb(colour);
@@ -198,15 +297,15 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2, ColorValue
         };
         if (ax == bx) {
             const auto [top, bottom] = span(ay, by);
-            fillRect(ax, top, ax + 1, bottom, rgb);
+            drawn(fillRect(ax, top, ax + 1, bottom, rgb));
         } else {
             const auto [left, right] = span(ax, bx);
-            fillRect(left, ay, right, ay + 1, rgb);
+            drawn(fillRect(left, ay, right, ay + 1, rgb));
         }
-        update();
         return;
     }
     // Bresenham, the end point excluded.
+    const QRect touched(QPoint(std::min(ax, bx), std::min(ay, by)), QPoint(std::max(ax, bx), std::max(ay, by)));
     const int dx = std::abs(bx - ax), sx = ax < bx ? 1 : -1;
     const int dy = -std::abs(by - ay), sy = ay < by ? 1 : -1;
     int err = dx + dy;
@@ -222,12 +321,12 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2, ColorValue
             ay += sy;
         }
     }
-    update();
+    drawn(touched);
 }
 
 void PictureSurface::Box(double x1, double y1, double x2, double y2, ColorValue colour)
 {
-    syncImageSize();
+    syncUnlessBatched();
     int l = toPixel(x1), t = toPixel(y1), r = toPixel(x2), b = toPixel(y2);
     if (l > r)
         std::swap(l, r);
@@ -236,30 +335,29 @@ void PictureSurface::Box(double x1, double y1, double x2, double y2, ColorValue 
     if (l == r || t == b)
         return;
     const QRgb rgb = ToRgb(colour);
-    fillRect(l, t, r, t + 1, rgb);
+    QRect touched = fillRect(l, t, r, t + 1, rgb);
     if (b - 1 > t)
-        fillRect(l, b - 1, r, b, rgb);
-    fillRect(l, t + 1, l + 1, b - 1, rgb);
+        touched |= fillRect(l, b - 1, r, b, rgb);
+    touched |= fillRect(l, t + 1, l + 1, b - 1, rgb);
     if (r - 1 > l)
-        fillRect(r - 1, t + 1, r, b - 1, rgb);
-    update();
+        touched |= fillRect(r - 1, t + 1, r, b - 1, rgb);
+    drawn(touched);
 }
 
 void PictureSurface::FilledBox(double x1, double y1, double x2, double y2, ColorValue colour)
 {
-    syncImageSize();
+    syncUnlessBatched();
     int l = toPixel(x1), t = toPixel(y1), r = toPixel(x2), b = toPixel(y2);
     if (l > r)
         std::swap(l, r);
     if (t > b)
         std::swap(t, b);
-    fillRect(l, t, r, b, ToRgb(colour));
-    update();
+    drawn(fillRect(l, t, r, b, ToRgb(colour)));
 }
 
 void PictureSurface::Print(const QString& text)
 {
-    syncImageSize();
+    syncUnlessBatched();
     if (!m_image.isNull()) {
         QPainter painter(&m_image);
         painter.setFont(m_font);
@@ -270,7 +368,7 @@ void PictureSurface::Print(const QString& text)
         CurrentY += metrics.height() * unitsPerPixel();
     }
     CurrentX = 0;
-    update();
+    drawn();
 }
 
 void PictureSurface::Print(int number)
@@ -281,19 +379,21 @@ void PictureSurface::Print(int number)
 void PictureSurface::PaintPicture(const QImage& picture, double x, double y, double w, double h,
                                   double sx, double sy, double sw, double sh)
 {
-    syncImageSize();
+    syncUnlessBatched();
     if (picture.isNull() || m_image.isNull())
         return;
     const double k = 1.0 / unitsPerPixel();
     QPainter painter(&m_image);
     painter.drawImage(QRectF(x * k, y * k, w * k, h * k), picture,
                       QRectF(sx * k, sy * k, sw * k, sh * k));
-    update();
+    drawn();
 }
 
 void PictureSurface::paintEvent(QPaintEvent* event)
 {
-    QFrame::paintEvent(event); // the border
+    // A repaint of drawn pixels only (the usual case) leaves the border alone.
+    if (!contentsRect().contains(event->rect()))
+        QFrame::paintEvent(event);
     QPainter painter(this);
     painter.drawImage(contentsRect().topLeft(), m_image);
 }

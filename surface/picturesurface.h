@@ -13,6 +13,8 @@
 #include <QFrame>
 #include <QImage>
 
+#include <cstdint>
+
 namespace tintwell {
 
 inline constexpr int kTwipsPerPixel = 15;
@@ -104,6 +106,30 @@ public:
     /// Whether pointer moves with no button held are reported.
     void setReportsHover(bool on) { setMouseTracking(on); }
 
+    /// A number that changes whenever the image may have changed (drawing, Cls, picture,
+    /// background, size) and that no other surface ever has: an equal stamp means the image still
+    /// holds exactly what it held when the stamp was read.
+    std::uint64_t contentStamp() const
+    {
+        syncImageSize();
+        return m_contentStamp;
+    }
+
+    /// Holds back the repaint requests of the drawing done while it lives and makes one at its
+    /// end if anything changed, so that a drawing of hundreds of boxes asks for one repaint.
+    /// Batches nest; the surface must not be resized while one lives.
+    class UpdateBatch
+    {
+    public:
+        explicit UpdateBatch(PictureSurface& surface);
+        ~UpdateBatch();
+        UpdateBatch(const UpdateBatch&) = delete;
+        UpdateBatch& operator=(const UpdateBatch&) = delete;
+
+    private:
+        PictureSurface& m_surface;
+    };
+
 Q_SIGNALS:
     void mouseDown(const tintwell::MouseArgs& args);
     void mouseMove(const tintwell::MouseArgs& args);
@@ -126,9 +152,14 @@ private:
     bool reportsPressAt(const QPointF& position) const;
     void resetImage();
     void syncImageSize() const;
+    void syncUnlessBatched() const;
+    void changed();
+    void changed(const QRect& pixels);
+    void drawn();
+    void drawn(const QRect& pixels);
     void adoptSize();
     void setPixel(int x, int y, QRgb rgb);
-    void fillRect(int x1, int y1, int x2, int y2, QRgb rgb);
+    QRect fillRect(int x1, int y1, int x2, int y2, QRgb rgb);
 
     ScaleMode m_scale;
     ColorValue m_backColor = kBlack;
@@ -139,6 +170,14 @@ private:
     QFont m_font;
     bool m_pressedInside = false;
     bool m_reportsBorderPresses = false;
+    // The image holds only the background and the picture, as the last reset left it.
+    bool m_pristine = false;
+    ColorValue m_pristineColour = kBlack;
+    std::uint64_t m_contentStamp = 0;
+    int m_batchDepth = 0;
+    bool m_updateHeld = false;
+    bool m_heldWhole = false;
+    QRect m_heldPixels;
 };
 
 } // namespace tintwell

@@ -157,6 +157,48 @@ private Q_SLOTS:
         QCOMPARE(shown(window), 65280);
     }
 
+    void damagedOrMissingSection_readsWhiteAndAStoreKeepsEverythingValid_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QList<int>>("slots");
+        const int w = kWhite;
+        QTest::newRow("no Slots section") << QByteArray("[General]\nColor0=255\n[Other]\nColor3=255\n")
+                                          << QList<int>{w, w, w, w, w, w, w, w, w, w, w};
+        QTest::newRow("empty file") << QByteArray() << QList<int>{w, w, w, w, w, w, w, w, w, w, w};
+        QTest::newRow("32-bit edges") << QByteArray("[Slots]\nColor0=2147483647\nColor1=2147483648\n"
+                                                    "Color2=-2147483648\nColor3=-2147483649\nColor4=0\n"
+                                                    "Color5=16777215\n[Other]\nColor3=255\n")
+                                      << QList<int>{w, w, w, w, 0, w, w, w, w, w, w};
+        QTest::newRow("garbage around good lines")
+            << QByteArray("\x01\x02garbage\n[Slots]\nColor1=65280\n;comment\n==\n[[Slots]\nColor2=12x\n"
+                          "[Slots]\nColor9=255\n\xff\xfe\xfd\n[Other]\nColor3=255\n")
+            << QList<int>{w, 65280, w, w, w, w, w, w, w, 255, w};
+    }
+    void damagedOrMissingSection_readsWhiteAndAStoreKeepsEverythingValid()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QList<int>, slots);
+        writeStore(contents);
+        frmColorPicker window;
+        for (int i = 0; i < kSlotCount; ++i)
+            QCOMPARE(window.lbSlot[i]->BackColor(), slots.at(i));
+
+        commit(window, rgb(0, 0, 128));
+        pressSlot(window, 7, Qt::RightButton);
+        slots[7] = rgb(0, 0, 128);
+        const auto stored = storedSlots();
+        for (int i = 0; i < kSlotCount; ++i)
+            QCOMPARE(stored.value(QStringLiteral("Color%1").arg(i)), QString::number(slots.at(i)));
+        // Another section of the file outlives the store.
+        if (contents.contains("[Other]")) {
+            QSettings store(storePath(), QSettings::IniFormat);
+            QCOMPARE(store.value(QStringLiteral("Other/Color3")).toString(), QStringLiteral("255"));
+        }
+        frmColorPicker restarted;
+        for (int i = 0; i < kSlotCount; ++i)
+            QCOMPARE(restarted.lbSlot[i]->BackColor(), slots.at(i));
+    }
+
     void unwritableStore_keepsTheSlotsShown()
     {
         // A regular file where the settings folder should be.

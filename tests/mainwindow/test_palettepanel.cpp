@@ -194,26 +194,73 @@ private Q_SLOTS:
         QVERIFY(window.ShowGradientPalette(rgb(1, 2, 3))); // and works again once it can
     }
 
+    void plantedFilesAndLinks_areNeverFollowedOrOverwritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("links to a file") << u"link"_s;
+        QTest::newRow("links to no file yet") << u"dangling"_s;
+        QTest::newRow("regular files") << u"file"_s;
+        QTest::newRow("folders") << u"folder"_s;
+    }
     void plantedFilesAndLinks_areNeverFollowedOrOverwritten()
     {
+        QFETCH(QString, kind);
         frmColorPicker window;
-        const QString target = QDir::tempPath() + QStringLiteral("/precious.txt");
+        const QString folder = QDir::tempPath();
+        // What an earlier row planted goes first (links themselves, never their targets).
+        const QFileInfoList earlier = QDir(folder).entryInfoList(
+            {QStringLiteral("tintwell-shade-*"), QStringLiteral("precious.txt")},
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QFileInfo& entry : earlier)
+            QVERIFY(entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                         : QFile::remove(entry.filePath()));
+        const QString target = folder + QStringLiteral("/precious.txt");
+        const QString notYet = folder + QStringLiteral("/not-yet.txt");
         QFile precious(target);
         QVERIFY(precious.open(QIODevice::WriteOnly));
         precious.write("keep me");
         precious.close();
-        // Links under names the program might choose: every one stays a link to the untouched file.
-        QStringList planted;
-        for (int i = 0; i < 50; ++i) {
-            const QString link = QDir::tempPath() + QStringLiteral("/tintwell-shade-%1.bmp").arg(i, 6, 10, QLatin1Char('0'));
-            QVERIFY(QFile::link(target, link));
-            planted << link;
+        // Entries under names the program might choose, the bare pattern among them.
+        QStringList planted{folder + QStringLiteral("/tintwell-shade-XXXXXX.bmp"),
+                            folder + QStringLiteral("/tintwell-shade-.bmp")};
+        for (int i = 0; i < 50; ++i)
+            planted << folder + QStringLiteral("/tintwell-shade-%1.bmp").arg(i, 6, 10, QLatin1Char('0'));
+        for (const QString& name : std::as_const(planted)) {
+            if (kind == u"link") {
+                QVERIFY(QFile::link(target, name));
+            } else if (kind == u"dangling") {
+                QVERIFY(QFile::link(notYet, name));
+            } else if (kind == u"folder") {
+                QVERIFY(QDir().mkdir(name));
+            } else {
+                QFile file(name);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(name.toUtf8());
+            }
         }
-        QVERIFY(window.ShowGradientPalette(rgb(9, 99, 199)));
+        const QStringList before = temporaryFiles();
+
+        for (const ColorValue colour : {rgb(9, 99, 199), rgb(255, 0, 0), kBlack})
+            QVERIFY(window.ShowGradientPalette(colour));
+        QCOMPARE(window.pcMain->Point(255, 0), kBlack);
+
         QVERIFY(precious.open(QIODevice::ReadOnly));
         QCOMPARE(precious.readAll(), QByteArray("keep me"));
-        for (const QString& link : planted)
-            QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        QVERIFY(!QFileInfo::exists(notYet));
+        QCOMPARE(temporaryFiles(), before);
+        for (const QString& name : std::as_const(planted)) {
+            const QFileInfo entry(name);
+            if (kind == u"link" || kind == u"dangling") {
+                QCOMPARE(entry.symLinkTarget(), kind == u"link" ? target : notYet);
+            } else if (kind == u"folder") {
+                QVERIFY(entry.isDir());
+                QVERIFY(QDir(name).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+            } else {
+                QFile file(name);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QCOMPARE(file.readAll(), name.toUtf8());
+            }
+        }
     }
 
     void viewOptions_drawTheGridsWithoutAMark()

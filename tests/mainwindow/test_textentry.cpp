@@ -134,26 +134,48 @@ private Q_SLOTS:
 
     void hugePastedText_isAppliedOrRefused_data()
     {
+        // The text is prefix + piece repeated count times + suffix, built only for its own row.
         QTest::addColumn<int>("box");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("suffix");
         QTest::addColumn<int>("colour");
         const int megabyte = 1 << 20;
-        QTest::newRow("digits") << 0 << QString(megabyte, QLatin1Char('9')) << 0;
-        QTest::newRow("zeros then one") << 0 << QString(megabyte, QLatin1Char('0')) + QStringLiteral("1") << 1;
-        QTest::newRow("hex digits") << 1 << QString(megabyte, QLatin1Char('F')) << 0;
-        QTest::newRow("channel parts") << 2 << QStringLiteral("1,").repeated(megabyte / 2) << 0;
-        QTest::newRow("zero parts") << 2 << QStringLiteral("0,").repeated(megabyte / 2) + QStringLiteral("7") << 0;
-        QTest::newRow("spaces") << 2 << QString(megabyte, QLatin1Char(' ')) + QStringLiteral("9,9,9") << rgb(9, 9, 9);
+        QTest::newRow("digits") << 0 << u""_s << u"9"_s << megabyte << u""_s << 0;
+        QTest::newRow("zeros then one") << 0 << u""_s << u"0"_s << megabyte << u"1"_s << 1;
+        QTest::newRow("hex digits") << 1 << u""_s << u"F"_s << megabyte << u""_s << 0;
+        QTest::newRow("channel parts") << 2 << u""_s << u"1,"_s << megabyte / 2 << u""_s << 0;
+        QTest::newRow("zero parts") << 2 << u""_s << u"0,"_s << megabyte / 2 << u"7"_s << 0;
+        QTest::newRow("spaces") << 2 << u""_s << u" "_s << megabyte << u"9,9,9"_s << rgb(9, 9, 9);
+        const int tenMegabytes = 10 * megabyte;
+        QTest::newRow("10 MB digits") << 0 << u""_s << u"9"_s << tenMegabytes << u""_s << 0;
+        QTest::newRow("10 MB zeros then one") << 0 << u""_s << u"0"_s << tenMegabytes << u"1"_s << 1;
+        QTest::newRow("10 MB tabs then digits") << 0 << u""_s << u"\t"_s << tenMegabytes << u"255"_s << 255;
+        QTest::newRow("10 MB hex digits") << 1 << u""_s << u"F"_s << tenMegabytes << u""_s << 0;
+        QTest::newRow("10 MB hex zero pieces") << 1 << u"#FF8000"_s << u"0"_s << tenMegabytes << u""_s
+                                               << rgb(255, 128, 0);
+        QTest::newRow("10 MB channel parts") << 2 << u""_s << u"1,"_s << tenMegabytes / 2 << u""_s << 0;
+        QTest::newRow("10 MB spaces") << 2 << u""_s << u" "_s << tenMegabytes << u"9,9,9"_s << rgb(9, 9, 9);
+        QTest::newRow("10 MB non-Latin-1") << 1 << u"#0000FF"_s << u"中"_s << tenMegabytes << u""_s
+                                           << rgb(0, 0, 255);
     }
     void hugePastedText_isAppliedOrRefused()
     {
         QFETCH(int, box);
-        QFETCH(QString, text);
+        QFETCH(QString, prefix);
+        QFETCH(QString, piece);
+        QFETCH(int, count);
+        QFETCH(QString, suffix);
         QFETCH(int, colour);
         frmColorPicker window;
-        window.txCol[box]->setText(text);
+        window.txCol[box]->setText(prefix + piece.repeated(count) + suffix);
         QTest::keyClick(window.txCol[box], Qt::Key_Return);
         QCOMPARE(shown(window), colour);
+        // The pasted text is gone from every box: each holds the written form of what is shown.
+        QCOMPARE(texts(window), (QStringList{QString::number(colour),
+                                             QString::asprintf("#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16),
+                                             QString::asprintf("%d,%d,%d", colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16)}));
     }
 
     void focus_selectsTheWholeText()

@@ -1,0 +1,157 @@
+// The drawings of the palette panel and of the large colour field: the two grids, the shade
+// square with its bitmap file round trip and its pixel computation alone, and the blend bar.
+
+#include "bench/benchsupport.h"
+
+#include "colormodel/colortables.h"
+#include "mainwindow/frmcolorpicker.h"
+#include "palette/blendbar.h"
+#include "palette/shadesquare.h"
+#include "surface/picturesurface.h"
+
+#include <QImage>
+#include <QRadioButton>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+namespace tintwell::bench {
+
+namespace {
+
+// Two colours without a web name, entries 16 and 17 of the standard palette.
+std::array<ColorValue, 2> plainColours(const frmColorPicker& window)
+{
+    const std::array<ColorValue, 2> colours{modColor::StandardPalette[16], modColor::StandardPalette[17]};
+    for (ColorValue colour : colours)
+        Require(!HasWebName(window, colour), "the colours have no web name");
+    return colours;
+}
+
+// The window at depth step 1 with the standard grid chosen. With overShadeSquare the panel holds
+// a shade square picture under its drawings, as it does once the shade square has been shown;
+// otherwise no picture, as after start-up.
+frmColorPicker& standardView(bool overShadeSquare)
+{
+    frmColorPicker& window = SharedWindow();
+    window.opModify[0]->setChecked(true);
+    window.opPal[1]->setChecked(true);
+    if (overShadeSquare)
+        Require(window.ShowGradientPalette(plainColours(window)[0]), "the shade square renders");
+    else
+        window.pcMain->setPicture(QImage());
+    DrainEvents();
+    return window;
+}
+
+enum class Grid { Standard, Web };
+
+void drawGrid(frmColorPicker& window, Grid grid, ColorValue mark)
+{
+    if (grid == Grid::Standard)
+        window.ShowStandardPalette(mark);
+    else
+        window.ShowWebPalette(mark);
+}
+
+// A drawing of a grid on a panel that held something else (what a switch of view draws).
+void Grid_FullDrawing(benchmark::State& state, Grid grid, bool overShadeSquare)
+{
+    frmColorPicker& window = standardView(overShadeSquare);
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.pcMain->Cls();
+        state.ResumeTiming();
+        drawGrid(window, grid, kNoColor);
+    }
+}
+
+// A drawing of a grid already on the panel with the mark on another cell (what a refresh draws
+// while the pointer moves over the grid).
+void Grid_MarkMoved(benchmark::State& state, Grid grid)
+{
+    frmColorPicker& window = standardView(false);
+    const std::array<ColorValue, 2> marks =
+        grid == Grid::Standard ? plainColours(window)
+                               : std::array<ColorValue, 2>{kWebColors[10].value, kWebColors[11].value};
+    drawGrid(window, grid, marks[0]);
+    std::size_t next = 1;
+    for (auto _ : state) {
+        drawGrid(window, grid, marks[next]);
+        next ^= 1;
+    }
+}
+
+void ShowGradientPalette_FileRoundTrip(benchmark::State& state)
+{
+    frmColorPicker& window = standardView(false);
+    const std::array<ColorValue, 2> colours = plainColours(window);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        if (!window.ShowGradientPalette(colours[next]))
+            state.SkipWithError("the shade square could not be rendered");
+        next ^= 1;
+    }
+    window.pcMain->setPicture(QImage());
+}
+
+void ShadeSquareBuffer_Pixels(benchmark::State& state)
+{
+    frmColorPicker& window = standardView(false);
+    const std::array<ColorValue, 2> colours = plainColours(window);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ShadeSquareBuffer(colours[next]));
+        next ^= 1;
+    }
+}
+
+// A Shift-click on a swatch: the blend from the committed colour to the clicked one, whose
+// refresh redraws the standard grid (neither colour has a web name).
+void ShowGradient_BlendBar(benchmark::State& state)
+{
+    frmColorPicker& window = standardView(false);
+    const std::array<ColorValue, 2> colours = plainColours(window);
+    window.CurrentColor = colours[0];
+    window.ShowColors(colours[0]);
+    std::size_t next = 1;
+    for (auto _ : state) {
+        window.ShowGradient(window.CurrentColor, colours[next]);
+        next ^= 1;
+    }
+    Require(window.CurrentColor == colours[next ^ 1], "the blend committed its far end");
+}
+
+// The drawing of the bar alone, into the large field.
+void DrawBlendBar_Field(benchmark::State& state)
+{
+    frmColorPicker& window = standardView(false);
+    const std::array<ColorValue, 2> colours = plainColours(window);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        DrawBlendBar(*window.lbColor, colours[next], colours[next ^ 1]);
+        next ^= 1;
+    }
+}
+
+BENCHMARK_CAPTURE(Grid_FullDrawing, Standard, Grid::Standard, false)->Name("ShowStandardPalette/FullDrawing");
+BENCHMARK_CAPTURE(Grid_FullDrawing, StandardOverShade, Grid::Standard, true)
+    ->Name("ShowStandardPalette/FullDrawing/OverShadeSquare");
+BENCHMARK_CAPTURE(Grid_MarkMoved, Standard, Grid::Standard)->Name("ShowStandardPalette/MarkMoved");
+BENCHMARK_CAPTURE(Grid_FullDrawing, Web, Grid::Web, false)->Name("ShowWebPalette/FullDrawing");
+BENCHMARK_CAPTURE(Grid_FullDrawing, WebOverShade, Grid::Web, true)->Name("ShowWebPalette/FullDrawing/OverShadeSquare");
+BENCHMARK_CAPTURE(Grid_MarkMoved, Web, Grid::Web)->Name("ShowWebPalette/MarkMoved");
+BENCHMARK(ShowGradientPalette_FileRoundTrip)->Name("ShowGradientPalette/FileRoundTrip");
+BENCHMARK(ShadeSquareBuffer_Pixels)->Name("ShadeSquareBuffer");
+BENCHMARK(ShowGradient_BlendBar)->Name("ShowGradient");
+BENCHMARK(DrawBlendBar_Field)->Name("DrawBlendBar");
+
+} // namespace
+
+} // namespace tintwell::bench
+
+int main(int argc, char** argv)
+{
+    return tintwell::bench::RunBenchmarks(argc, argv, tintwell::bench::Display::Offscreen);
+}

@@ -1,0 +1,206 @@
+// The display refresh as a pointer move over the palette panel runs it, and its cascade through
+// the channel scroll bars. Each case has a twin ending in "Painted" that also lets the window
+// repaint what the call changed, so the cost a person waits for per move is visible beside the
+// cost of the handler alone.
+//
+// The colours: two vertically adjacent cells of the standard grid, entries 16 and 17 of the
+// standard palette, neither with a web name, nor the colours the cascade passes through between
+// them. A move from one to the other moves two bars (red and blue), so one call runs two nested
+// refreshes and the outer one, each of which redraws the standard grid: the heaviest common move
+// while dragging across the grid. A move within one cell shows the same colour again: no bar
+// moves, and the grid is redrawn once.
+
+#include "bench/benchsupport.h"
+
+#include "colormodel/colortables.h"
+#include "mainwindow/frmcolorpicker.h"
+#include "surface/picturesurface.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+
+namespace tintwell::bench {
+
+namespace {
+
+constexpr int kCellEntryA = 16;
+constexpr int kCellEntryB = 17;
+
+int channelOf(ColorValue colour, int k)
+{
+    return (colour >> (8 * k)) & 0xFF;
+}
+
+bool barsStandAt(const frmColorPicker& window, ColorValue colour)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (window.scColor[k]->value() != channelOf(colour, k))
+            return false;
+    }
+    return true;
+}
+
+// The colours the refreshes of a move from one colour to another show, in order: one per bar
+// that moves, the last being the target.
+std::array<ColorValue, 3> cascadeOf(ColorValue from, ColorValue to)
+{
+    std::array<ColorValue, 3> steps{};
+    ColorValue shown = from;
+    for (int k = 0; k < 3; ++k) {
+        shown = (shown & ~(0xFF << (8 * k))) | (to & (0xFF << (8 * k)));
+        steps[k] = shown;
+    }
+    return steps;
+}
+
+// The main window with depth step 1 and the standard grid chosen, showing and committing colour.
+frmColorPicker& standardViewShowing(ColorValue colour)
+{
+    frmColorPicker& window = SharedWindow();
+    window.opModify[0]->setChecked(true);
+    window.opPal[1]->setChecked(true);
+    window.CurrentColor = colour;
+    window.ShowColors(colour);
+    DrainEvents();
+    Require(window.opPal[1]->isChecked() && modColor::DepthStep == 1, "standard view at depth step 1");
+    return window;
+}
+
+std::array<ColorValue, 2> gridCells(const frmColorPicker& window)
+{
+    const std::array<ColorValue, 2> cells{modColor::StandardPalette[kCellEntryA],
+                                          modColor::StandardPalette[kCellEntryB]};
+    for (const auto& [from, to] : {std::pair(cells[0], cells[1]), std::pair(cells[1], cells[0])}) {
+        for (ColorValue step : cascadeOf(from, to))
+            Require(!HasWebName(window, step), "grid cells and the colours between them have no web name");
+    }
+    return cells;
+}
+
+template <bool Painted>
+void ShowColors_GridRedraw_CellChange(benchmark::State& state)
+{
+    frmColorPicker& window = SharedWindow();
+    const std::array<ColorValue, 2> cells = gridCells(window);
+    standardViewShowing(cells[0]);
+    std::size_t next = 1;
+    for (auto _ : state) {
+        window.ShowColors(cells[next]);
+        if constexpr (Painted)
+            DrainEvents();
+        next ^= 1;
+    }
+    Require(barsStandAt(window, cells[next ^ 1]), "the bars followed the moves");
+}
+
+template <bool Painted>
+void ShowColors_GridRedraw_SameCell(benchmark::State& state)
+{
+    frmColorPicker& window = SharedWindow();
+    const ColorValue cell = gridCells(window)[0];
+    standardViewShowing(cell);
+    Require(barsStandAt(window, cell), "the bars stand at the cell's colour");
+    for (auto _ : state) {
+        window.ShowColors(cell);
+        if constexpr (Painted)
+            DrainEvents();
+    }
+}
+
+// A colour with a web name while the standard grid is shown: the bars stand and the grid keeps
+// its drawing, so nothing but the texts, the field and the swatches is written.
+template <bool Painted>
+void ShowColors_NoRedraw_BarsStand(benchmark::State& state)
+{
+    frmColorPicker& window = SharedWindow();
+    const ColorValue named = kWebColors[100].value;
+    Require(HasWebName(window, named), "the colour has a web name");
+    standardViewShowing(named);
+    Require(barsStandAt(window, named), "the bars stand at the colour");
+    for (auto _ : state) {
+        window.ShowColors(named);
+        if constexpr (Painted)
+            DrainEvents();
+    }
+}
+
+// A step of the green bar, as an arrow click makes it: the bar's change handling commits the
+// colour of the three bars and runs the refresh, which finds the bars standing and redraws the
+// standard grid (neither colour has a web name).
+template <bool Painted>
+void scColor_Change_BarStep(benchmark::State& state)
+{
+    frmColorPicker& window = SharedWindow();
+    const ColorValue start = gridCells(window)[0];
+    standardViewShowing(start);
+    const int green = channelOf(start, 1);
+    const std::array<int, 2> values{green + 1, green};
+    Require(!HasWebName(window, start + 256), "the stepped colour has no web name");
+    std::size_t next = 0;
+    for (auto _ : state) {
+        window.scColor[1]->setValue(values[next]);
+        if constexpr (Painted)
+            DrainEvents();
+        next ^= 1;
+    }
+    Require(window.CurrentColor == start || window.CurrentColor == start + 256, "the bar step committed");
+}
+
+// The whole path of a dragged pointer: the panel's mouse event, the pixel read and the refresh,
+// moving between the centres of the two grid cells.
+template <bool Painted>
+void pcMain_MouseMove_CellChange(benchmark::State& state)
+{
+    frmColorPicker& window = SharedWindow();
+    const std::array<ColorValue, 2> cells = gridCells(window);
+    standardViewShowing(cells[0]);
+    const double w = window.pcMain->ScaleWidth() / 16;
+    const double h = window.pcMain->ScaleHeight() / 14;
+    const QPointF inner = window.pcMain->contentsRect().topLeft();
+    std::array<QPointF, 2> centres{};
+    for (int i = 0; i < 2; ++i) {
+        const int k = (i == 0 ? kCellEntryA : kCellEntryB) - 1;
+        const QPointF centre((k / 14 + 0.5) * w, (k % 14 + 0.5) * h);
+        Require(window.pcMain->Point(centre.x(), centre.y()) == cells[i], "the cell centre shows its colour");
+        centres[i] = inner + centre;
+    }
+    window.PaletteDragging = true;
+    std::size_t next = 1;
+    for (auto _ : state) {
+        QMouseEvent move(QEvent::MouseMove, centres[next], window.pcMain->mapToGlobal(centres[next]),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.pcMain, &move);
+        if constexpr (Painted)
+            DrainEvents();
+        next ^= 1;
+    }
+    window.PaletteDragging = false;
+    Require(barsStandAt(window, cells[next ^ 1]), "the moves reached the refresh");
+}
+
+BENCHMARK(ShowColors_GridRedraw_CellChange<false>)->Name("ShowColors/GridRedraw/CellChange");
+BENCHMARK(ShowColors_GridRedraw_CellChange<true>)->Name("ShowColors/GridRedraw/CellChange/Painted");
+BENCHMARK(ShowColors_GridRedraw_SameCell<false>)->Name("ShowColors/GridRedraw/SameCell");
+BENCHMARK(ShowColors_GridRedraw_SameCell<true>)->Name("ShowColors/GridRedraw/SameCell/Painted");
+BENCHMARK(ShowColors_NoRedraw_BarsStand<false>)->Name("ShowColors/NoRedraw/BarsStand");
+BENCHMARK(ShowColors_NoRedraw_BarsStand<true>)->Name("ShowColors/NoRedraw/BarsStand/Painted");
+BENCHMARK(scColor_Change_BarStep<false>)->Name("scColor_Change/BarStep");
+BENCHMARK(scColor_Change_BarStep<true>)->Name("scColor_Change/BarStep/Painted");
+BENCHMARK(pcMain_MouseMove_CellChange<false>)->Name("pcMain_MouseMove/CellChange");
+BENCHMARK(pcMain_MouseMove_CellChange<true>)->Name("pcMain_MouseMove/CellChange/Painted");
+
+} // namespace
+
+} // namespace tintwell::bench
+
+int main(int argc, char** argv)
+{
+    return tintwell::bench::RunBenchmarks(argc, argv, tintwell::bench::Display::Offscreen);
+}
