@@ -23,3 +23,9 @@ if [ $offscreen -ne 0 ] || [ $xvfb -ne 0 ]; then
   exit 1
 fi
 echo "All tests passed."
+
+# CI also runs the whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+if [ "${TINTWELL_WITH_SANITIZERS:-0}" = 1 ]; then
+  cd ..
+  tools/sanitize.sh || { echo "Sanitizer run failed" >&2; exit 1; }
+fi

@@ -7,6 +7,8 @@
 # TINTWELL_BENCH_REPETITIONS sets the repetitions (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/packages.sh
+tintwell_install_packages "${TINTWELL_TEST_PACKAGES[@]}"
 
 build=build-bench
 results=$build/bench-results
@@ -25,7 +27,11 @@ run() {
   "$@" "$build/bench/$program" \
     --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
     --benchmark_out="$results/$program.json" --benchmark_out_format=json \
-    "${extra[@]}" >"$results/$program.txt" 2>"$results/$program.log"
+    "${extra[@]}" >"$results/$program.txt" 2>"$results/$program.log" || {
+    echo "$program failed; its messages are in $results/$program.log:" >&2
+    tail -n 5 "$results/$program.log" >&2
+    exit 1
+  }
 }
 
 extra=("$@")

@@ -7,6 +7,8 @@
 # Each program runs with private settings, temporary and runtime folders, removed afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/packages.sh
+tintwell_install_packages "${TINTWELL_TEST_PACKAGES[@]}"
 
 build=build-bench
 results=$build/bench-results

@@ -37,6 +37,9 @@ for target in "${targets[@]}"; do
   fi
 done
 
+# clang with its sanitizer and libFuzzer runtimes, beside what the build itself needs.
+source tools/packages.sh
+tintwell_install_packages "${TINTWELL_RUN_PACKAGES[@]}" clang-14 libclang-rt-14-dev || exit 1
 compiler=$(command -v clang++-14 || command -v clang++) || {
   echo "The fuzz targets need clang++ (Debian: apt-get install clang-14 libclang-rt-14-dev)" >&2
   exit 1

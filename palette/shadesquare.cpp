@@ -7,16 +7,23 @@
 namespace tintwell {
 
 namespace {
-constexpr int kFullMix = 65025; // 255 * 255
-}
 
-int ShadeChannel(int channel, int x, int y)
+constexpr int kFullMix = 65025; // 255 * 255
+
+inline int shadeChannel(int channel, int x, int y)
 {
     const int n = 255 - x;
     const int i = 255 - y;
     const int product = channel * i * (255 - n);
     // Rounded to nearest; the divisor is odd, so a product never lies exactly half-way.
     return n + (2 * product + kFullMix) / (2 * kFullMix);
+}
+
+} // namespace
+
+int ShadeChannel(int channel, int x, int y)
+{
+    return shadeChannel(channel, x, y);
 }
 
 std::vector<std::uint8_t> ShadeSquareBuffer(ColorValue colour)
@@ -38,7 +45,7 @@ std::vector<std::uint8_t> ShadeSquareBuffer(ColorValue colour)
         std::size_t at = 0;
         for (int n = 255; n >= 0; --n) {                 // n falls from left to right
             for (int k = 0; k < 3; ++k)
-                row[at++] = quantised[ShadeChannel(bgr[k], 255 - n, 255 - i)];
+                row[at++] = quantised[shadeChannel(bgr[k], 255 - n, 255 - i)];
         }
         modBMP::AppendBytes(buffer, row, position);
     }
