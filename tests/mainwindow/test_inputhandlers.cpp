@@ -22,14 +22,6 @@ void pressSwatch(frmColorPicker& window, int index, Qt::MouseButton button, Qt::
     QTest::mouseRelease(window.pcSmall[index], button, keys, QPoint(4, 4));
 }
 
-// True when the field holds a blend from the first colour to the second.
-bool showsBlend(const frmColorPicker& window, ColorValue first, ColorValue second)
-{
-    for (int i = 0; i < 200; i += 37) // left of the swatches
-        if (window.lbColor->Point(i, 2) != BlendColumnColor(i, first, second))
-            return false;
-    return true;
-}
 
 } // namespace
 

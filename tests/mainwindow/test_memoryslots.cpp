@@ -43,13 +43,6 @@ void pressSlot(frmColorPicker& window, int index, Qt::MouseButton button, Qt::Ke
     QTest::mouseClick(window.lbSlot[index], button, keys, QPoint(5, 5));
 }
 
-bool showsBlend(const frmColorPicker& window, ColorValue first, ColorValue second)
-{
-    for (int i = 0; i < 200; i += 37)
-        if (window.lbColor->Point(i, 2) != BlendColumnColor(i, first, second))
-            return false;
-    return true;
-}
 
 } // namespace
 

@@ -21,13 +21,6 @@ QPoint panelPoint(const frmColorPicker& window, QPointF inner)
     return at(*window.pcMain, inner.x(), inner.y());
 }
 
-bool showsBlend(const frmColorPicker& window, ColorValue first, ColorValue second)
-{
-    for (int i = 0; i < 200; i += 37)
-        if (window.lbColor->Point(i, 2) != BlendColumnColor(i, first, second))
-            return false;
-    return true;
-}
 
 QStringList temporaryFiles()
 {

@@ -4,6 +4,7 @@
 
 #include "colormodel/colortables.h"
 #include "mainwindow/frmcolorpicker.h"
+#include "palette/blendbar.h"
 #include "palette/grids.h"
 #include "surface/colorlabel.h"
 #include "surface/picturesurface.h"
@@ -77,6 +78,15 @@ inline int standardIndexOf(ColorValue colour)
         if (kStandardColors[k] == colour)
             return k;
     return -1;
+}
+
+/// True when the large field holds the blend bar from first to second (left of the swatches).
+inline bool showsBlend(const frmColorPicker& window, ColorValue first, ColorValue second)
+{
+    for (int i = 0; i < 200; i += 37)
+        if (window.lbColor->Point(i, 2) != BlendColumnColor(i, first, second))
+            return false;
+    return true;
 }
 
 struct DepthScope
