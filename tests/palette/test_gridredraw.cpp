@@ -3,6 +3,7 @@
 
 #include "colormodel/colortables.h"
 #include "palette/grids.h"
+#include "panelfixture.h"
 #include "surface/picturesurface.h"
 
 #include <QTest>
@@ -12,26 +13,13 @@
 #include <vector>
 
 using namespace tintwell;
+using namespace tintwell::fixture;
 
 namespace {
 
 enum class Grid { Standard, Web };
 
-std::unique_ptr<PictureSurface> makePanel()
-{
-    auto panel = std::make_unique<PictureSurface>();
-    panel->resize(260, 260);
-    panel->setBackColor(0x010203); // no grid colour
-    return panel;
-}
 
-std::vector<ColorValue> webColours()
-{
-    std::vector<ColorValue> colours;
-    for (const WebColor& colour : kWebColors)
-        colours.push_back(colour.value);
-    return colours;
-}
 
 void draw(PictureSurface& panel, Grid grid, ColorValue mark)
 {

@@ -1,5 +1,6 @@
 #include "colormodel/colortables.h"
 #include "palette/grids.h"
+#include "panelfixture.h"
 #include "palette/huestrip.h"
 #include "surface/picturesurface.h"
 
@@ -9,25 +10,9 @@
 #include <vector>
 
 using namespace tintwell;
+using namespace tintwell::fixture;
 
 namespace {
-
-// The palette panel: 256 x 256 inner pixels.
-std::unique_ptr<PictureSurface> makePanel()
-{
-    auto panel = std::make_unique<PictureSurface>();
-    panel->resize(260, 260);
-    panel->setBackColor(0x010203); // no grid colour
-    return panel;
-}
-
-std::vector<ColorValue> webColours()
-{
-    std::vector<ColorValue> colours;
-    for (const WebColor& colour : kWebColors)
-        colours.push_back(colour.value);
-    return colours;
-}
 
 QPoint cellCentre(int column, int row, double w, double h)
 {
@@ -86,7 +71,7 @@ private Q_SLOTS:
             const int drawnHeight = web ? static_cast<int>(std::lround(11 * 256.0 / 12)) : 256;
             for (int y = 0; y < drawnHeight; ++y)
                 for (int x = 0; x < 256; ++x)
-                    QVERIFY2(panel->Point(x, y) != 0x010203, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                    QVERIFY2(panel->Point(x, y) != kPanelBackground, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
         }
     }
 
