@@ -5,6 +5,7 @@
 #include "palette/huestrip.h"
 #include "resources/artwork.h"
 #include "screenpick/frmscreen.h"
+#include "screenpick/sharedgrab.h"
 #include "skin/orvikform.h"
 #include "surface/colorlabel.h"
 #include "surface/picturesurface.h"
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolTip>
 
 #include <cmath>
@@ -102,10 +104,18 @@ frmColorPicker::frmColorPicker(QWidget* parent) : QWidget(parent, Qt::Window | Q
 
     buildControls();
     connectHandlers();
+    m_overlayRelease = new QTimer(this);
+    m_overlayRelease->setSingleShot(true);
+    m_overlayRelease->setInterval(std::chrono::minutes(1));
+    connect(m_overlayRelease, &QTimer::timeout, this, &frmColorPicker::releaseOverlay);
     Form_Load();
 }
 
-frmColorPicker::~frmColorPicker() = default;
+frmColorPicker::~frmColorPicker()
+{
+    m_frmScreen.reset();
+    ScreenAPI::ReleaseSharedGrabBuffer();
+}
 
 QString frmColorPicker::CaptionText()
 {

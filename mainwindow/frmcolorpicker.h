@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QTimer;
 
 namespace tintwell {
 
@@ -97,8 +99,14 @@ public:
     // Screen picking.
     void btPick_Click();
     void StartScreenPick();
-    /// The overlay while a pick runs, else null.
-    frmScreen* screenOverlay() const { return m_frmScreen.get(); }
+    /// The overlay while a pick shows it, else null.
+    frmScreen* screenOverlay() const;
+    /// The overlay window, shown or kept hidden for the next pick; null before the first pick
+    /// and once it has been let go.
+    frmScreen* keptOverlay() const { return m_frmScreen.get(); }
+    /// How long the hidden overlay and the capture buffer are kept after a pick, so that the
+    /// next pick shows at once; then they are let go. A minute unless set.
+    void setOverlayKeepTime(std::chrono::milliseconds time);
 
     // Window handling.
     void ArrangeSmall();
@@ -152,9 +160,12 @@ private:
     void Form_Resize();
     void Form_Unload();
     void showNotice(QWidget* near, const QString& text);
+    void unloadOverlay();
+    void releaseOverlay();
 
     std::vector<ColorValue> m_webData;
     std::unique_ptr<frmScreen> m_frmScreen;
+    QTimer* m_overlayRelease = nullptr;
     QButtonGroup* m_depthGroup = nullptr;
     QButtonGroup* m_viewGroup = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "screenpick/screenapi.h"
 
 #include "screenpick/portalscreenshot.h"
+#include "screenpick/sharedgrab.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -90,7 +91,15 @@ int BitmapPicture::liveCount()
 
 QImage GrabScreen(QScreen* screen)
 {
-    return screen ? screen->grabWindow(0).toImage() : QImage();
+    if (!screen)
+        return {};
+    // On X11 the monitor's part of the root window is read through shared memory where the
+    // server allows it; Qt's read is the way everywhere else.
+    QImage shown = GrabX11Shared(deviceRectOf(screen));
+    if (shown.isNull())
+        return screen->grabWindow(0).toImage();
+    shown.setDevicePixelRatio(screen->devicePixelRatio());
+    return shown;
 }
 
 void setScreenGrabber(ScreenGrabber replacement)

@@ -44,7 +44,8 @@ using Picture = std::unique_ptr<BitmapPicture>;
 /// when the monitor cannot be read.
 using ScreenGrabber = std::function<QImage(QScreen* screen)>;
 
-/// The platform's own read of a monitor.
+/// The platform's read of a monitor: through memory shared with the X server where it allows
+/// that, Qt's read otherwise.
 QImage GrabScreen(QScreen* screen);
 
 /// Replaces how monitors are read (tests put a failing or counting grabber here); an empty

@@ -5,6 +5,7 @@
 TINTWELL_RUN_PACKAGES=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  libxcb-shm0-dev  # reading the X screen through shared memory
   fonts-wqy-microhei fonts-liberation
   xvfb xauth x11-utils imagemagick
   dbus  # the session bus that reaches the desktop portal; the tests start a private one

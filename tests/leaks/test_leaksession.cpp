@@ -7,6 +7,7 @@
 #include "mainwindow/frmcolorpicker.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/screenapi.h"
+#include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
 #include "surface/colorlabel.h"
 #include "surface/picturesurface.h"
@@ -69,7 +70,8 @@ private Q_SLOTS:
             QVERIFY(window->btPick->isEnabled());
             QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
             finishDeferredDeletes();
-            QCOMPARE(QApplication::topLevelWidgets().size(), windowsOpen);
+            // The overlay window is kept hidden for the next pick.
+            QCOMPARE(QApplication::topLevelWidgets().size(), windowsOpen + 1);
         }
         QCOMPARE(window->findChildren<QObject*>().size(), objectsOpen);
 
@@ -89,6 +91,7 @@ private Q_SLOTS:
         window.reset();
         finishDeferredDeletes();
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+        QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
     }
 };
 

@@ -135,7 +135,9 @@ private Q_SLOTS:
         QVERIFY(window.btPick->isEnabled());
         QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+        // Hidden and kept for the next pick.
+        QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore + 1);
+        QVERIFY(window.keptOverlay() && !window.keptOverlay()->isVisible());
         QCOMPARE(slotColours(window), slots);
         QVERIFY(!QFile::exists(storePath()));
     }

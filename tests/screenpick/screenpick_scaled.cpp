@@ -1,10 +1,12 @@
-// Run by test_screenpick_displays on the X server of the run, with QT_SCALE_FACTOR set: on a
-// screen whose device pixel ratio is not 1 the snapshot is shown one snapshot pixel per device
-// pixel, and the pixel taken is the one under the real pointer.
+// Run by test_screenpick_displays with QT_SCALE_FACTOR set, on the X server of the run or on one
+// without shared memory (TINTWELL_TEST_NO_SHARED_MEMORY set): on a screen whose device pixel
+// ratio is not 1 the snapshot is shown one snapshot pixel per device pixel, and the pixel taken
+// is the one under the real pointer.
 
 #include "mainwindow/frmcolorpicker.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/screenapi.h"
+#include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
 #include "surface/picturesurface.h"
 
@@ -80,6 +82,10 @@ void ScaledScreenTest::initTestCase()
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     m_ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
     QCOMPARE(m_ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    // The screen is read through shared memory where the server offers it, through Qt's read
+    // where it does not.
+    const bool shared = !qEnvironmentVariableIsSet("TINTWELL_TEST_NO_SHARED_MEMORY");
+    QCOMPARE(!ScreenAPI::GrabX11Shared(QRect(0, 0, 1, 1)).isNull(), shared);
 
     const QRect logical(10, 10, 150, 60);
     m_pattern = std::make_unique<DevicePattern>(logical);

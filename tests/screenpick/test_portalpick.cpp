@@ -90,11 +90,12 @@ struct Told
     int pointer; // the application's pointer at the time
 };
 
+// Overlays on the screen; one that is kept hidden for the next pick does not count.
 int overlayWindows()
 {
     int count = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        count += qobject_cast<frmScreen*>(widget) != nullptr;
+        count += qobject_cast<frmScreen*>(widget) != nullptr && widget->isVisible();
     return count;
 }
 
@@ -268,8 +269,7 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
     QCOMPARE(m_window->lbColor->BackColor(), FromRgb(kTopRightQuarter));
     QVERIFY(m_window->btPick->isEnabled());
     QVERIFY(!m_window->screenOverlay());
-    finishDeferredDeletes();
-    QVERIFY(!overlay);
+    QVERIFY(overlay && !overlay->isVisible());
     QVERIFY(m_told.empty());
 
     // The next pick asks the portal again, for a new file, and removes that one too.

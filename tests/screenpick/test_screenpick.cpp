@@ -7,6 +7,7 @@
 #include "mainwindow/frmcolorpicker.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/screenapi.h"
+#include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
 #include "surface/picturesurface.h"
 #include "surface/screen.h"
@@ -37,11 +38,11 @@ int liveSnapshots()
     return ScreenAPI::BitmapPicture::liveCount();
 }
 
-int overlayWindows()
+int overlayWindows(bool visibleOnly = false)
 {
     int count = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        count += qobject_cast<frmScreen*>(widget) != nullptr;
+        count += qobject_cast<frmScreen*>(widget) != nullptr && (!visibleOnly || widget->isVisible());
     return count;
 }
 
@@ -89,7 +90,8 @@ private Q_SLOTS:
     void depth51_pressOutsideTheWindow_showsTheQuantisedColour();
     void depth51_previewCommitsOnlyWhenABarMoves();
     void secondPick_seesTheChangedScreen();
-    void twoHundredPicks_releaseEverySnapshot();
+    void twoHundredPicks_shareOneWindowAndReleaseEverySnapshot();
+    void keptOverlay_isLetGoAfterTheKeepTime();
     void failedCapture_leavesEverythingAsItWas();
     void startingWhileTheOverlayShows_closesItWithoutASnapshot();
     void closingTheMainWindowDuringAPick_endsTheProgram();
@@ -225,11 +227,14 @@ void ScreenPickTest::pointerMoves_previewLiveAndThePressTakesTheColour()
     QCOMPARE(m_window->CurrentColor, rgb(200, 30, 60));
     QVERIFY(m_window->btPick->isEnabled());
     QVERIFY(!m_window->screenOverlay());
-    QVERIFY(!overlay || !overlay->isVisible());
+    // The window is kept hidden for the next pick, without the snapshot.
+    QVERIFY(overlay && !overlay->isVisible());
+    QCOMPARE(m_window->keptOverlay(), overlay.data());
+    QVERIFY(!overlay->Picture1->Picture());
     QCOMPARE(liveSnapshots(), 0);
     finishDeferredDeletes();
-    QVERIFY(!overlay);
-    QCOMPARE(overlayWindows(), 0);
+    QCOMPARE(overlayWindows(), 1);
+    QCOMPARE(overlayWindows(true), 0);
 }
 
 void ScreenPickTest::press_withAnyButtonAndShiftState_takesTheColour_data()
@@ -327,13 +332,17 @@ void ScreenPickTest::secondPick_seesTheChangedScreen()
     QCOMPARE(liveSnapshots(), 0);
 }
 
-void ScreenPickTest::twoHundredPicks_releaseEverySnapshot()
+void ScreenPickTest::twoHundredPicks_shareOneWindowAndReleaseEverySnapshot()
 {
     const int windowsBefore = QApplication::topLevelWidgets().size();
+    frmScreen* first = nullptr;
     for (int pick = 0; pick < 200; ++pick) {
         QTest::mouseClick(m_window->btPick, Qt::LeftButton);
         frmScreen* overlay = m_window->screenOverlay();
         QVERIFY(overlay);
+        if (!first)
+            first = overlay;
+        QCOMPARE(overlay, first);
         QCOMPARE(liveSnapshots(), 1);
         ColourPatch* patch = pick % 2 ? m_right.get() : m_left.get();
         pressOnOverlay(overlay, patch, patch->centre());
@@ -341,8 +350,38 @@ void ScreenPickTest::twoHundredPicks_releaseEverySnapshot()
         QCOMPARE(liveSnapshots(), 0);
         QVERIFY(m_window->btPick->isEnabled());
         finishDeferredDeletes();
-        QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+        QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore + 1);
     }
+}
+
+void ScreenPickTest::keptOverlay_isLetGoAfterTheKeepTime()
+{
+    m_window->setOverlayKeepTime(std::chrono::milliseconds(50));
+    const int windowsBefore = QApplication::topLevelWidgets().size();
+
+    // A pick that lasts longer than the keep time keeps its overlay.
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QVERIFY(m_window->screenOverlay());
+    QTest::qWait(200);
+    QVERIFY(m_window->screenOverlay());
+    pressOnOverlay(m_window->screenOverlay(), m_left.get(), m_left->centre());
+    QVERIFY(m_window->keptOverlay());
+    QVERIFY(ScreenAPI::KeptSharedGrabBytes() >= qsizetype(1920) * 1080 * 4);
+
+    // Then the window and the capture buffer go; the next pick makes them again.
+    QTRY_VERIFY(!m_window->keptOverlay());
+    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
+    finishDeferredDeletes();
+    QCOMPARE(overlayWindows(), 0);
+    QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+
+    m_right->setColour(rgb(3, 2, 1));
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QVERIFY(m_window->screenOverlay());
+    QVERIFY(!m_window->btPick->isEnabled());
+    pressOnOverlay(m_window->screenOverlay(), m_right.get(), m_right->centre());
+    QCOMPARE(m_window->lbColor->BackColor(), rgb(3, 2, 1));
+    QCOMPARE(liveSnapshots(), 0);
 }
 
 void ScreenPickTest::failedCapture_leavesEverythingAsItWas()
@@ -401,8 +440,7 @@ void ScreenPickTest::startingWhileTheOverlayShows_closesItWithoutASnapshot()
     QCOMPARE(liveSnapshots(), 0);
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
     QVERIFY(!QGuiApplication::overrideCursor());
-    finishDeferredDeletes();
-    QVERIFY(!overlay);
+    QCOMPARE(m_window->keptOverlay(), overlay.data());
 }
 
 void ScreenPickTest::closingTheMainWindowDuringAPick_endsTheProgram()

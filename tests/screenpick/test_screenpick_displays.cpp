@@ -1,5 +1,5 @@
-// Screens that one X server of the usual kind does not show: a device pixel ratio other than 1
-// and two monitors side by side. The checks run in helper programs started with their own
+// Screens that one X server of the usual kind does not show: a device pixel ratio other than 1,
+// a server that offers no shared memory, and two monitors side by side. The checks run in helper programs started with their own
 // environment, since a program's scale and display are fixed when it starts.
 
 #include <QProcess>
@@ -82,6 +82,7 @@ class ScreenPickDisplaysTest : public QObject
 private Q_SLOTS:
     void scaledScreen_showsAndTakesDevicePixels_data();
     void scaledScreen_showsAndTakesDevicePixels();
+    void serverWithoutSharedMemory_picksThroughQtsRead();
     void twoMonitors_bothCanBePicked();
 };
 
@@ -99,6 +100,19 @@ void ScreenPickDisplaysTest::scaledScreen_showsAndTakesDevicePixels()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QString failure = runHelper(QStringLiteral(TINTWELL_SCALED_HELPER), environment);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void ScreenPickDisplaysTest::serverWithoutSharedMemory_picksThroughQtsRead()
+{
+    OwnXServer server({QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+                       QStringLiteral("-extension"), QStringLiteral("MIT-SHM")});
+    QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+    QProcessEnvironment environment = server.environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("TINTWELL_TEST_NO_SHARED_MEMORY"), QStringLiteral("1"));
     const QString failure = runHelper(QStringLiteral(TINTWELL_SCALED_HELPER), environment);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }

@@ -1,0 +1,233 @@
+#include "screenpick/sharedgrab.h"
+
+#include <QGuiApplication>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace tintwell::ScreenAPI {
+
+namespace {
+
+// A block of shared memory and the server's handle on it.
+struct Segment
+{
+    xcb_connection_t* connection = nullptr; // the connection the server attached it on
+    xcb_shm_seg_t id = 0;
+    uchar* data = nullptr;
+    qsizetype bytes = 0;
+};
+
+// What the program's display allows, found out once per connection.
+struct Display
+{
+    xcb_connection_t* connection = nullptr;
+    bool usable = false;
+    xcb_window_t root = 0;
+    QRect rootRect;
+};
+
+// Everything here runs on the GUI thread, as Qt's own connection to the server does.
+struct State
+{
+    Display display;
+    Segment* kept = nullptr;
+};
+
+State& state()
+{
+    static State current;
+    return current;
+}
+
+xcb_connection_t* currentConnection()
+{
+    if (!qGuiApp)
+        return nullptr;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The root window of the screen the program runs on, from the display name as the connection
+// itself read it; the first screen when the name gives none.
+const xcb_screen_t* programScreen(xcb_connection_t* connection)
+{
+    int screenNumber = 0;
+    char* host = nullptr;
+    int displayNumber = 0;
+    if (xcb_parse_display(nullptr, &host, &displayNumber, &screenNumber) == 0)
+        screenNumber = 0;
+    std::free(host);
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    const xcb_screen_t* first = roots.rem > 0 ? roots.data : nullptr;
+    for (int i = 0; roots.rem > 0; xcb_screen_next(&roots), ++i) {
+        if (i == screenNumber)
+            return roots.data;
+    }
+    return first;
+}
+
+// Whether the root window's pixels are 32-bit words of 0x..RRGGBB in the host's byte order,
+// which is what an RGB32 image holds.
+bool rootIsXrgb32(xcb_connection_t* connection, const xcb_screen_t& screen)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const auto hostOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST
+                                                           : XCB_IMAGE_ORDER_MSB_FIRST;
+    if (setup->image_byte_order != hostOrder || screen.root_depth != 24)
+        return false;
+    bool wordPerPixel = false;
+    for (xcb_format_iterator_t format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0;
+         xcb_format_next(&format)) {
+        if (format.data->depth == screen.root_depth)
+            wordPerPixel = format.data->bits_per_pixel == 32 && format.data->scanline_pad == 32;
+    }
+    if (!wordPerPixel)
+        return false;
+    for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(&screen); depth.rem > 0;
+         xcb_depth_next(&depth)) {
+        for (xcb_visualtype_iterator_t visual = xcb_depth_visuals_iterator(depth.data);
+             visual.rem > 0; xcb_visualtype_next(&visual)) {
+            if (visual.data->visual_id == screen.root_visual) {
+                return visual.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR
+                    && visual.data->red_mask == 0xff0000 && visual.data->green_mask == 0x00ff00
+                    && visual.data->blue_mask == 0x0000ff;
+            }
+        }
+    }
+    return false;
+}
+
+const Display& displayOf(xcb_connection_t* connection)
+{
+    Display& display = state().display;
+    if (display.connection == connection)
+        return display;
+    display = Display();
+    display.connection = connection;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+    const xcb_screen_t* screen = programScreen(connection);
+    if (!extension || !extension->present || !screen || !rootIsXrgb32(connection, *screen))
+        return display;
+    display.usable = true;
+    display.root = screen->root;
+    display.rootRect = QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    return display;
+}
+
+void destroySegment(Segment* segment)
+{
+    // After the program's connection has gone the server has let go of the memory already.
+    if (xcb_connection_t* connection = currentConnection(); connection == segment->connection) {
+        xcb_shm_detach(connection, segment->id);
+        xcb_flush(connection);
+    }
+    shmdt(segment->data);
+    delete segment;
+}
+
+// A private block the server has attached, or null. The block is marked for removal at once,
+// so that it goes when both sides let go of it, whatever way the program ends.
+Segment* createSegment(xcb_connection_t* connection, qsizetype bytes)
+{
+    const int shmId = shmget(IPC_PRIVATE, static_cast<size_t>(bytes), IPC_CREAT | 0600);
+    if (shmId < 0)
+        return nullptr;
+    void* address = shmat(shmId, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(shmId, IPC_RMID, nullptr);
+        return nullptr;
+    }
+    const xcb_shm_seg_t id = xcb_generate_id(connection);
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_shm_attach_checked(connection, id, static_cast<uint32_t>(shmId), 0));
+    shmctl(shmId, IPC_RMID, nullptr);
+    if (error) {
+        // The server cannot reach this memory (it runs on another machine, for one).
+        std::free(error);
+        shmdt(address);
+        state().display.usable = false;
+        return nullptr;
+    }
+    return new Segment{connection, id, static_cast<uchar*>(address), bytes};
+}
+
+// Runs when the last image using a segment is released: the segment is kept for the next read
+// unless one is kept already.
+void segmentReleased(void* info)
+{
+    auto* segment = static_cast<Segment*>(info);
+    State& current = state();
+    if (!current.kept && segment->connection == currentConnection())
+        current.kept = segment;
+    else
+        destroySegment(segment);
+}
+
+Segment* takeSegment(xcb_connection_t* connection, qsizetype bytes)
+{
+    State& current = state();
+    if (Segment* kept = current.kept) {
+        current.kept = nullptr;
+        if (kept->connection == connection && kept->bytes >= bytes)
+            return kept;
+        destroySegment(kept);
+    }
+    return createSegment(connection, bytes);
+}
+
+} // namespace
+
+QImage GrabX11Shared(const QRect& rect)
+{
+    xcb_connection_t* connection = currentConnection();
+    if (!connection || rect.isEmpty())
+        return {};
+    const Display& display = displayOf(connection);
+    if (!display.usable || !display.rootRect.contains(rect))
+        return {};
+
+    const qsizetype bytes = qsizetype(rect.width()) * rect.height() * 4;
+    Segment* segment = takeSegment(connection, bytes);
+    if (!segment)
+        return {};
+
+    xcb_generic_error_t* error = nullptr;
+    xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
+        connection,
+        xcb_shm_get_image(connection, display.root, static_cast<int16_t>(rect.x()),
+                          static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
+                          static_cast<uint16_t>(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          segment->id, 0),
+        &error);
+    const bool read = reply && reply->size >= bytes;
+    std::free(reply);
+    std::free(error);
+    if (!read) {
+        segmentReleased(segment);
+        return {};
+    }
+    return QImage(segment->data, rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32,
+                  segmentReleased, segment);
+}
+
+void ReleaseSharedGrabBuffer()
+{
+    State& current = state();
+    if (Segment* kept = current.kept) {
+        current.kept = nullptr;
+        destroySegment(kept);
+    }
+}
+
+qsizetype KeptSharedGrabBytes()
+{
+    const Segment* kept = state().kept;
+    return kept ? kept->bytes : 0;
+}
+
+} // namespace tintwell::ScreenAPI

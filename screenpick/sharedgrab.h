@@ -1,0 +1,29 @@
+#pragma once
+
+// Reading the X server's screen straight into memory shared with the server (its MIT-SHM
+// extension). A plain read sends every pixel through the connection and copies it twice more
+// on the way; here the server writes the pixels once, where the picture will read them.
+//
+// Fresh shared memory costs a page fault per page on both sides of the connection, so one
+// buffer is kept for the next read once the picture made from it has been released.
+
+#include <QImage>
+#include <QRect>
+#include <QtGlobal>
+
+namespace tintwell::ScreenAPI {
+
+/// The device pixels of rect on the root window of the program's X display, as an RGB32 image
+/// whose pixels live in the shared buffer until the image (and every copy of it) is released.
+/// A null image when the program is not on X11, the server offers no shared memory (a display
+/// on another machine, for one), the screen's pixels are not 32-bit xRGB in the host's byte
+/// order, or rect is empty or reaches outside the root window.
+QImage GrabX11Shared(const QRect& rect);
+
+/// Lets go of the buffer kept for the next read; a buffer still used by an image goes with it.
+void ReleaseSharedGrabBuffer();
+
+/// The size of the buffer kept for the next read, 0 when none is kept.
+qsizetype KeptSharedGrabBytes();
+
+} // namespace tintwell::ScreenAPI
