@@ -1,7 +1,7 @@
 // The screen pick on a real X server (run under xvfb-run with a 1920x1080 screen): the bare grab
 // of the whole screen by Qt, the capture as the pick takes it, the whole start of a pick up to
-// the overlay painted on the screen, and one pointer move over the frozen snapshot up to the
-// refresh done. All in real time: most of the work of a grab is the X server's.
+// the overlay painted on the screen (a pick soon after another, and the first one, which makes
+// the overlay window), and one pointer move over the frozen snapshot up to the refresh done. All in real time: most of the work of a grab is the X server's.
 
 #include "bench/benchsupport.h"
 
@@ -9,6 +9,7 @@
 #include "mainwindow/frmcolorpicker.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/screenapi.h"
+#include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
 #include "surface/picturesurface.h"
 
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 
 namespace tintwell::bench {
 
@@ -90,7 +92,7 @@ frmColorPicker& settledWindow()
 // case or iteration starts on an idle server, as a person's next pick would.
 void endPick(frmColorPicker& window)
 {
-    if (window.screenOverlay() && window.screenOverlay()->isVisible())
+    if (window.screenOverlay())
         window.StartScreenPick(); // a pick already showing is ended by the next start
     DrainEvents();
     QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1, 1); // a round trip to the server
@@ -137,6 +139,28 @@ void StartScreenPick_ToOverlayShown(benchmark::State& state)
     endPick(window);
 }
 
+// The same for the first pick after the overlay window and the capture buffer have been let go
+// (five minutes after the last pick): the window and its memory are made anew.
+void StartScreenPick_FirstPick(benchmark::State& state)
+{
+    frmColorPicker& window = settledWindow();
+    window.setOverlayKeepTime(std::chrono::milliseconds(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        endPick(window);
+        Require(!window.keptOverlay() && ScreenAPI::KeptSharedGrabBytes() == 0, "nothing is kept");
+        state.ResumeTiming();
+        window.StartScreenPick();
+        frmScreen* overlay = window.screenOverlay();
+        if (!overlay || !waitForPaint(*overlay->Picture1)) {
+            state.SkipWithError("the overlay was not shown");
+            break;
+        }
+    }
+    endPick(window);
+    window.setOverlayKeepTime(std::chrono::minutes(5));
+}
+
 // A pointer move over the snapshot where it shows two cells of the standard grid, alternately,
 // up to the refresh done (and, when painted, the main window repainted).
 template <bool Painted>
@@ -179,6 +203,10 @@ BENCHMARK(ScreenGrab_Bare)->Name("Capture/BareGrab")->Unit(benchmark::kMilliseco
 BENCHMARK(CaptureScreen_Snapshot)->Name("Capture/CaptureScreen")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StartScreenPick_ToOverlayShown)
     ->Name("Capture/StartScreenPick/ToOverlayShown")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(StartScreenPick_FirstPick)
+    ->Name("Capture/StartScreenPick/ToOverlayShown/FirstPick")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(frmScreen_PointerMove<false>)->Name("Capture/PointerMove")->UseRealTime();

@@ -80,5 +80,8 @@ done | awk '
       ratio = median[shownOverlay] / median[grab]
       printf "capture to overlay shown / bare grab: %.2fx (goal <= 1.5x: %s)\n", ratio, ratio <= 1.5 ? "met" : "MISSED"
     }
+    first = "Capture/StartScreenPick/ToOverlayShown/FirstPick/real_time"
+    if ((grab in median) && (first in median) && median[grab] > 0)
+      printf "first pick (overlay window made anew) / bare grab: %.2fx\n", median[first] / median[grab]
   }'
 echo "JSON results and console reports: $results/"

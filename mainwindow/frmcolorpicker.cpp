@@ -106,7 +106,7 @@ frmColorPicker::frmColorPicker(QWidget* parent) : QWidget(parent, Qt::Window | Q
     connectHandlers();
     m_overlayRelease = new QTimer(this);
     m_overlayRelease->setSingleShot(true);
-    m_overlayRelease->setInterval(std::chrono::minutes(1));
+    m_overlayRelease->setInterval(std::chrono::minutes(5));
     connect(m_overlayRelease, &QTimer::timeout, this, &frmColorPicker::releaseOverlay);
     Form_Load();
 }

@@ -105,7 +105,7 @@ public:
     /// and once it has been let go.
     frmScreen* keptOverlay() const { return m_frmScreen.get(); }
     /// How long the hidden overlay and the capture buffer are kept after a pick, so that the
-    /// next pick shows at once; then they are let go. A minute unless set.
+    /// next pick shows at once; then they are let go. Five minutes unless set.
     void setOverlayKeepTime(std::chrono::milliseconds time);
 
     // Window handling.

@@ -2,7 +2,7 @@
 //
 // The overlay window is made on the first pick and kept hidden between picks, together with the
 // buffer the screen is read into: a new full-screen window and fresh memory for it cost several
-// times the reading of the screen itself. A minute after the last pick both are let go.
+// times the reading of the screen itself. Five minutes after the last pick both are let go.
 
 #include "mainwindow/frmcolorpicker.h"
 

@@ -4,6 +4,7 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/mman.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -142,6 +143,9 @@ Segment* createSegment(xcb_connection_t* connection, qsizetype bytes)
         shmctl(shmId, IPC_RMID, nullptr);
         return nullptr;
     }
+    // All pages at once rather than a fault per page on the first write (ignored by kernels
+    // older than 5.14).
+    madvise(address, static_cast<size_t>(bytes), MADV_POPULATE_WRITE);
     const xcb_shm_seg_t id = xcb_generate_id(connection);
     xcb_generic_error_t* error =
         xcb_request_check(connection, xcb_shm_attach_checked(connection, id, static_cast<uint32_t>(shmId), 0));
