@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace tintwell::ScreenAPI {
 
@@ -32,11 +33,14 @@ struct Display
     QRect rootRect;
 };
 
+// One buffer per monitor is read in a pick; a few are kept.
+constexpr std::size_t kKeptLimit = 4;
+
 // Everything here runs on the GUI thread, as Qt's own connection to the server does.
 struct State
 {
     Display display;
-    Segment* kept = nullptr;
+    std::vector<Segment*> kept;
 };
 
 State& state()
@@ -161,27 +165,38 @@ Segment* createSegment(xcb_connection_t* connection, qsizetype bytes)
 }
 
 // Runs when the last image using a segment is released: the segment is kept for the next read
-// unless one is kept already.
+// while there is room.
 void segmentReleased(void* info)
 {
     auto* segment = static_cast<Segment*>(info);
     State& current = state();
-    if (!current.kept && segment->connection == currentConnection())
-        current.kept = segment;
+    if (current.kept.size() < kKeptLimit && segment->connection == currentConnection())
+        current.kept.push_back(segment);
     else
         destroySegment(segment);
 }
 
+// The smallest kept buffer that holds bytes, else a new one. Buffers left from another
+// connection go.
 Segment* takeSegment(xcb_connection_t* connection, qsizetype bytes)
 {
-    State& current = state();
-    if (Segment* kept = current.kept) {
-        current.kept = nullptr;
-        if (kept->connection == connection && kept->bytes >= bytes)
-            return kept;
-        destroySegment(kept);
+    std::vector<Segment*>& kept = state().kept;
+    std::erase_if(kept, [connection](Segment* segment) {
+        if (segment->connection == connection)
+            return false;
+        destroySegment(segment);
+        return true;
+    });
+    auto best = kept.end();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if ((*it)->bytes >= bytes && (best == kept.end() || (*it)->bytes < (*best)->bytes))
+            best = it;
     }
-    return createSegment(connection, bytes);
+    if (best == kept.end())
+        return createSegment(connection, bytes);
+    Segment* segment = *best;
+    kept.erase(best);
+    return segment;
 }
 
 } // namespace
@@ -221,17 +236,18 @@ QImage GrabX11Shared(const QRect& rect)
 
 void ReleaseSharedGrabBuffer()
 {
-    State& current = state();
-    if (Segment* kept = current.kept) {
-        current.kept = nullptr;
-        destroySegment(kept);
-    }
+    std::vector<Segment*> kept;
+    kept.swap(state().kept);
+    for (Segment* segment : kept)
+        destroySegment(segment);
 }
 
 qsizetype KeptSharedGrabBytes()
 {
-    const Segment* kept = state().kept;
-    return kept ? kept->bytes : 0;
+    qsizetype bytes = 0;
+    for (const Segment* segment : state().kept)
+        bytes += segment->bytes;
+    return bytes;
 }
 
 } // namespace tintwell::ScreenAPI

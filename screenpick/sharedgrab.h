@@ -4,8 +4,9 @@
 // extension). A plain read sends every pixel through the connection and copies it twice more
 // on the way; here the server writes the pixels once, where the picture will read them.
 //
-// Fresh shared memory costs a page fault per page on both sides of the connection, so one
-// buffer is kept for the next read once the picture made from it has been released.
+// Fresh shared memory costs a page fault per page on both sides of the connection, so a few
+// buffers (one per monitor read) are kept for the next read once the pictures made from them
+// have been released.
 
 #include <QImage>
 #include <QRect>
@@ -20,10 +21,10 @@ namespace tintwell::ScreenAPI {
 /// order, or rect is empty or reaches outside the root window.
 QImage GrabX11Shared(const QRect& rect);
 
-/// Lets go of the buffer kept for the next read; a buffer still used by an image goes with it.
+/// Lets go of the buffers kept for the next read; a buffer still used by an image goes with it.
 void ReleaseSharedGrabBuffer();
 
-/// The size of the buffer kept for the next read, 0 when none is kept.
+/// The size of the buffers kept for the next read, 0 when none is kept.
 qsizetype KeptSharedGrabBytes();
 
 } // namespace tintwell::ScreenAPI

@@ -7,6 +7,7 @@
 #include "mainwindow/frmcolorpicker.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/screenapi.h"
+#include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
 #include "surface/picturesurface.h"
 
@@ -68,6 +69,8 @@ void TwoMonitorTest::snapshot_holdsBothMonitors()
     QCOMPARE(picture->bitmap().size(), QSize(1600, 600));
     QCOMPARE(FromRgb(picture->bitmap().pixel(m_onLeft->centre())), m_onLeft->colour());
     QCOMPARE(FromRgb(picture->bitmap().pixel(m_onRight->centre())), m_onRight->colour());
+    // Each monitor was read into a buffer of its own; both are kept for the next read.
+    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), qsizetype(2) * 800 * 600 * 4);
 }
 
 void TwoMonitorTest::pick_takesColoursFromEitherMonitor_data()

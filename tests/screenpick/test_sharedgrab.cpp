@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -149,12 +150,12 @@ void SharedGrabTest::heldPicture_isNeverOverwritten_andTheBufferIsReusedAfterwar
     QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
 
     // A copy keeps the memory in use after the picture itself has gone.
-    const QImage copy = first;
+    QImage copy = first;
     const uchar* firstBits = first.constBits();
     first = QImage();
     QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
     m_patch->setColour(rgb(1, 2, 3));
-    const QImage third = ScreenAPI::GrabX11Shared(screen);
+    QImage third = ScreenAPI::GrabX11Shared(screen);
     QVERIFY(third.constBits() != firstBits && third.constBits() != second.constBits());
     QCOMPARE(FromRgb(copy.pixel(at)), rgb(200, 30, 60));
     QCOMPARE(FromRgb(third.pixel(at)), rgb(1, 2, 3));
@@ -166,6 +167,17 @@ void SharedGrabTest::heldPicture_isNeverOverwritten_andTheBufferIsReusedAfterwar
     const QImage smaller = ScreenAPI::GrabX11Shared(QRect(at, QSize(4, 4)));
     QCOMPARE(smaller.constBits(), secondBits);
     QCOMPARE(FromRgb(smaller.pixel(0, 0)), rgb(1, 2, 3));
+    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
+
+    // Several are kept, as a read of two monitors needs, and read into again.
+    const uchar* thirdBits = third.constBits();
+    third = QImage();
+    copy = QImage();
+    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), qsizetype(2) * 1920 * 1080 * 4);
+    const QImage left = ScreenAPI::GrabX11Shared(QRect(0, 0, 960, 1080));
+    const QImage right = ScreenAPI::GrabX11Shared(QRect(960, 0, 960, 1080));
+    QCOMPARE(QSet<const uchar*>({left.constBits(), right.constBits()}), QSet<const uchar*>({firstBits, thirdBits}));
+    QCOMPARE(FromRgb(right.pixel(at - QPoint(960, 0))), rgb(1, 2, 3));
     QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
 }
 
