@@ -29,21 +29,15 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include <cmath>
 
 namespace tintwell {
 
 namespace {
 
 // The window's geometry is designed in twips, 15 to a pixel.
-int px(double twips)
-{
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
-
 QRect twipsRect(int left, int top, int width, int height)
 {
-    return QRect(px(left), px(top), px(width), px(height));
+    return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
 }
 
 template <typename Widget>
@@ -134,7 +128,7 @@ void frmColorPicker::buildControls()
     QFont uiFont(QStringLiteral("Arial"));
     uiFont.setPointSize(8);
     setFont(uiFont);
-    resize(px(kDesignedWidth), px(kDesignedHeight));
+    resize(TwipsToPixels(kDesignedWidth), TwipsToPixels(kDesignedHeight));
 
     OrvikForm1 = place(new OrvikForm(this), 0, 0, kSkinWidth, kSkinHeight);
     QWidget* skin = OrvikForm1;
@@ -149,7 +143,7 @@ void frmColorPicker::buildControls()
     const std::array<const char*, 4> swatchTips{"Current color", "Invert color", "White", "Black"};
     for (int i = 0; i < 4; ++i) {
         pcSmall[i] = new PictureSurface(lbColor);
-        pcSmall[i]->resize(px(120), px(120));
+        pcSmall[i]->resize(TwipsToPixels(120), TwipsToPixels(120));
         pcSmall[i]->setReportsBorderPresses(true); // a swatch is too small to miss by its border
         pcSmall[i]->setToolTip(QString::fromLatin1(swatchTips[i]));
     }
@@ -348,7 +342,7 @@ void frmColorPicker::Form_Resize()
 {
     OrvikForm1->move(0, 0);
     // The window is the skin less 5 twips wide and as high as the skin.
-    const QSize bound(px(OrvikForm1->width() * kTwipsPerPixel - 5), OrvikForm1->height());
+    const QSize bound(TwipsToPixels(OrvikForm1->width() * kTwipsPerPixel - 5), OrvikForm1->height());
     if (size() != bound)
         setFixedSize(bound);
     OrvikForm1->SetRgn(this, kRegionCorner);

@@ -3,6 +3,7 @@
 #include "surface/picturesurface.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -52,14 +53,16 @@ void forEachCell(const GridLayout& layout, std::size_t count, Visit&& visit)
 void drawGrid(PictureSurface& panel, const GridLayout& layout, std::span<const ColorValue> colours,
               ColorValue mark, GridMemo& memo)
 {
+    // Colours beyond the last cell are never shown.
+    colours = colours.first(std::min<std::size_t>(colours.size(), std::size_t(layout.columns) * layout.rows));
     const PictureSurface::UpdateBatch batch(panel);
     const bool standing = memo.panel == &panel && memo.stamp == panel.contentStamp()
                           && panel.drawMode() == DrawMode::Copy
                           && std::equal(colours.begin(), colours.end(), memo.colours.begin(), memo.colours.end());
     const double w = panel.ScaleWidth() / layout.columns;
     const double h = panel.ScaleHeight() / layout.rows;
-    const auto cellRect = [&](int column, int row, auto draw) {
-        draw(column * w, row * h, (column + 1) * w, (row + 1) * h);
+    const auto cellRect = [&](int column, int row) {
+        return std::array{column * w, row * h, (column + 1) * w, (row + 1) * h};
     };
     if (standing) {
         if (mark != memo.mark) {
@@ -67,9 +70,8 @@ void drawGrid(PictureSurface& panel, const GridLayout& layout, std::span<const C
                 const ColorValue colour = colours[k];
                 if ((colour == mark) == (colour == memo.mark))
                     return;
-                cellRect(column, row, [&](double x1, double y1, double x2, double y2) {
-                    panel.Box(x1, y1, x2, y2, colour == mark ? kWhite : kBlack);
-                });
+                const auto [x1, y1, x2, y2] = cellRect(column, row);
+                panel.Box(x1, y1, x2, y2, colour == mark ? kWhite : kBlack);
             });
         }
         panel.CurrentX = 0; // where the erasing of a whole drawing leaves them
@@ -78,10 +80,9 @@ void drawGrid(PictureSurface& panel, const GridLayout& layout, std::span<const C
         panel.Cls();
         forEachCell(layout, colours.size(), [&](int column, int row, std::size_t k) {
             const ColorValue colour = colours[k];
-            cellRect(column, row, [&](double x1, double y1, double x2, double y2) {
-                panel.FilledBox(x1, y1, x2, y2, colour);
-                panel.Box(x1, y1, x2, y2, colour == mark ? kWhite : kBlack);
-            });
+            const auto [x1, y1, x2, y2] = cellRect(column, row);
+            panel.FilledBox(x1, y1, x2, y2, colour);
+            panel.Box(x1, y1, x2, y2, colour == mark ? kWhite : kBlack);
         });
     }
     // An inverting drawing depends on what was under it, so only a copying one is remembered.
@@ -95,31 +96,18 @@ void drawGrid(PictureSurface& panel, const GridLayout& layout, std::span<const C
     }
 }
 
-GridMemo& standardMemo()
-{
-    static GridMemo memo;
-    return memo;
-}
-
-GridMemo& webMemo()
-{
-    static GridMemo memo;
-    return memo;
-}
-
 } // namespace
 
 void DrawStandardGrid(PictureSurface& panel, std::span<const ColorValue> palette, ColorValue mark)
 {
-    drawGrid(panel, kStandardLayout, palette.first(std::min<std::size_t>(
-                                         palette.size(), kStandardGridColumns * kStandardGridRows)),
-             mark, standardMemo());
+    static GridMemo memo;
+    drawGrid(panel, kStandardLayout, palette, mark, memo);
 }
 
 void DrawWebGrid(PictureSurface& panel, std::span<const ColorValue> colours, ColorValue mark)
 {
-    drawGrid(panel, kWebLayout, colours.first(std::min<std::size_t>(colours.size(), kWebGridColumns * kWebGridRows)),
-             mark, webMemo());
+    static GridMemo memo;
+    drawGrid(panel, kWebLayout, colours, mark, memo);
 }
 
 } // namespace tintwell

@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace tintwell::ScreenAPI {
@@ -55,6 +56,17 @@ xcb_connection_t* currentConnection()
         return nullptr;
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
+}
+
+void destroySegment(Segment* segment)
+{
+    // After the program's connection has gone the server has let go of the memory already.
+    if (xcb_connection_t* connection = currentConnection(); connection == segment->connection) {
+        xcb_shm_detach(connection, segment->id);
+        xcb_flush(connection);
+    }
+    shmdt(segment->data);
+    delete segment;
 }
 
 // The root window of the screen the program runs on, from the display name as the connection
@@ -112,6 +124,9 @@ const Display& displayOf(xcb_connection_t* connection)
     Display& display = state().display;
     if (display.connection == connection)
         return display;
+    // A new connection (the application was made anew): nothing kept for the old one serves.
+    for (Segment* segment : std::exchange(state().kept, {}))
+        destroySegment(segment);
     display = Display();
     display.connection = connection;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
@@ -122,17 +137,6 @@ const Display& displayOf(xcb_connection_t* connection)
     display.root = screen->root;
     display.rootRect = QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
     return display;
-}
-
-void destroySegment(Segment* segment)
-{
-    // After the program's connection has gone the server has let go of the memory already.
-    if (xcb_connection_t* connection = currentConnection(); connection == segment->connection) {
-        xcb_shm_detach(connection, segment->id);
-        xcb_flush(connection);
-    }
-    shmdt(segment->data);
-    delete segment;
 }
 
 // A private block the server has attached, or null. The block is marked for removal at once,
@@ -176,17 +180,10 @@ void segmentReleased(void* info)
         destroySegment(segment);
 }
 
-// The smallest kept buffer that holds bytes, else a new one. Buffers left from another
-// connection go.
+// The smallest kept buffer that holds bytes, else a new one.
 Segment* takeSegment(xcb_connection_t* connection, qsizetype bytes)
 {
     std::vector<Segment*>& kept = state().kept;
-    std::erase_if(kept, [connection](Segment* segment) {
-        if (segment->connection == connection)
-            return false;
-        destroySegment(segment);
-        return true;
-    });
     auto best = kept.end();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if ((*it)->bytes >= bytes && (best == kept.end() || (*it)->bytes < (*best)->bytes))
@@ -236,9 +233,7 @@ QImage GrabX11Shared(const QRect& rect)
 
 void ReleaseSharedGrabBuffer()
 {
-    std::vector<Segment*> kept;
-    kept.swap(state().kept);
-    for (Segment* segment : kept)
+    for (Segment* segment : std::exchange(state().kept, {}))
         destroySegment(segment);
 }
 

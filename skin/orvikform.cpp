@@ -36,11 +36,6 @@ constexpr int kCaptionLeftWithIcon = 401;
 constexpr int kCaptionLeft = 101;
 constexpr int kCaptionTop = 100;
 
-int toPixels(double twips)
-{
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
-
 QImage skinBitmap(int number)
 {
     return QImage(QStringLiteral(":/skin/%1.bmp").arg(number));
@@ -78,13 +73,13 @@ QRegion RoundRectRegion(int width, int height, int corner)
 
 OrvikForm::OrvikForm(QWidget* parent) : PictureSurface(parent, ScaleMode::Twips, Border::None)
 {
-    resize(toPixels(kDesignWidth), toPixels(kDesignHeight));
+    resize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
     setBackColor(kWhite);
     m_icon = QImage(QStringLiteral(":/icons/tintwell-16.png")).convertToFormat(QImage::Format_ARGB32);
     setPicture(m_icon);
 
     m_lbJack = new QLabel(this);
-    m_lbJack->setGeometry(0, 0, toPixels(kJackDesignWidth), toPixels(kJackHeight));
+    m_lbJack->setGeometry(0, 0, TwipsToPixels(kJackDesignWidth), TwipsToPixels(kJackHeight));
     m_lbJack->setMouseTracking(true); // sees the pointer come back after a move the system ran
     m_lbJack->installEventFilter(this);
 
@@ -99,7 +94,7 @@ OrvikForm::OrvikForm(QWidget* parent) : PictureSurface(parent, ScaleMode::Twips,
         m_closePictures[number - kCloseNormal] = QPixmap::fromImage(skinBitmap(number));
     m_imgClose->setPixmap(m_closePictures[0]);
     m_imgClose->setFixedSize(m_closePictures[0].size());
-    m_imgClose->move(toPixels(kCloseDesignLeft), toPixels(kCloseDesignTop));
+    m_imgClose->move(TwipsToPixels(kCloseDesignLeft), TwipsToPixels(kCloseDesignTop));
     m_imgClose->setCursor(QCursor(QPixmap(QStringLiteral(":/skin/cursor101.png")), 5, 0));
 
     // The face raises its own mouse events to the host.
@@ -126,9 +121,7 @@ void OrvikForm::setIcon(const QImage& icon)
 
 QRegion OrvikForm::TargetRegion(double widthTwips, double heightTwips, int corner)
 {
-    const int w = static_cast<int>(std::lround(ScaleX(widthTwips)));
-    const int h = static_cast<int>(std::lround(ScaleY(heightTwips)));
-    return RoundRectRegion(w, h, corner);
+    return RoundRectRegion(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips), corner);
 }
 
 void OrvikForm::SetRgn(QWidget* target, int corner)
@@ -159,9 +152,9 @@ void OrvikForm::DrawFrame(const QString& text)
     const auto H = [this] { return height() * double(kTwipsPerPixel); };
 
     if (H() <= kMinHeight)
-        resizeAndRepaint(width(), toPixels(kMinHeight));
+        resizeAndRepaint(width(), TwipsToPixels(kMinHeight));
     if (W() <= kMinWidth)
-        resizeAndRepaint(toPixels(kMinWidth), height());
+        resizeAndRepaint(TwipsToPixels(kMinWidth), height());
 
     const double aw = m_imgJack.width() * double(kTwipsPerPixel);
     const double ah = m_imgJack.height() * double(kTwipsPerPixel);
@@ -179,9 +172,9 @@ void OrvikForm::DrawFrame(const QString& text)
         PaintPicture(m_icon, kIconLeft, kIconTop, kIconSize, kIconSize, 0, 0, kIconSize, kIconSize);
 
     const double closeWidth = m_imgClose->width() * double(kTwipsPerPixel);
-    m_imgClose->move(toPixels(ScaleWidth() - closeWidth - kCloseRightMargin), toPixels(kCloseTop));
+    m_imgClose->move(TwipsToPixels(ScaleWidth() - closeWidth - kCloseRightMargin), TwipsToPixels(kCloseTop));
     m_imgClose->raise(); // above the host's controls as well
-    m_lbJack->resize(toPixels(W() - kTitleRightMargin), m_lbJack->height());
+    m_lbJack->resize(TwipsToPixels(W() - kTitleRightMargin), m_lbJack->height());
 
     SetRgn(this, kRegionCorner);
 

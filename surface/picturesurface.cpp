@@ -125,12 +125,10 @@ void PictureSurface::adoptSize()
 void PictureSurface::changed()
 {
     m_contentStamp = nextContentStamp();
-    if (m_batchDepth > 0) {
-        m_updateHeld = true;
+    if (m_batchDepth > 0)
         m_heldWhole = true;
-    } else {
+    else
         update();
-    }
 }
 
 void PictureSurface::changed(const QRect& pixels)
@@ -138,12 +136,16 @@ void PictureSurface::changed(const QRect& pixels)
     // Only the pixels drawn are repainted: a moved outline costs a few hundred pixels, not the
     // whole surface.
     m_contentStamp = nextContentStamp();
-    if (m_batchDepth > 0) {
-        m_updateHeld = true;
+    if (m_batchDepth > 0)
         m_heldPixels |= pixels;
-    } else if (!pixels.isEmpty()) {
+    else
+        updatePixels(pixels);
+}
+
+void PictureSurface::updatePixels(const QRect& pixels)
+{
+    if (!pixels.isEmpty())
         update(pixels.translated(contentsRect().topLeft()));
-    }
 }
 
 void PictureSurface::drawn()
@@ -166,15 +168,14 @@ PictureSurface::UpdateBatch::UpdateBatch(PictureSurface& surface) : m_surface(su
 
 PictureSurface::UpdateBatch::~UpdateBatch()
 {
-    if (--m_surface.m_batchDepth == 0 && m_surface.m_updateHeld) {
-        if (m_surface.m_heldWhole)
-            m_surface.update();
-        else if (!m_surface.m_heldPixels.isEmpty())
-            m_surface.update(m_surface.m_heldPixels.translated(m_surface.contentsRect().topLeft()));
-        m_surface.m_updateHeld = false;
-        m_surface.m_heldWhole = false;
-        m_surface.m_heldPixels = QRect();
-    }
+    if (--m_surface.m_batchDepth > 0)
+        return;
+    if (m_surface.m_heldWhole)
+        m_surface.update();
+    else
+        m_surface.updatePixels(m_surface.m_heldPixels);
+    m_surface.m_heldWhole = false;
+    m_surface.m_heldPixels = QRect();
 }
 
 double PictureSurface::ScaleWidth() const

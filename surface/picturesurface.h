@@ -13,11 +13,18 @@
 #include <QFrame>
 #include <QImage>
 
+#include <cmath>
 #include <cstdint>
 
 namespace tintwell {
 
 inline constexpr int kTwipsPerPixel = 15;
+
+/// A length in twips as whole pixels, rounded to the nearest.
+inline int TwipsToPixels(double twips)
+{
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
 
 enum class ScaleMode { Pixels, Twips };
 enum class DrawMode { Copy = 13, Invert = 6 };
@@ -155,6 +162,8 @@ private:
     void syncUnlessBatched() const;
     void changed();
     void changed(const QRect& pixels);
+    /// Asks for a repaint of those pixels of the image, if any.
+    void updatePixels(const QRect& pixels);
     void drawn();
     void drawn(const QRect& pixels);
     void adoptSize();
@@ -175,7 +184,6 @@ private:
     ColorValue m_pristineColour = kBlack;
     std::uint64_t m_contentStamp = 0;
     int m_batchDepth = 0;
-    bool m_updateHeld = false;
     bool m_heldWhole = false;
     QRect m_heldPixels;
 };
