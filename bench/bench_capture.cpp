@@ -120,35 +120,20 @@ void CaptureScreen_Snapshot(benchmark::State& state)
     }
 }
 
-// From the start of a pick to the overlay's snapshot painted on the screen.
+// From the start of a pick to the overlay's snapshot painted on the screen. A first pick comes
+// after the overlay window and the capture buffer have been let go (five minutes after the last
+// pick they are), so both are made anew; any other uses the ones kept from the pick before.
+template <bool FirstPick>
 void StartScreenPick_ToOverlayShown(benchmark::State& state)
 {
     frmColorPicker& window = settledWindow();
-    endPick(window);
-    for (auto _ : state) {
-        window.StartScreenPick();
-        frmScreen* overlay = window.screenOverlay();
-        if (!overlay || !waitForPaint(*overlay->Picture1)) {
-            state.SkipWithError("the overlay was not shown");
-            break;
-        }
-        state.PauseTiming();
-        endPick(window);
-        state.ResumeTiming();
-    }
-    endPick(window);
-}
-
-// The same for the first pick after the overlay window and the capture buffer have been let go
-// (five minutes after the last pick): the window and its memory are made anew.
-void StartScreenPick_FirstPick(benchmark::State& state)
-{
-    frmColorPicker& window = settledWindow();
-    window.setOverlayKeepTime(std::chrono::milliseconds(0));
+    if constexpr (FirstPick)
+        window.setOverlayKeepTime(std::chrono::milliseconds(0));
     for (auto _ : state) {
         state.PauseTiming();
         endPick(window);
-        Require(!window.keptOverlay() && ScreenAPI::KeptSharedGrabBytes() == 0, "nothing is kept");
+        if constexpr (FirstPick)
+            Require(!window.keptOverlay() && ScreenAPI::KeptSharedGrabBytes() == 0, "nothing is kept");
         state.ResumeTiming();
         window.StartScreenPick();
         frmScreen* overlay = window.screenOverlay();
@@ -201,11 +186,11 @@ void frmScreen_PointerMove(benchmark::State& state)
 
 BENCHMARK(ScreenGrab_Bare)->Name("Capture/BareGrab")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CaptureScreen_Snapshot)->Name("Capture/CaptureScreen")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(StartScreenPick_ToOverlayShown)
+BENCHMARK(StartScreenPick_ToOverlayShown<false>)
     ->Name("Capture/StartScreenPick/ToOverlayShown")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(StartScreenPick_FirstPick)
+BENCHMARK(StartScreenPick_ToOverlayShown<true>)
     ->Name("Capture/StartScreenPick/ToOverlayShown/FirstPick")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
