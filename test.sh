@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need (Debian 12), builds Tintwell with its tests and benchmarks, and runs
-# every test: offscreen tests directly, tests labelled xvfb on a private X server.
+# every test: offscreen tests directly, tests labelled xvfb on a private X server, tests labelled wm
+# on a private X server with the openbox window manager.
 set -uo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
@@ -13,13 +14,15 @@ cmake --build build-test -j"$(nproc)"
 set +e
 
 cd build-test
-ctest -LE xvfb --output-on-failure -j"$(nproc)" --timeout 300
+ctest -L offscreen --output-on-failure -j"$(nproc)" --timeout 300
 offscreen=$?
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest -L xvfb --output-on-failure --timeout 300
 xvfb=$?
+xvfb-run -a -s "-screen 0 1920x1080x24" ../tests/with-openbox.sh ctest -L wm --output-on-failure --timeout 300
+wm=$?
 
-if [ $offscreen -ne 0 ] || [ $xvfb -ne 0 ]; then
-  echo "Tests failed (offscreen: $offscreen, xvfb: $xvfb)" >&2
+if [ $offscreen -ne 0 ] || [ $xvfb -ne 0 ] || [ $wm -ne 0 ]; then
+  echo "Tests failed (offscreen: $offscreen, xvfb: $xvfb, window manager: $wm)" >&2
   exit 1
 fi
 echo "All tests passed."

@@ -15,6 +15,7 @@ TINTWELL_RUN_PACKAGES=(
 TINTWELL_TEST_PACKAGES=(
   "${TINTWELL_RUN_PACKAGES[@]}"
   xdotool x11-xserver-utils libbenchmark-dev desktop-file-utils appstream python3
+  openbox  # the window manager the tests that depend on stacking and focus run under
 )
 
 tintwell_install_packages() {
@@ -31,7 +32,9 @@ tintwell_install_packages() {
   if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
   fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # sudo drops the environment, so the front end is named on its command line; a parallel
+  # install holds the dpkg lock, which is waited for rather than failed on.
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 \
+    install -y -q --no-install-recommends "${missing[@]}"
 }
