@@ -4,8 +4,7 @@
 #include "mainwindow/texts.h"
 #include "palette/huestrip.h"
 #include "resources/artwork.h"
-#include "screenpick/frmscreen.h"
-#include "screenpick/sharedgrab.h"
+#include "screenpick/screenpicker.h"
 #include "skin/orvikform.h"
 #include "surface/colorlabel.h"
 #include "surface/picturesurface.h"
@@ -98,18 +97,11 @@ frmColorPicker::frmColorPicker(QWidget* parent) : QWidget(parent, Qt::Window | Q
 
     buildControls();
     connectHandlers();
-    m_overlayRelease = new QTimer(this);
-    m_overlayRelease->setSingleShot(true);
-    m_overlayRelease->setInterval(std::chrono::minutes(5));
-    connect(m_overlayRelease, &QTimer::timeout, this, &frmColorPicker::releaseOverlay);
+    connectScreenPicker();
     Form_Load();
 }
 
-frmColorPicker::~frmColorPicker()
-{
-    m_frmScreen.reset();
-    ScreenAPI::ReleaseSharedGrabBuffer();
-}
+frmColorPicker::~frmColorPicker() = default;
 
 QString frmColorPicker::CaptionText()
 {
@@ -356,11 +348,8 @@ void frmColorPicker::closeEvent(QCloseEvent* event)
 
 void frmColorPicker::Form_Unload()
 {
-    // Closing the window ends the program at once, the overlay of a running pick with it.
-    if (m_frmScreen) {
-        m_frmScreen->close();
-        m_frmScreen.reset();
-    }
+    // Closing the window ends the program at once, the overlays of a running pick with them.
+    m_picker->close();
     Screen::setMousePointer(Screen::kNormalPointer);
     QCoreApplication::quit();
 }
@@ -375,6 +364,7 @@ void frmColorPicker::Form_KeyDown(int keyCode, int shift)
 void frmColorPicker::showNotice(QWidget* near, const QString& text)
 {
     QToolTip::showText(near->mapToGlobal(QPoint(0, near->height())), text, near);
+    Q_EMIT noticeShown(text);
 }
 
 bool frmColorPicker::eventFilter(QObject* watched, QEvent* event)

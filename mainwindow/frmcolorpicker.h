@@ -12,6 +12,7 @@
 #include "surface/mouseargs.h"
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -35,6 +36,7 @@ namespace tintwell {
 class ColorLabel;
 class OrvikForm;
 class PictureSurface;
+class ScreenPicker;
 class frmScreen;
 
 inline constexpr int kSlotCount = 11;
@@ -99,12 +101,14 @@ public:
     // Screen picking.
     void btPick_Click();
     void StartScreenPick();
-    /// The overlay while a pick shows it, else null.
+    /// The pick: its overlays, aim and keyboard.
+    ScreenPicker* screenPicker() const { return m_picker; }
+    /// The primary monitor's overlay while a pick shows it, else null.
     frmScreen* screenOverlay() const;
-    /// The overlay window, shown or kept hidden for the next pick; null before the first pick
-    /// and once it has been let go.
-    frmScreen* keptOverlay() const { return m_frmScreen.get(); }
-    /// How long the hidden overlay and the capture buffer are kept after a pick, so that the
+    /// The primary monitor's overlay window, shown or kept hidden for the next pick; null before
+    /// the first pick and once it has been let go.
+    frmScreen* keptOverlay() const;
+    /// How long the hidden overlays and the capture buffers are kept after a pick, so that the
     /// next pick shows at once; then they are let go. Five minutes unless set.
     void setOverlayKeepTime(std::chrono::milliseconds time);
 
@@ -148,6 +152,10 @@ public:
     /// The window's caption, drawn by the skin.
     static QString CaptionText();
 
+Q_SIGNALS:
+    /// A notice was shown to the person: something could not be done.
+    void noticeShown(const QString& text);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -160,12 +168,19 @@ private:
     void Form_Resize();
     void Form_Unload();
     void showNotice(QWidget* near, const QString& text);
-    void unloadOverlay();
-    void releaseOverlay();
+    void connectScreenPicker();
+    void screenPickEnded();
 
     std::vector<ColorValue> m_webData;
-    std::unique_ptr<frmScreen> m_frmScreen;
-    QTimer* m_overlayRelease = nullptr;
+    ScreenPicker* m_picker = nullptr;
+    // What a cancelled pick brings back.
+    struct BeforePick
+    {
+        ColorValue committed = kWhite;
+        ColorValue shown = kWhite;
+        QImage field;
+        bool pickHadFocus = false;
+    } m_beforePick;
     QButtonGroup* m_depthGroup = nullptr;
     QButtonGroup* m_viewGroup = nullptr;
 };

@@ -1,93 +1,95 @@
-// The pick button and the start of a screen pick.
-//
-// The overlay window is made on the first pick and kept hidden between picks, together with the
-// buffer the screen is read into: a new full-screen window and fresh memory for it cost several
-// times the reading of the screen itself. Five minutes after the last pick both are let go.
+// The pick button and the screen pick as this window sees it: it asks for a pick and gets back
+// previews, the colour taken, or a cancel that brings back what was shown before.
 
 #include "mainwindow/frmcolorpicker.h"
 
+#include "mainwindow/texts.h"
 #include "screenpick/frmscreen.h"
-#include "screenpick/screenapi.h"
-#include "screenpick/sharedgrab.h"
-#include "screenpick/snapshotsurface.h"
+#include "screenpick/screenpicker.h"
 #include "surface/picturesurface.h"
 #include "surface/screen.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
-#include <QTimer>
+#include <QScreen>
 
 namespace tintwell {
 
+void frmColorPicker::connectScreenPicker()
+{
+    m_picker = new ScreenPicker(this);
+    connect(m_picker, &ScreenPicker::previewed, this, &frmColorPicker::ShowColors);
+    connect(m_picker, &ScreenPicker::picked, this, [this] { screenPickEnded(); });
+    connect(m_picker, &ScreenPicker::cancelled, this, [this] {
+        // Nothing is taken: the colour shown and the colour committed before the pick come back,
+        // the large field's drawing with them. The colour was shown as it stands (a depth chosen
+        // since it was shown does not change it), so it is shown again at full depth. The second
+        // refresh finds the bars in place and only brings the swatches, the web list and the marks
+        // back to the committed colour.
+        const auto depth = modColor::DepthStep;
+        modColor::DepthStep = 1;
+        ShowColors(m_beforePick.shown);
+        CurrentColor = m_beforePick.committed;
+        ShowColors(m_beforePick.shown);
+        modColor::DepthStep = depth;
+        if (lbColor->image() != m_beforePick.field) {
+            const double width = m_beforePick.field.width();
+            const double height = m_beforePick.field.height();
+            lbColor->PaintPicture(m_beforePick.field, 0, 0, width, height, 0, 0, width, height);
+        }
+        screenPickEnded();
+    });
+}
+
 frmScreen* frmColorPicker::screenOverlay() const
 {
-    return m_frmScreen && m_frmScreen->isVisible() ? m_frmScreen.get() : nullptr;
+    if (!m_picker->isPicking())
+        return nullptr;
+    return m_picker->overlayOn(QGuiApplication::primaryScreen());
+}
+
+frmScreen* frmColorPicker::keptOverlay() const
+{
+    return m_picker->overlayOn(QGuiApplication::primaryScreen());
 }
 
 void frmColorPicker::setOverlayKeepTime(std::chrono::milliseconds time)
 {
-    m_overlayRelease->setInterval(time);
-}
-
-// Hides the overlay and releases its snapshot at once. The press that ends a pick runs inside
-// the overlay's own mouse event, so the window itself stays until the keep time is over.
-void frmColorPicker::unloadOverlay()
-{
-    if (!m_frmScreen)
-        return;
-    m_frmScreen->Unload();
-    m_overlayRelease->start();
-}
-
-void frmColorPicker::releaseOverlay()
-{
-    if (m_frmScreen && !m_frmScreen->isVisible())
-        m_frmScreen.reset();
-    ScreenAPI::ReleaseSharedGrabBuffer();
+    m_picker->setKeepTime(time);
 }
 
 void frmColorPicker::btPick_Click()
 {
     StartScreenPick();
     // A pick that could take no snapshot never started: the button stays available.
-    if (screenOverlay())
+    if (m_picker->isPicking())
         btPick->setEnabled(false);
 }
 
 void frmColorPicker::StartScreenPick()
 {
     Screen::setMousePointer(Screen::kBusyPointer);
-    if (screenOverlay()) {
-        unloadOverlay();
+    if (m_picker->isPicking()) {
+        m_picker->close();
+        screenPickEnded();
         Screen::setMousePointer(Screen::kNormalPointer);
         return;
     }
 
-    // Taken before the overlay shows, so the snapshot shows the screen as it was at the click,
-    // this window included; with no snapshot there is nothing to pick from and no overlay.
-    ScreenAPI::Picture snapshot = ScreenAPI::CaptureScreen();
-    if (!snapshot) {
-        Screen::setMousePointer(Screen::kNormalPointer);
-        return;
-    }
-
-    m_overlayRelease->stop();
-    if (!m_frmScreen) {
-        m_frmScreen = std::make_unique<frmScreen>(
-            this, [this](ColorValue colour) { ShowColors(colour); },
-            [this] {
-                btPick->setEnabled(true);
-                unloadOverlay();
-            });
-    }
-    const QRect desktop = ScreenAPI::DesktopRect();
-    m_frmScreen->setGeometry(desktop);
-    m_frmScreen->Picture1->setGeometry(0, 0, desktop.width(), desktop.height());
-    m_frmScreen->setCursor(lbColor->cursor());
-    m_frmScreen->Picture1->setPicture(std::move(snapshot));
-    // Once active, the overlay hands the activation back to this window (Form_Activate).
-    m_frmScreen->show();
-    m_frmScreen->activateWindow();
+    m_beforePick = {CurrentColor, lbColor->BackColor(), lbColor->image(), focusWidget() == btPick};
+    const ScreenAPI::CaptureFailure failure = m_picker->start(this, lbColor->cursor());
     Screen::setMousePointer(Screen::kNormalPointer);
+    if (failure != ScreenAPI::CaptureFailure::None && failure != ScreenAPI::CaptureFailure::Abandoned)
+        showNotice(btPick, texts::CaptureFailed(failure));
+}
+
+void frmColorPicker::screenPickEnded()
+{
+    btPick->setEnabled(true);
+    // The button gave the focus away when it became unavailable; it takes it back, so that the
+    // next key press does not land on the button that happened to be next.
+    if (m_beforePick.pickHadFocus)
+        btPick->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tintwell

@@ -3,6 +3,8 @@
 // The window's own texts. Captions are the ones the person sees; the information box and the
 // caption name Tintwell and its makers.
 
+#include "screenpick/screenapi.h"
+
 #include <QString>
 
 namespace tintwell::texts {
@@ -66,5 +68,34 @@ inline QString InformationText()
 inline QString ClipboardFailed() { return QStringLiteral(u"无法写入剪贴板 (clipboard not available)"); }
 inline QString SlotsNotSaved() { return QStringLiteral(u"记忆颜色未能保存 (settings could not be written)"); }
 inline QString ShadeSquareFailed() { return QStringLiteral(u"无法生成黑白颜色 (temporary file failed)"); }
+
+/// Why a screen pick could not start. Empty for a capture that did not fail.
+inline QString CaptureFailed(ScreenAPI::CaptureFailure failure)
+{
+    using ScreenAPI::CaptureFailure;
+    switch (failure) {
+    case CaptureFailure::None:
+    case CaptureFailure::Abandoned:
+        return {};
+    case CaptureFailure::NoScreen:
+    case CaptureFailure::ScreenUnreadable:
+        return QStringLiteral(u"无法截取屏幕 (The screen could not be read, so there is nothing to pick "
+                              u"from.)");
+    case CaptureFailure::PortalMissing:
+        return QStringLiteral(u"无法截取屏幕：桌面门户不可用 (The desktop portal is not available, so the "
+                              u"screen cannot be captured. It needs xdg-desktop-portal and a backend for "
+                              u"this desktop.)");
+    case CaptureFailure::PortalRefused:
+        return QStringLiteral(u"无法截取屏幕：桌面门户拒绝了截图 (The desktop portal refused to capture the "
+                              u"screen.)");
+    case CaptureFailure::TimedOut:
+        return QStringLiteral(u"无法截取屏幕：桌面门户没有及时应答 (The desktop portal did not answer in "
+                              u"time, so the screen was not captured.)");
+    case CaptureFailure::Unreadable:
+        return QStringLiteral(u"无法截取屏幕：无法读取桌面门户的截图 (The picture from the desktop portal "
+                              u"could not be read.)");
+    }
+    return {};
+}
 
 } // namespace tintwell::texts

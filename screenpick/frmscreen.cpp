@@ -1,46 +1,54 @@
 #include "screenpick/frmscreen.h"
 
+#include "screenpick/magnifier.h"
+#include "screenpick/screenpicker.h"
 #include "screenpick/snapshotsurface.h"
 
 #include <QEvent>
-
-#include <utility>
+#include <QKeyEvent>
+#include <QScreen>
 
 namespace tintwell {
 
-// Frameless and out of the task bar. The window manager is bypassed rather than asked for a
-// tool window: a tool window without a parent is kept above every window of the program, and
-// the main window must come in front of the overlay during a pick.
-frmScreen::frmScreen(QWidget* mainWindow, std::function<void(ColorValue)> showColors,
-                     std::function<void()> pickEnded)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
-      m_mainWindow(mainWindow), m_showColors(std::move(showColors)),
-      m_pickEnded(std::move(pickEnded))
+// Frameless, managed by the window manager and shown full-screen on its monitor: a managed
+// window is raised above the others when it is shown, where one that bypasses the manager
+// would keep its old place in the stacking order and stay above every window the manager keeps.
+frmScreen::frmScreen(ScreenPicker* picker, QScreen* screen)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_picker(picker)
 {
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setScreen(screen);
+    setGeometry(screen->geometry());
     Picture1 = new SnapshotSurface(this);
+    Picture1->setGeometry(rect());
+    magnifier = new Magnifier(this);
     connect(Picture1, &SnapshotSurface::mouseMove, this, &frmScreen::Picture1_MouseMove);
     connect(Picture1, &SnapshotSurface::mouseDown, this, &frmScreen::Picture1_MouseDown);
 }
 
 bool frmScreen::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    switch (event->type()) {
+    case QEvent::WindowActivate:
         Form_Activate();
+        break;
+    case QEvent::Resize:
+        Picture1->setGeometry(rect());
+        break;
+    default:
+        break;
+    }
     return QWidget::event(event);
 }
 
 void frmScreen::Form_Activate()
 {
-    if (!m_mainWindow)
-        return;
-    m_mainWindow->show();
-    m_mainWindow->raise();
-    m_mainWindow->activateWindow();
+    m_picker->keepFrontWindowInFront();
 }
 
 void frmScreen::PreviewAt(double x, double y)
 {
-    m_showColors(Picture1->Point(x, y));
+    m_picker->previewAt(*this, x, y);
 }
 
 void frmScreen::Picture1_MouseMove(const MouseArgs& args)
@@ -51,14 +59,17 @@ void frmScreen::Picture1_MouseMove(const MouseArgs& args)
 void frmScreen::Picture1_MouseDown(const MouseArgs& args)
 {
     // Any button with any shift state takes the colour.
+    if (!m_picker->isPicking())
+        return;
     PreviewAt(args.x, args.y);
-    m_pickEnded();
+    m_picker->take();
 }
 
 void frmScreen::Unload()
 {
     hide();
-    Picture1->setPicture(nullptr);
+    magnifier->hide();
+    Picture1->setSnapshot(nullptr);
 }
 
 } // namespace tintwell

@@ -1,17 +1,20 @@
 #pragma once
 
-// The screen picking overlay: a frameless window over the whole desktop showing a frozen snapshot
-// of it, pixel for pixel, and reporting the colour under the pointer.
+// A picking overlay: a frameless full-screen window over one monitor showing that monitor's part
+// of a frozen snapshot of the desktop, pixel for pixel, with the magnifier beside the pointer.
+// Its pointer and keyboard events go to the pick that shows it.
 
 #include "colormodel/modcolor.h"
 #include "surface/mouseargs.h"
 
 #include <QWidget>
 
-#include <functional>
+class QScreen;
 
 namespace tintwell {
 
+class Magnifier;
+class ScreenPicker;
 class SnapshotSurface;
 
 class frmScreen : public QWidget
@@ -19,16 +22,13 @@ class frmScreen : public QWidget
     Q_OBJECT
 
 public:
-    /// showColors receives each previewed colour; pickEnded runs on the press that ends the pick,
-    /// after the last preview, and may unload the overlay.
-    frmScreen(QWidget* mainWindow, std::function<void(ColorValue)> showColors,
-              std::function<void()> pickEnded);
+    frmScreen(ScreenPicker* picker, QScreen* screen);
 
     /// Shows the colour of the snapshot at (x, y), in twips from the overlay's top-left, through
-    /// showColors; a point off the snapshot hands on -1.
+    /// the pick; a point off the snapshot hands on -1.
     void PreviewAt(double x, double y);
 
-    /// Brings the main window in front of the overlay and makes it the active window.
+    /// Keeps the main window in front of the overlay.
     void Form_Activate();
     void Picture1_MouseMove(const MouseArgs& args);
     void Picture1_MouseDown(const MouseArgs& args);
@@ -37,14 +37,13 @@ public:
     void Unload();
 
     SnapshotSurface* Picture1 = nullptr;
+    Magnifier* magnifier = nullptr;
 
 protected:
     bool event(QEvent* event) override;
 
 private:
-    QWidget* m_mainWindow;
-    std::function<void(ColorValue)> m_showColors;
-    std::function<void()> m_pickEnded;
+    ScreenPicker* m_picker;
 };
 
 } // namespace tintwell

@@ -1,6 +1,5 @@
 #include "screenpick/portalscreenshot.h"
 
-#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -11,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -127,38 +125,6 @@ std::chrono::milliseconds& currentTimeout()
     return timeout;
 }
 
-// Does not block: the pick has already ended when the person reads it, and a modal box here
-// would sit under the busy pointer inside the click that started the capture.
-void showFailureBox(CaptureFailure /*failure*/, const QString& text)
-{
-    auto* box = new QMessageBox(QMessageBox::Information, u"Tintwell"_s, text, QMessageBox::Ok,
-                                QApplication::activeWindow());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
-}
-
-struct FailureNotice
-{
-    CaptureFailureNotifier notifier = showFailureBox;
-    bool told = false;
-};
-
-FailureNotice& failureNotice()
-{
-    static FailureNotice notice;
-    return notice;
-}
-
-void tellOnce(CaptureFailure failure)
-{
-    FailureNotice& notice = failureNotice();
-    if (notice.told)
-        return;
-    notice.told = true;
-    notice.notifier(failure, CaptureFailureText(failure));
-}
-
 } // namespace
 
 bool UsesPortal(const QString& platformName, const QString& forced)
@@ -243,17 +209,15 @@ PortalShot TakePortalScreenshot(std::chrono::milliseconds timeout)
     }
 }
 
-Picture CapturePortalDesktop(QRect desktop)
+Capture CapturePortalDesktop(QRect desktop)
 {
     if (desktop.isEmpty())
-        return nullptr;
+        return {nullptr, CaptureFailure::NoScreen};
     PortalShot shot = TakePortalScreenshot(currentTimeout());
     if (shot.abandoned)
-        return nullptr;
-    if (shot.image.isNull()) {
-        tellOnce(shot.failure);
-        return nullptr;
-    }
+        return {nullptr, CaptureFailure::Abandoned};
+    if (shot.image.isNull())
+        return {nullptr, shot.failure};
     // The portal pictures the whole desktop in its own pixels, which under scaling need not be
     // Qt's device pixels. The picture is taken as it is, neither scaled (a scaled pixel would be a
     // colour the screen never showed) nor cut or padded to a size (which would shift every pixel
@@ -261,40 +225,12 @@ Picture CapturePortalDesktop(QRect desktop)
     const qreal ratio = PortalPictureRatio(shot.image.size(), desktop.size());
     QImage bitmap = std::move(shot.image).convertToFormat(QImage::Format_RGB32);
     bitmap.setDevicePixelRatio(ratio);
-    return CreateBitmapPicture(std::move(bitmap));
+    return {CreateBitmapPicture(std::move(bitmap)), CaptureFailure::None};
 }
 
 void setPortalTimeout(std::chrono::milliseconds timeout)
 {
     currentTimeout() = timeout.count() > 0 ? timeout : kPortalTimeout;
-}
-
-QString CaptureFailureText(CaptureFailure failure)
-{
-    switch (failure) {
-    case CaptureFailure::None:
-        return {};
-    case CaptureFailure::PortalMissing:
-        return u"无法截取屏幕：桌面门户不可用 (The desktop portal is not available, so the screen "
-               u"cannot be captured. It needs xdg-desktop-portal and a backend for this desktop.)"_s;
-    case CaptureFailure::PortalRefused:
-        return u"无法截取屏幕：桌面门户拒绝了截图 (The desktop portal refused to capture the "
-               u"screen.)"_s;
-    case CaptureFailure::TimedOut:
-        return u"无法截取屏幕：桌面门户没有及时应答 (The desktop portal did not answer in time, so "
-               u"the screen was not captured.)"_s;
-    case CaptureFailure::Unreadable:
-        return u"无法截取屏幕：无法读取桌面门户的截图 (The picture from the desktop portal could not "
-               u"be read.)"_s;
-    }
-    return {};
-}
-
-void setCaptureFailureNotifier(CaptureFailureNotifier notifier)
-{
-    FailureNotice& notice = failureNotice();
-    notice.notifier = notifier ? std::move(notifier) : CaptureFailureNotifier(showFailureBox);
-    notice.told = false;
 }
 
 } // namespace tintwell::ScreenAPI

@@ -8,7 +8,7 @@
 // wait runs a local event loop that repaints but holds back the person's input, so the click
 // that started the capture cannot start another one inside it; the busy pointer stays on.
 //
-// When the portal cannot give a picture, the person is told why, once in a run.
+// When the portal cannot give a picture, the reason comes back with the capture.
 
 #include "screenpick/screenapi.h"
 
@@ -18,18 +18,8 @@
 #include <QString>
 
 #include <chrono>
-#include <functional>
 
 namespace tintwell::ScreenAPI {
-
-/// Why the portal gave no picture.
-enum class CaptureFailure {
-    None,
-    PortalMissing,  // no portal on the session bus, or no Screenshot interface on it
-    PortalRefused,  // the portal answered with a cancel or an error
-    TimedOut,       // no answer within the wait
-    Unreadable,     // an answer whose file is not a local picture that can be read
-};
 
 /// How long a capture waits for the portal by default, the call and its answer together.
 inline constexpr std::chrono::milliseconds kPortalTimeout{30000};
@@ -63,25 +53,12 @@ qreal PortalPictureRatio(QSize imageSize, QSize desktopSize);
 /// person's input held back meanwhile. The picture's file is removed once read.
 PortalShot TakePortalScreenshot(std::chrono::milliseconds timeout);
 
-/// The whole desktop through the portal, as a picture covering desktop (DesktopRect); null when
-/// desktop is empty or the portal gives nothing, in which case the person is told why, the first
-/// time in a run.
-Picture CapturePortalDesktop(QRect desktop);
+/// The whole desktop through the portal, as a picture covering desktop (DesktopRect); no picture
+/// when desktop is empty or the portal gives nothing, with the reason.
+Capture CapturePortalDesktop(QRect desktop);
 
 /// Replaces how long CapturePortalDesktop waits (tests shorten it); 0 or less brings back
 /// kPortalTimeout.
 void setPortalTimeout(std::chrono::milliseconds timeout);
-
-/// What the person is told for a failure: a Chinese sentence and its English form. Empty for
-/// None.
-QString CaptureFailureText(CaptureFailure failure);
-
-/// Tells the person why a capture failed; text is CaptureFailureText(failure).
-using CaptureFailureNotifier = std::function<void(CaptureFailure failure, const QString& text)>;
-
-/// Replaces who is told (tests record the calls here) and forgets whether anyone was told this
-/// run, so the next failure is told again. An empty function brings back the default: an
-/// information box that does not block, over the active window.
-void setCaptureFailureNotifier(CaptureFailureNotifier notifier);
 
 } // namespace tintwell::ScreenAPI

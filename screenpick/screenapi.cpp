@@ -89,6 +89,16 @@ int BitmapPicture::liveCount()
     return g_livePictures.load();
 }
 
+QRect DeviceRect(const QScreen* screen)
+{
+    return screen ? deviceRectOf(screen) : QRect();
+}
+
+QRect DeviceDesktopRect()
+{
+    return deviceDesktop(desktopMonitors());
+}
+
 QImage GrabScreen(QScreen* screen)
 {
     if (!screen)
@@ -121,11 +131,20 @@ QRect DesktopRect()
 
 Picture CaptureScreen()
 {
+    return CaptureDesktop().picture;
+}
+
+Capture CaptureDesktop()
+{
     const QRect desktop = DesktopRect();
+    if (desktop.isEmpty())
+        return {nullptr, CaptureFailure::NoScreen};
     // Where the platform's own read cannot see the desktop, the desktop portal pictures it whole.
     if (PortalCaptureWanted())
         return CapturePortalDesktop(desktop);
-    return CaptureWindow(nullptr, false, 0, 0, desktop.width(), desktop.height());
+    Picture picture = CaptureWindow(nullptr, false, 0, 0, desktop.width(), desktop.height());
+    const CaptureFailure failure = picture ? CaptureFailure::None : CaptureFailure::ScreenUnreadable;
+    return {std::move(picture), failure};
 }
 
 Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top, int width,

@@ -40,6 +40,25 @@ private:
 /// Null where nothing could be captured.
 using Picture = std::unique_ptr<BitmapPicture>;
 
+/// Why a capture gave no picture.
+enum class CaptureFailure {
+    None,
+    NoScreen,       // the program has no screen to read
+    ScreenUnreadable, // a monitor could not be read
+    PortalMissing,  // no portal on the session bus, or no Screenshot interface on it
+    PortalRefused,  // the portal answered with a cancel or an error
+    TimedOut,       // no answer within the wait
+    Unreadable,     // an answer whose file is not a local picture that can be read
+    Abandoned,      // the program began to quit during the wait: nothing to tell
+};
+
+/// A capture's outcome: a picture, or why there is none.
+struct Capture
+{
+    Picture picture;
+    CaptureFailure failure = CaptureFailure::None;
+};
+
 /// Reads what one monitor shows now, one pixel per device pixel of the monitor; a null image
 /// when the monitor cannot be read.
 using ScreenGrabber = std::function<QImage(QScreen* screen)>;
@@ -56,9 +75,21 @@ void setScreenGrabber(ScreenGrabber grabber);
 /// what CaptureScreen copies and the picking overlay covers. Empty without a screen.
 QRect DesktopRect();
 
+/// The device pixels a monitor covers on the desktop; their top-left is where the monitor's
+/// device-independent rectangle starts.
+QRect DeviceRect(const QScreen* screen);
+
+/// The device pixels of the whole desktop, every monitor included: where a snapshot of the
+/// desktop starts and ends. Empty without a screen.
+QRect DeviceDesktopRect();
+
 /// The whole desktop as it is now: CaptureWindow of the desktop with the size of DesktopRect.
 /// Null when a monitor cannot be read.
 Picture CaptureScreen();
+
+/// CaptureScreen with the reason when there is no picture: through the desktop portal where the
+/// program's own read cannot see the desktop, through CaptureWindow otherwise.
+Capture CaptureDesktop();
 
 /// What the screen shows in the rectangle (left, top, width, height) of window, in
 /// device-independent pixels from the window's corner: the corner of its inner area when

@@ -44,8 +44,20 @@ SnapshotSurface::SnapshotSurface(QWidget* parent) : QWidget(parent)
 
 void SnapshotSurface::setPicture(ScreenAPI::Picture picture)
 {
-    m_picture = std::move(picture);
+    setSnapshot(SharedSnapshot(std::move(picture)));
+}
+
+void SnapshotSurface::setSnapshot(SharedSnapshot snapshot, QPoint origin)
+{
+    m_picture = std::move(snapshot);
+    m_origin = origin;
     update();
+}
+
+QPoint SnapshotSurface::pixelAt(QPointF logical) const
+{
+    const qreal ratio = m_picture ? m_picture->bitmap().devicePixelRatio() : devicePixelRatioF();
+    return m_origin + SnapshotPixelAt(logical, ratio);
 }
 
 ColorValue SnapshotSurface::Point(double x, double y) const
@@ -54,9 +66,9 @@ ColorValue SnapshotSurface::Point(double x, double y) const
     if (!(logical.x() >= 0 && logical.y() >= 0 && logical.x() < width() && logical.y() < height()))
         return kNoColor;
     if (!m_picture)
-        return kBlack;
+        return kNoColor;
     const QImage& bitmap = m_picture->bitmap();
-    const QPoint pixel = SnapshotPixelAt(logical, bitmap.devicePixelRatio());
+    const QPoint pixel = pixelAt(logical);
     if (!bitmap.rect().contains(pixel))
         return kBlack;
     return FromRgb(bitmap.pixel(pixel));
@@ -66,18 +78,23 @@ void SnapshotSurface::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     QRegion uncovered(event->rect());
+    QRect shown;
     if (m_picture) {
-        // Only the logical pixels the bitmap covers whole; a partly covered edge is filled first
-        // and then drawn over.
-        const QSizeF covered = m_picture->bitmap().deviceIndependentSize();
-        uncovered -= QRect(0, 0, static_cast<int>(covered.width()), static_cast<int>(covered.height()));
+        // The part of the bitmap from the origin on, in device pixels; only the logical pixels it
+        // covers whole are left unfilled, a partly covered edge is filled first and drawn over.
+        const QImage& bitmap = m_picture->bitmap();
+        const qreal ratio = bitmap.devicePixelRatio();
+        shown = bitmap.rect() & QRect(m_origin, bitmap.size());
+        uncovered -= QRect(0, 0, static_cast<int>(shown.width() / ratio), static_cast<int>(shown.height() / ratio));
     }
     for (const QRect& rest : uncovered)
         painter.fillRect(rest, Qt::black);
-    // The bitmap carries the screen's device pixel ratio, so at the origin it lands one bitmap
+    // The bitmap carries the screen's device pixel ratio, so at the top-left it lands one bitmap
     // pixel on one device pixel, unscaled.
-    if (m_picture)
-        painter.drawImage(QPointF(0, 0), m_picture->bitmap());
+    if (m_picture && !shown.isEmpty()) {
+        const qreal ratio = m_picture->bitmap().devicePixelRatio();
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(shown.size()) / ratio), m_picture->bitmap(), shown);
+    }
 }
 
 MouseArgs SnapshotSurface::argsOf(const QMouseEvent& event) const

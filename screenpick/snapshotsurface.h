@@ -1,11 +1,11 @@
 #pragma once
 
-// The surface of the picking overlay: shows a screen snapshot at its top-left, one snapshot pixel
-// per device pixel, reads back the pixel under a point and reports the pointer in twips.
+// The surface of a picking overlay: shows its part of a screen snapshot at its top-left, one
+// snapshot pixel per device pixel, reads back the pixel under a point and reports the pointer in
+// twips.
 //
-// The general picture surface keeps a persistent image of its own size in device-independent
-// pixels; a snapshot of a high-density screen has more pixels than that, so this surface shows
-// and reads the snapshot itself.
+// The snapshot covers the whole desktop in device pixels; an overlay covers one monitor, so its
+// surface shows the snapshot from that monitor's corner on. Several surfaces share one snapshot.
 
 #include "colormodel/modcolor.h"
 #include "screenpick/screenapi.h"
@@ -14,6 +14,8 @@
 #include <QPoint>
 #include <QPointF>
 #include <QWidget>
+
+#include <memory>
 
 namespace tintwell {
 
@@ -25,6 +27,9 @@ namespace tintwell {
 /// position).
 QPoint SnapshotPixelAt(QPointF logical, qreal ratio);
 
+/// A snapshot shared by the overlays of one pick; it is released with the last of them.
+using SharedSnapshot = std::shared_ptr<const ScreenAPI::BitmapPicture>;
+
 class SnapshotSurface : public QWidget
 {
     Q_OBJECT
@@ -32,14 +37,24 @@ class SnapshotSurface : public QWidget
 public:
     explicit SnapshotSurface(QWidget* parent = nullptr);
 
-    /// Takes over the picture and shows it at the top-left; a null picture shows nothing and
-    /// releases the one shown before.
+    /// Takes over the picture and shows it whole from the top-left; a null picture shows nothing
+    /// and releases the one shown before.
     void setPicture(ScreenAPI::Picture picture);
+    /// Shows snapshot from its pixel origin on (the device pixel of the snapshot that lies at this
+    /// surface's top-left); a null snapshot shows nothing.
+    void setSnapshot(SharedSnapshot snapshot, QPoint origin = QPoint(0, 0));
     /// The picture shown, or null.
     const ScreenAPI::BitmapPicture* Picture() const { return m_picture.get(); }
+    /// The snapshot pixel shown at this surface's top-left.
+    QPoint origin() const { return m_origin; }
+
+    /// The snapshot pixel under a position in device-independent pixels from the surface's
+    /// top-left; it may lie outside the snapshot.
+    QPoint pixelAt(QPointF logical) const;
 
     /// The ColorValue shown at (x, y), in twips from the top-left: the snapshot's pixel, black
-    /// where the surface reaches past the snapshot, -1 outside the surface.
+    /// where the surface reaches past the snapshot, -1 outside the surface and -1 while no
+    /// picture is shown (a surface whose pick has ended shows no colour).
     ColorValue Point(double x, double y) const;
 
 Q_SIGNALS:
@@ -56,7 +71,8 @@ protected:
 private:
     MouseArgs argsOf(const QMouseEvent& event) const;
 
-    ScreenAPI::Picture m_picture;
+    SharedSnapshot m_picture;
+    QPoint m_origin;
 };
 
 } // namespace tintwell

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 namespace tintwell::testing {
 
@@ -61,6 +62,26 @@ inline bool realClickAt(QPoint device, int button = 1, int holdMs = 100)
 inline bool realKey(const QString& keys)
 {
     return xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), keys});
+}
+
+/// Where the X server has a window's top-left, in device pixels of the desktop. Under a window
+/// manager Qt's own idea of it can lag behind or miss the manager's placement; the server knows.
+/// (-1, -1) when it cannot be read.
+inline QPoint realWindowOrigin(WId window)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    if (!tool.waitForFinished(10'000))
+        return QPoint(-1, -1);
+    QPoint at(-1, -1);
+    for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("Absolute upper-left X:"))
+            at.setX(trimmed.mid(22).trimmed().toInt());
+        else if (trimmed.startsWith("Absolute upper-left Y:"))
+            at.setY(trimmed.mid(22).trimmed().toInt());
+    }
+    return at;
 }
 
 /// Where the real pointer is, in device pixels; (-1, -1) when it cannot be read.

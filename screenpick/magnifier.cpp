@@ -1,0 +1,129 @@
+#include "screenpick/magnifier.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tintwell {
+
+namespace {
+
+constexpr int kOffset = 24;        // device-independent pixels between the pointer and the magnifier
+constexpr int kReadoutHeight = 22; // device-independent pixels
+const QColor kGridColour(96, 96, 96);
+const QColor kReadoutBack(32, 32, 32);
+
+} // namespace
+
+QRect MagnifierLayout::cellInside(int column, int row) const
+{
+    return QRect(column * cell + 1, row * cell + 1, cell - 1, cell - 1);
+}
+
+MagnifierLayout MagnifierLayoutAt(qreal ratio)
+{
+    MagnifierLayout layout;
+    layout.cell = std::max(2, static_cast<int>(std::lround(kMagnifierZoom * ratio)));
+    layout.grid = kMagnifierCells * layout.cell + 1;
+    layout.readout = std::max(1, static_cast<int>(std::lround(kReadoutHeight * ratio)));
+    return layout;
+}
+
+QImage RenderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio)
+{
+    const MagnifierLayout layout = MagnifierLayoutAt(ratio);
+    QImage picture(layout.size(), QImage::Format_RGB32);
+    picture.fill(kGridColour);
+    constexpr int kHalf = kMagnifierCells / 2;
+    const QRect bounds = snapshot.rect();
+    QRgb taken = qRgb(0, 0, 0);
+    {
+        QPainter painter(&picture);
+        for (int row = 0; row < kMagnifierCells; ++row) {
+            for (int column = 0; column < kMagnifierCells; ++column) {
+                const QPoint pixel = centre + QPoint(column - kHalf, row - kHalf);
+                const QRgb colour = bounds.contains(pixel) ? snapshot.pixel(pixel) : qRgb(0, 0, 0);
+                painter.fillRect(layout.cellInside(column, row), QColor::fromRgb(colour));
+                if (row == kHalf && column == kHalf)
+                    taken = colour;
+            }
+        }
+        // The pixel to be taken: a white ring on the grid line inside a black one, so that it shows
+        // on any colour; the middle of the cell keeps the pixel's colour.
+        const QRect ring = layout.cellInside(kHalf, kHalf).adjusted(-1, -1, 0, 0);
+        painter.setPen(Qt::black);
+        painter.drawRect(ring.adjusted(-1, -1, 1, 1));
+        painter.setPen(Qt::white);
+        painter.drawRect(ring);
+
+        // The readout: a swatch and the hex form.
+        const QRect strip(0, layout.grid, layout.grid, layout.readout);
+        painter.fillRect(strip, kReadoutBack);
+        const int margin = std::max(1, layout.readout / 6);
+        const QRect swatch(margin, layout.grid + margin, layout.readout - 2 * margin,
+                           layout.readout - 2 * margin);
+        painter.fillRect(swatch, QColor::fromRgb(taken));
+        painter.setPen(Qt::white);
+        QFont font = painter.font();
+        font.setPixelSize(std::max(6, static_cast<int>(layout.readout * 0.6)));
+        font.setBold(true);
+        painter.setFont(font);
+        const QString hex = QStringLiteral("#%1%2%3")
+                                .arg(qRed(taken), 2, 16, QLatin1Char('0'))
+                                .arg(qGreen(taken), 2, 16, QLatin1Char('0'))
+                                .arg(qBlue(taken), 2, 16, QLatin1Char('0'))
+                                .toUpper();
+        painter.drawText(strip.adjusted(swatch.right() + 2 * margin, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         hex);
+    }
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
+QPoint MagnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal ratio)
+{
+    const auto along = [](double at, double extent, int low, int high) {
+        double place = at + kOffset;
+        if (place + extent > high)
+            place = at - kOffset - extent; // flipped to the other side of the pointer
+        return std::clamp(place, double(low), std::max(double(low), high - extent));
+    };
+    const double x = along(pointer.x(), size.width(), area.left(), area.right() + 1);
+    const double y = along(pointer.y(), size.height(), area.top(), area.bottom() + 1);
+    // Whole device pixels, so that every enlarged pixel lands on the screen unscaled: at 1.5 a
+    // device-independent position is whole in device pixels when it is even.
+    const auto whole = [ratio](double logical) {
+        int step = 1;
+        while (step < 8 && std::abs(step * ratio - std::round(step * ratio)) > 1e-6)
+            ++step;
+        return static_cast<int>(std::floor(logical / step)) * step;
+    };
+    return QPoint(whole(x), whole(y));
+}
+
+Magnifier::Magnifier(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    hide();
+}
+
+void Magnifier::showPicture(QImage picture, QPoint place)
+{
+    m_picture = std::move(picture);
+    const QSizeF size = m_picture.deviceIndependentSize();
+    setGeometry(QRect(place, QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())))));
+    update();
+    show();
+}
+
+void Magnifier::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    // The picture's size in device-independent pixels need not be whole; the rest is grid.
+    painter.fillRect(rect(), kGridColour);
+    painter.drawImage(QPointF(0, 0), m_picture);
+}
+
+} // namespace tintwell

@@ -1,0 +1,61 @@
+#pragma once
+
+// The magnifier of a screen pick: the snapshot pixels around the pixel to be taken, enlarged with
+// a thin grid, that pixel outlined, and under them a swatch of its colour with its #RRGGBB. It is
+// drawn from the snapshot, never from the live screen, and only shows: which pixel is taken is
+// decided by the pick alone.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+namespace tintwell {
+
+/// Snapshot pixels across the magnifier, an odd number so that one lies at the centre.
+inline constexpr int kMagnifierCells = 15;
+/// How many device-independent pixels a snapshot pixel covers in the magnifier.
+inline constexpr int kMagnifierZoom = 8;
+
+/// The geometry of a magnifier picture at a device pixel ratio, in device pixels.
+struct MagnifierLayout
+{
+    int cell = 0;   ///< one snapshot pixel's square, its grid line included
+    int grid = 0;   ///< the enlarged square, the closing grid lines included
+    int readout = 0; ///< the height of the strip under it
+    QSize size() const { return QSize(grid, grid + readout); }
+    /// The inside of the cell of the snapshot pixel (column, row) from the top-left, 0..14; the
+    /// cell's grid line is not part of it.
+    QRect cellInside(int column, int row) const;
+};
+
+MagnifierLayout MagnifierLayoutAt(qreal ratio);
+
+/// The magnifier around the snapshot pixel centre, at the device pixel ratio ratio, in device
+/// pixels (the image carries ratio). Pixels off the snapshot show black.
+QImage RenderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio);
+
+/// Where the magnifier's top-left goes, in device-independent pixels of the overlay, for a
+/// pointer at pointer: below and right of it, flipped to the other side where it would leave
+/// area (the overlay's own rectangle), and kept whole inside area. Positions are whole device
+/// pixels at ratio.
+QPoint MagnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal ratio);
+
+/// Shows a rendered magnifier; passes every pointer event through to what lies under it.
+class Magnifier : public QWidget
+{
+public:
+    explicit Magnifier(QWidget* parent);
+
+    /// Shows picture (from RenderMagnifier) with its top-left at place.
+    void showPicture(QImage picture, QPoint place);
+    const QImage& picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_picture;
+};
+
+} // namespace tintwell

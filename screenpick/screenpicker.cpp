@@ -1,0 +1,338 @@
+#include "screenpick/screenpicker.h"
+
+#include "screenpick/frmscreen.h"
+#include "screenpick/magnifier.h"
+#include "screenpick/sharedgrab.h"
+#include "screenpick/snapshotsurface.h"
+#include "screenpick/windowsystem.h"
+#include "surface/picturesurface.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace tintwell {
+
+namespace {
+
+constexpr int kGrabRetryMs = 10;
+constexpr int kGrabTries = 200; // two seconds for the overlay to be mapped
+constexpr int kLongStep = 10;   // device pixels an arrow moves the aim with Shift held
+
+std::vector<QScreen*> desktopScreens()
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return {};
+    const QList<QScreen*> siblings = primary->virtualSiblings();
+    return std::vector<QScreen*>(siblings.begin(), siblings.end());
+}
+
+} // namespace
+
+ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent)
+{
+    m_release = new QTimer(this);
+    m_release->setSingleShot(true);
+    m_release->setInterval(std::chrono::minutes(5));
+    connect(m_release, &QTimer::timeout, this, &ScreenPicker::release);
+    m_grabRetry = new QTimer(this);
+    m_grabRetry->setInterval(kGrabRetryMs);
+    connect(m_grabRetry, &QTimer::timeout, this, &ScreenPicker::grabKeyboard);
+    // A monitor that goes away takes its overlay with it; a pick on it ends.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen* screen) {
+        if (m_picking && overlayOn(screen))
+            cancel();
+        std::erase_if(m_overlays, [screen](const auto& overlay) { return overlay->screen() == screen; });
+    });
+}
+
+ScreenPicker::~ScreenPicker()
+{
+    if (m_picking)
+        close();
+    m_overlays.clear();
+    ScreenAPI::ReleaseSharedGrabBuffer();
+}
+
+ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCursor& cursor)
+{
+    if (m_picking)
+        close();
+    // Taken before any overlay shows, so the snapshot shows the screen as it was at the start.
+    ScreenAPI::Capture capture = ScreenAPI::CaptureDesktop();
+    if (!capture.picture)
+        return capture.failure == ScreenAPI::CaptureFailure::None ? ScreenAPI::CaptureFailure::ScreenUnreadable
+                                                                  : capture.failure;
+    m_release->stop();
+    m_snapshot = std::move(capture.picture);
+    m_deviceDesktop = ScreenAPI::DeviceDesktopRect();
+    m_front = frontWindow;
+    m_picking = true;
+
+    const std::vector<QScreen*> screens = desktopScreens();
+    std::erase_if(m_overlays, [&screens](const auto& overlay) {
+        return std::find(screens.begin(), screens.end(), overlay->screen()) == screens.end();
+    });
+    for (QScreen* screen : screens) {
+        frmScreen* overlay = overlayOn(screen);
+        if (!overlay) {
+            m_overlays.push_back(std::make_unique<frmScreen>(this, screen));
+            overlay = m_overlays.back().get();
+        }
+        overlay->setGeometry(screen->geometry());
+        overlay->setCursor(cursor);
+        overlay->Picture1->setSnapshot(m_snapshot, ScreenAPI::DeviceRect(screen).topLeft() - m_deviceDesktop.topLeft());
+    }
+
+    // The aim starts under the pointer, where the magnifier shows at once.
+    const QPoint pointer = QCursor::pos();
+    frmScreen* under = m_overlays.front().get();
+    for (const auto& overlay : m_overlays) {
+        if (overlay->geometry().contains(pointer))
+            under = overlay.get();
+    }
+    m_aim = under->Picture1->pixelAt(QPointF(pointer - under->geometry().topLeft()));
+
+    // Each time an overlay is shown it is raised above every window; then the front window comes
+    // in front of it. The overlay under the pointer takes the keyboard, which belongs to the pick.
+    for (const auto& overlay : m_overlays) {
+        overlay->showFullScreen();
+        overlay->raise();
+    }
+    m_keyboardOwner = under;
+    under->activateWindow();
+    keepFrontWindowInFront();
+    showMagnifier(under);
+    qApp->installEventFilter(this);
+    m_grabTries = 0;
+    grabKeyboard();
+    return ScreenAPI::CaptureFailure::None;
+}
+
+void ScreenPicker::keepFrontWindowInFront()
+{
+    if (!m_picking || !m_front)
+        return;
+    // A transient is kept in front of its parent by every window manager, a full-screen parent
+    // included; without a window manager the raise alone does it.
+    frmScreen* below = overlayOn(m_front->screen());
+    if (below && m_front->windowHandle() && below->windowHandle())
+        setTransientFor(m_front->windowHandle(), below->windowHandle());
+    m_front->show();
+    m_front->raise();
+}
+
+void ScreenPicker::grabKeyboard()
+{
+    if (!m_picking || !m_keyboardOwner) {
+        m_grabRetry->stop();
+        return;
+    }
+    QWindow* window = m_keyboardOwner->windowHandle();
+    // The grab needs the window on the screen, which the window system shows a moment later.
+    if ((window && window->isExposed() && window->setKeyboardGrabEnabled(true)) || ++m_grabTries >= kGrabTries) {
+        m_grabRetry->stop();
+        return;
+    }
+    if (!m_grabRetry->isActive())
+        m_grabRetry->start();
+}
+
+void ScreenPicker::previewAt(frmScreen& overlay, double x, double y)
+{
+    if (!m_picking)
+        return;
+    const ColorValue colour = overlay.Picture1->Point(x, y);
+    if (colour >= 0) {
+        m_aim = overlay.Picture1->pixelAt(QPointF(x / kTwipsPerPixel, y / kTwipsPerPixel));
+        showMagnifier(&overlay);
+    }
+    Q_EMIT previewed(colour);
+}
+
+void ScreenPicker::moveAim(QPoint delta)
+{
+    if (!m_picking)
+        return;
+    const QRect pixels(QPoint(0, 0), m_snapshot->bitmap().size());
+    m_aim.setX(std::clamp(m_aim.x() + delta.x(), pixels.left(), pixels.right()));
+    m_aim.setY(std::clamp(m_aim.y() + delta.y(), pixels.top(), pixels.bottom()));
+    warpPointer(m_deviceDesktop.topLeft() + m_aim);
+    showMagnifier(overlayOf(m_aim));
+    Q_EMIT previewed(colourAt(m_aim));
+}
+
+ColorValue ScreenPicker::colourAt(QPoint pixel) const
+{
+    if (!m_snapshot)
+        return kNoColor;
+    const QImage& bitmap = m_snapshot->bitmap();
+    return bitmap.rect().contains(pixel) ? FromRgb(bitmap.pixel(pixel)) : kBlack;
+}
+
+void ScreenPicker::take()
+{
+    if (!m_picking)
+        return;
+    const ColorValue colour = colourAt(m_aim);
+    end();
+    Q_EMIT picked(colour);
+}
+
+void ScreenPicker::cancel()
+{
+    if (!m_picking)
+        return;
+    end();
+    Q_EMIT cancelled();
+}
+
+void ScreenPicker::close()
+{
+    if (m_picking)
+        end();
+}
+
+// Hides the overlays and releases the snapshot at once; the windows stay, hidden, until the keep
+// time is over, since the press that ends a pick runs inside an overlay's own mouse event.
+void ScreenPicker::end()
+{
+    m_picking = false;
+    m_grabRetry->stop();
+    qApp->removeEventFilter(this);
+    if (m_keyboardOwner && m_keyboardOwner->windowHandle())
+        m_keyboardOwner->windowHandle()->setKeyboardGrabEnabled(false);
+    m_keyboardOwner = nullptr;
+    if (m_front && m_front->windowHandle())
+        setTransientFor(m_front->windowHandle(), nullptr);
+    for (const auto& overlay : m_overlays)
+        overlay->Unload();
+    m_snapshot.reset();
+    if (m_front)
+        m_front->activateWindow();
+    m_release->start();
+}
+
+void ScreenPicker::release()
+{
+    if (m_picking)
+        return;
+    m_overlays.clear();
+    ScreenAPI::ReleaseSharedGrabBuffer();
+}
+
+void ScreenPicker::setKeepTime(std::chrono::milliseconds time)
+{
+    m_release->setInterval(time);
+}
+
+std::vector<frmScreen*> ScreenPicker::overlays() const
+{
+    std::vector<frmScreen*> shown;
+    if (m_picking) {
+        for (const auto& overlay : m_overlays)
+            shown.push_back(overlay.get());
+    }
+    return shown;
+}
+
+std::vector<frmScreen*> ScreenPicker::keptOverlays() const
+{
+    std::vector<frmScreen*> kept;
+    for (const auto& overlay : m_overlays)
+        kept.push_back(overlay.get());
+    return kept;
+}
+
+frmScreen* ScreenPicker::overlayOn(const QScreen* screen) const
+{
+    for (const auto& overlay : m_overlays) {
+        if (overlay->screen() == screen)
+            return overlay.get();
+    }
+    return nullptr;
+}
+
+frmScreen* ScreenPicker::overlayOf(QPoint pixel) const
+{
+    for (const auto& overlay : m_overlays) {
+        const QRect device(overlay->Picture1->origin(), ScreenAPI::DeviceRect(overlay->screen()).size());
+        if (device.contains(pixel))
+            return overlay.get();
+    }
+    return m_overlays.empty() ? nullptr : m_overlays.front().get();
+}
+
+void ScreenPicker::showMagnifier(frmScreen* overlay)
+{
+    if (!overlay || !m_snapshot)
+        return;
+    for (const auto& other : m_overlays) {
+        if (other.get() != overlay)
+            other->magnifier->hide();
+    }
+    const qreal ratio = m_snapshot->bitmap().devicePixelRatio();
+    QImage picture = RenderMagnifier(m_snapshot->bitmap(), m_aim, ratio);
+    // The aim's middle, in the overlay's device-independent pixels.
+    const QPointF pointer = (QPointF(m_aim - overlay->Picture1->origin()) + QPointF(0.5, 0.5)) / ratio;
+    const QPoint place = MagnifierPlace(pointer, picture.deviceIndependentSize(), overlay->rect(), ratio);
+    overlay->magnifier->showPicture(std::move(picture), place);
+}
+
+bool ScreenPicker::handleKey(const QKeyEvent& key)
+{
+    const int step = key.modifiers() & Qt::ShiftModifier ? kLongStep : 1;
+    switch (key.key()) {
+    case Qt::Key_Escape:
+        cancel();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        Q_EMIT previewed(colourAt(m_aim));
+        take();
+        return true;
+    case Qt::Key_Left:
+        moveAim(QPoint(-step, 0));
+        return true;
+    case Qt::Key_Right:
+        moveAim(QPoint(step, 0));
+        return true;
+    case Qt::Key_Up:
+        moveAim(QPoint(0, -step));
+        return true;
+    case Qt::Key_Down:
+        moveAim(QPoint(0, step));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While a pick runs the keyboard is the pick's: no key reaches a window of the program, its
+// shortcuts included.
+bool ScreenPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_picking || !watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        event->accept(); // claimed, so that no shortcut fires; the key press follows
+        return true;
+    case QEvent::KeyPress:
+        handleKey(static_cast<const QKeyEvent&>(*event));
+        return true;
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+} // namespace tintwell

@@ -1,0 +1,106 @@
+#pragma once
+
+// A screen pick from start to end: the frozen snapshot of the desktop, an overlay window on every
+// monitor showing it pixel for pixel with a magnifier, the pointer and the keyboard while the pick
+// runs, and the windows and capture buffers kept for a while for the next pick.
+//
+// The window that asked for the pick is kept in front of the overlays where the window system
+// allows it, and learns what happens through three signals: a preview of the colour under the
+// pointer, the colour taken, or a cancel.
+
+#include "colormodel/modcolor.h"
+#include "screenpick/screenapi.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class QCursor;
+class QScreen;
+class QTimer;
+
+namespace tintwell {
+
+class frmScreen;
+
+class ScreenPicker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ScreenPicker(QObject* parent = nullptr);
+    ~ScreenPicker() override;
+
+    /// Freezes the desktop and shows it on every monitor, with cursor as the pointer over it;
+    /// frontWindow (which may be null) is kept in front of the overlays. None when the pick runs
+    /// now; otherwise why the desktop could not be captured, and nothing is shown.
+    ScreenAPI::CaptureFailure start(QWidget* frontWindow, const QCursor& cursor);
+    bool isPicking() const { return m_picking; }
+
+    /// Takes the colour at the aim and ends the pick: previewed, then picked.
+    void take();
+    /// Ends the pick without a colour: cancelled.
+    void cancel();
+    /// Ends the pick and reports nothing.
+    void close();
+
+    /// Moves the aim by delta device pixels, and the pointer with it where the window system
+    /// allows; the preview follows.
+    void moveAim(QPoint delta);
+    /// The snapshot pixel that a take would take now.
+    QPoint aim() const { return m_aim; }
+    /// The snapshot's colour at a pixel: black past its edges, -1 without a snapshot.
+    ColorValue colourAt(QPoint pixel) const;
+
+    /// The overlays while a pick shows them, one per monitor.
+    std::vector<frmScreen*> overlays() const;
+    /// The overlay of a monitor, shown or kept hidden; null when there is none.
+    frmScreen* overlayOn(const QScreen* screen) const;
+    /// The overlay windows, shown or kept hidden for the next pick; none before the first pick
+    /// and once they have been let go.
+    std::vector<frmScreen*> keptOverlays() const;
+    /// How long the hidden overlays and the capture buffers are kept after a pick, so that the
+    /// next pick shows at once; five minutes unless set. Each kept overlay holds a backing store
+    /// of its monitor's size (4 bytes a device pixel), each capture buffer as much again.
+    void setKeepTime(std::chrono::milliseconds time);
+
+    // Called by the overlays.
+    void previewAt(frmScreen& overlay, double x, double y);
+    void keepFrontWindowInFront();
+
+Q_SIGNALS:
+    /// The colour under the pointer (or at the aim) as the pick moves over the snapshot.
+    void previewed(tintwell::ColorValue colour);
+    /// The pick took colour and has ended.
+    void picked(tintwell::ColorValue colour);
+    /// The pick ended without a colour.
+    void cancelled();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void end();
+    void release();
+    void showMagnifier(frmScreen* overlay);
+    void grabKeyboard();
+    frmScreen* overlayOf(QPoint pixel) const;
+    bool handleKey(const QKeyEvent& key);
+
+    std::vector<std::unique_ptr<frmScreen>> m_overlays;
+    std::shared_ptr<const ScreenAPI::BitmapPicture> m_snapshot;
+    QPointer<QWidget> m_front;
+    QRect m_deviceDesktop;
+    QPoint m_aim;
+    bool m_picking = false;
+    frmScreen* m_keyboardOwner = nullptr;
+    QTimer* m_release = nullptr;
+    QTimer* m_grabRetry = nullptr;
+    int m_grabTries = 0;
+};
+
+} // namespace tintwell

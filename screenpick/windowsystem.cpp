@@ -1,0 +1,61 @@
+#include "screenpick/windowsystem.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+namespace tintwell {
+
+namespace {
+
+xcb_connection_t* x11Connection()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+void setTransientFor(QWindow* window, QWindow* parent)
+{
+    if (!window)
+        return;
+    xcb_connection_t* connection = x11Connection();
+    // Qt writes the property only when a window is mapped; a window manager follows a change of
+    // it on a shown window as well.
+    window->setTransientParent(parent);
+    if (!connection || !window->handle())
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    if (parent) {
+        const auto parentId = static_cast<xcb_window_t>(parent->winId());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                            32, 1, &parentId);
+    } else {
+        xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    xcb_flush(connection);
+}
+
+bool warpPointer(QPoint device)
+{
+    if (xcb_connection_t* connection = x11Connection()) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        if (!screen)
+            return false;
+        // The root window's coordinates are the desktop's device pixels.
+        xcb_warp_pointer(connection, XCB_NONE, screen->root, 0, 0, 0, 0, static_cast<int16_t>(device.x()),
+                         static_cast<int16_t>(device.y()));
+        xcb_flush(connection);
+        return true;
+    }
+    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
+        return false;
+    QCursor::setPos(device);
+    return true;
+}
+
+} // namespace tintwell

@@ -1,0 +1,340 @@
+// A screen pick as a person makes it on a desktop with a window manager (openbox): real pointer
+// moves, clicks that are a press, a hold and a release, and keys, all through the X server. What
+// counts is what the screen shows and what the window keeps.
+
+#include "colourpatch.h"
+#include "support/realinput.h"
+
+#include "mainwindow/frmcolorpicker.h"
+#include "screenpick/frmscreen.h"
+#include "screenpick/magnifier.h"
+#include "screenpick/screenpicker.h"
+#include "screenpick/snapshotsurface.h"
+#include "surface/picturesurface.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+using namespace tintwell;
+using namespace tintwell::testing;
+
+namespace {
+
+// Every pixel its own colour: red and green from the position, blue fixed.
+class PatternPatch : public QWidget
+{
+public:
+    explicit PatternPatch(const QRect& geometry) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(geometry);
+        show();
+    }
+
+    ColorValue colourAt(QPoint global) const
+    {
+        const QPoint local = global - geometry().topLeft();
+        return rgb(local.x() % 256, local.y() % 256, 77);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QImage image(size(), QImage::Format_RGB32);
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); ++x)
+                image.setPixel(x, y, qRgb(x % 256, y % 256, 77));
+        QPainter(this).drawImage(0, 0, image);
+    }
+};
+
+// Where a widget's middle is on the screen, from the X server's own place of its window.
+QPoint centreOf(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    return realWindowOrigin(window->winId()) + widget->mapTo(window, widget->rect().center());
+}
+
+} // namespace
+
+class ScreenPickUnderWindowManagerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void preview_showsOnTheScreenInTheMainWindowDuringThePick();
+    void heldClicks_takeTheColourAndLaterMovesChangeNothing();
+    void laterPick_liesAboveWindowsRaisedSinceTheFirst();
+    void escape_bringsBackWhatWasShownAndCommitted();
+    void enterAndSpace_takeTheColourUnderThePointer_data();
+    void enterAndSpace_takeTheColourUnderThePointer();
+    void arrows_moveTheAimByOneOrTenDevicePixels();
+    void spaceWithThePickButtonFocused_neverOpensTheDialog();
+    void magnifier_showsTheSnapshotAroundTheAim_data();
+    void magnifier_showsTheSnapshotAroundTheAim();
+
+private:
+    bool startPick();
+    ColorValue shownOnScreen(const QWidget* widget) const { return ScreenPixel(centreOf(widget)); }
+
+    std::unique_ptr<frmColorPicker> m_window;
+    std::unique_ptr<ColourPatch> m_left;
+    std::unique_ptr<ColourPatch> m_right;
+    std::unique_ptr<PatternPatch> m_pattern;
+    int m_dialogs = 0;
+};
+
+void ScreenPickUnderWindowManagerTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY2(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                                     QStringLiteral("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'")})
+                 == 0,
+             "these tests run under a window manager (tests/with-openbox.sh)");
+}
+
+void ScreenPickUnderWindowManagerTest::init()
+{
+    m_left = std::make_unique<ColourPatch>(rgb(200, 30, 60), QRect(40, 40, 200, 120));
+    m_right = std::make_unique<ColourPatch>(rgb(10, 120, 250), QRect(1600, 900, 200, 120));
+    m_pattern = std::make_unique<PatternPatch>(QRect(1500, 100, 300, 300));
+    m_window = std::make_unique<frmColorPicker>();
+    m_dialogs = 0;
+    m_window->chooseColor = [this](const QColor&, QWidget*) -> std::optional<QColor> {
+        ++m_dialogs;
+        return std::nullopt;
+    };
+    for (QWidget* shown : std::initializer_list<QWidget*>{m_left.get(), m_right.get(), m_pattern.get(), m_window.get()})
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+    // The window manager keeps the places asked for.
+    QTRY_COMPARE(ScreenPixel(m_left->centre()), m_left->colour());
+    QTRY_COMPARE(ScreenPixel(m_right->centre()), m_right->colour());
+    QTRY_COMPARE(ScreenPixel(QPoint(1600, 150)), m_pattern->colourAt(QPoint(1600, 150)));
+}
+
+void ScreenPickUnderWindowManagerTest::cleanup()
+{
+    m_window.reset();
+    m_left.reset();
+    m_right.reset();
+    m_pattern.reset();
+    modColor::DepthStep = 1;
+    QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
+}
+
+bool ScreenPickUnderWindowManagerTest::startPick()
+{
+    if (!realClickAt(centreOf(m_window->btPick)))
+        return false;
+    if (!QTest::qWaitFor([this] { return m_window->screenOverlay() && m_window->screenOverlay()->isVisible(); }))
+        return false;
+    return QTest::qWaitForWindowExposed(m_window->screenOverlay());
+}
+
+void ScreenPickUnderWindowManagerTest::preview_showsOnTheScreenInTheMainWindowDuringThePick()
+{
+    QVERIFY(startPick());
+    QVERIFY(!m_window->btPick->isEnabled());
+    // The patch changes under the overlay: the screen keeps showing it as it was.
+    m_left->setColour(rgb(0, 255, 0));
+    QVERIFY(realMove(m_left->centre()));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
+    // What a person sees: the live main window in front of the frozen screen, showing the colour
+    // under the pointer in its large field and its current swatch.
+    QTRY_COMPARE(shownOnScreen(m_window->lbColor), rgb(200, 30, 60));
+    QVERIFY(realMove(m_right->centre()));
+    QTRY_COMPARE(shownOnScreen(m_window->lbColor), rgb(10, 120, 250));
+    QTRY_COMPARE(ScreenPixel(centreOf(m_window->pcSmall[0])), rgb(10, 120, 250));
+    QVERIFY(m_window->screenOverlay());
+}
+
+void ScreenPickUnderWindowManagerTest::heldClicks_takeTheColourAndLaterMovesChangeNothing()
+{
+    for (int pick = 0; pick < 6; ++pick) {
+        ColourPatch* patch = pick % 2 ? m_right.get() : m_left.get();
+        QVERIFY(startPick());
+        QVERIFY(realMove(patch->centre()));
+        QVERIFY(realClick(1, 150));
+        QTRY_VERIFY(!m_window->screenOverlay());
+        QCOMPARE(m_window->CurrentColor, patch->colour());
+        // Back over the main window and around it: the colour taken stays.
+        QVERIFY(realMove(centreOf(m_window->lbColor)));
+        QVERIFY(realMove(centreOf(m_window->opModify[0]) + QPoint(3, 2)));
+        QVERIFY(realMove(QPoint(5, 1000)));
+        QCOMPARE(m_window->CurrentColor, patch->colour());
+        QCOMPARE(m_window->lbColor->BackColor(), patch->colour());
+        QVERIFY(m_window->btPick->isEnabled());
+        QTRY_COMPARE(shownOnScreen(m_window->lbColor), patch->colour());
+    }
+}
+
+void ScreenPickUnderWindowManagerTest::laterPick_liesAboveWindowsRaisedSinceTheFirst()
+{
+    QVERIFY(startPick());
+    QVERIFY(realClickAt(m_left->centre()));
+    QTRY_VERIFY(!m_window->screenOverlay());
+
+    // A window opened after the first pick, over the right patch.
+    ColourPatch later(rgb(90, 90, 10), QRect(1500, 850, 400, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+    QTRY_COMPARE(ScreenPixel(m_right->centre()), rgb(90, 90, 10));
+    later.raise();
+    QVERIFY(startPick());
+    later.setColour(rgb(1, 1, 1)); // under the overlay now
+    QVERIFY(realMove(QPoint(1850, 1000)));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), rgb(90, 90, 10));
+    // The overlay lies over it: the press goes to the overlay and ends the pick.
+    QVERIFY(realClick());
+    QTRY_VERIFY(!m_window->screenOverlay());
+    QCOMPARE(m_window->CurrentColor, rgb(90, 90, 10));
+}
+
+void ScreenPickUnderWindowManagerTest::escape_bringsBackWhatWasShownAndCommitted()
+{
+    // A colour typed in, then the depth of the web-safe steps: shown 204,51,0, committed as typed.
+    m_window->txCol[2]->setText(QStringLiteral("210,100,30"));
+    QTest::keyClick(m_window->txCol[2], Qt::Key_Return);
+    QVERIFY(realClickAt(centreOf(m_window->opModify[2])));
+    QTRY_COMPARE(modColor::DepthStep, 51);
+    const ColorValue committed = m_window->CurrentColor;
+    QStringList texts;
+    for (QLineEdit* box : m_window->txCol)
+        texts << box->text();
+    const ColorValue shown = m_window->lbColor->BackColor();
+    const ColorValue swatch = m_window->pcSmall[0]->BackColor();
+
+    QVERIFY(startPick());
+    QVERIFY(realMove(m_right->centre()));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), modColor::QuantizeColor(m_right->colour()));
+    QVERIFY(m_window->CurrentColor != committed);
+    QVERIFY(realKey(QStringLiteral("Escape")));
+    QTRY_VERIFY(!m_window->screenOverlay());
+    QCOMPARE(m_window->CurrentColor, committed);
+    QCOMPARE(m_window->lbColor->BackColor(), shown);
+    QCOMPARE(m_window->pcSmall[0]->BackColor(), swatch);
+    for (int i = 0; i < kTextBoxCount; ++i)
+        QCOMPARE(m_window->txCol[i]->text(), texts.at(i));
+    QVERIFY(m_window->btPick->isEnabled());
+    QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
+    QTRY_COMPARE(shownOnScreen(m_window->lbColor), shown);
+}
+
+void ScreenPickUnderWindowManagerTest::enterAndSpace_takeTheColourUnderThePointer_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Enter") << QStringLiteral("Return");
+    QTest::newRow("keypad Enter") << QStringLiteral("KP_Enter");
+    QTest::newRow("Space") << QStringLiteral("space");
+}
+
+void ScreenPickUnderWindowManagerTest::enterAndSpace_takeTheColourUnderThePointer()
+{
+    QFETCH(QString, key);
+    QVERIFY(startPick());
+    QVERIFY(realMove(m_left->centre()));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), m_left->colour());
+    QVERIFY(realMove(m_right->centre()));
+    QVERIFY(realKey(key));
+    QTRY_VERIFY(!m_window->screenOverlay());
+    QCOMPARE(m_window->CurrentColor, m_right->colour());
+    QCOMPARE(m_dialogs, 0);
+}
+
+void ScreenPickUnderWindowManagerTest::arrows_moveTheAimByOneOrTenDevicePixels()
+{
+    QVERIFY(startPick());
+    const QPoint start(1600, 150);
+    QVERIFY(realMove(start));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), m_pattern->colourAt(start));
+
+    const struct
+    {
+        const char* keys;
+        QPoint step;
+    } moves[] = {{"Right", {1, 0}},        {"Down", {0, 1}},         {"Left", {-1, 0}},
+                 {"Up", {0, -1}},          {"shift+Right", {10, 0}}, {"shift+Down", {0, 10}},
+                 {"shift+Left", {-10, 0}}, {"shift+Up", {0, -10}},   {"Right", {1, 0}}};
+    QPoint at = start;
+    for (const auto& move : moves) {
+        at += move.step;
+        QVERIFY(realKey(QString::fromLatin1(move.keys)));
+        QTRY_COMPARE(m_window->lbColor->BackColor(), m_pattern->colourAt(at));
+        QTRY_COMPARE(realPointer(), at);
+        QVERIFY(m_window->screenOverlay());
+    }
+    QVERIFY(realKey(QStringLiteral("Return")));
+    QTRY_VERIFY(!m_window->screenOverlay());
+    QCOMPARE(m_window->CurrentColor, m_pattern->colourAt(at));
+}
+
+void ScreenPickUnderWindowManagerTest::spaceWithThePickButtonFocused_neverOpensTheDialog()
+{
+    // The keyboard starts the pick: Tab to the pick button and Space.
+    m_window->btPick->setFocus();
+    QVERIFY(realMove(m_left->centre()));
+    QVERIFY(realKey(QStringLiteral("space")));
+    QTRY_VERIFY(m_window->screenOverlay());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->screenOverlay()));
+    // The pick button is unavailable and gave its focus away; Space still belongs to the pick.
+    QVERIFY(realKey(QStringLiteral("space")));
+    QTRY_VERIFY(!m_window->screenOverlay());
+    QCOMPARE(m_dialogs, 0);
+    QCOMPARE(m_window->CurrentColor, m_left->colour());
+    // After the pick the focus is back on the pick button, not on the dialog's.
+    QTRY_VERIFY(m_window->btPick->hasFocus());
+    QCOMPARE(m_dialogs, 0);
+}
+
+void ScreenPickUnderWindowManagerTest::magnifier_showsTheSnapshotAroundTheAim_data()
+{
+    QTest::addColumn<QPoint>("aim");
+    QTest::newRow("middle of the pattern") << QPoint(1600, 150);
+    QTest::newRow("right edge") << QPoint(1919, 300);
+    QTest::newRow("bottom right corner") << QPoint(1919, 1079);
+    QTest::newRow("top left corner") << QPoint(0, 0);
+}
+
+void ScreenPickUnderWindowManagerTest::magnifier_showsTheSnapshotAroundTheAim()
+{
+    QFETCH(QPoint, aim);
+    QVERIFY(startPick());
+    QVERIFY(realMove(aim));
+    frmScreen* overlay = m_window->screenOverlay();
+    QTRY_COMPARE(m_window->screenPicker()->aim(), aim);
+    const Magnifier* magnifier = overlay->magnifier;
+    QTRY_VERIFY(magnifier->isVisible());
+    // Whole on the monitor, and clear of the pixel aimed at.
+    const QRect shown(magnifier->mapToGlobal(QPoint(0, 0)), magnifier->size());
+    QVERIFY2(QRect(0, 0, 1920, 1080).contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+    QVERIFY(!shown.contains(aim));
+
+    // Every enlarged pixel on the screen is the snapshot's pixel, the one aimed at in the middle.
+    const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
+    const MagnifierLayout layout = MagnifierLayoutAt(1);
+    const ScreenAPI::Picture screen = ScreenAPI::CaptureWindow(nullptr, false, shown.x(), shown.y(), shown.width(), shown.height());
+    QVERIFY(screen);
+    for (int row = 0; row < kMagnifierCells; ++row) {
+        for (int column = 0; column < kMagnifierCells; ++column) {
+            const QPoint pixel = aim + QPoint(column - kMagnifierCells / 2, row - kMagnifierCells / 2);
+            const QRgb expected = snapshot.rect().contains(pixel) ? snapshot.pixel(pixel) : qRgb(0, 0, 0);
+            const QPoint middle = layout.cellInside(column, row).center();
+            QCOMPARE(screen->bitmap().pixel(middle), expected);
+        }
+    }
+    QVERIFY(realKey(QStringLiteral("Escape")));
+    QTRY_VERIFY(!m_window->screenOverlay());
+}
+
+QTEST_MAIN(ScreenPickUnderWindowManagerTest)
+#include "test_screenpick_wm.moc"
