@@ -350,6 +350,7 @@ void frmColorPicker::Form_Unload()
 {
     // Closing the window ends the program at once, the overlays of a running pick with them.
     m_picker->close();
+    m_picker->releaseKept();
     Screen::setMousePointer(Screen::kNormalPointer);
     QCoreApplication::quit();
 }

@@ -24,6 +24,7 @@ frmScreen::frmScreen(ScreenPicker* picker, QScreen* screen)
     magnifier = new Magnifier(this);
     connect(Picture1, &SnapshotSurface::mouseMove, this, &frmScreen::Picture1_MouseMove);
     connect(Picture1, &SnapshotSurface::mouseDown, this, &frmScreen::Picture1_MouseDown);
+    connect(Picture1, &SnapshotSurface::mouseUp, m_picker, &ScreenPicker::pointerReleased);
 }
 
 bool frmScreen::event(QEvent* event)
@@ -62,7 +63,7 @@ void frmScreen::Picture1_MouseDown(const MouseArgs& args)
     if (!m_picker->isPicking())
         return;
     PreviewAt(args.x, args.y);
-    m_picker->take();
+    m_picker->takeByPress();
 }
 
 void frmScreen::Unload()

@@ -23,6 +23,7 @@ namespace {
 constexpr int kGrabRetryMs = 10;
 constexpr int kGrabTries = 200; // two seconds for the overlay to be mapped
 constexpr int kLongStep = 10;   // device pixels an arrow moves the aim with Shift held
+constexpr int kReleaseWaitMs = 1000;
 
 std::vector<QScreen*> desktopScreens()
 {
@@ -40,10 +41,14 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent)
     m_release = new QTimer(this);
     m_release->setSingleShot(true);
     m_release->setInterval(std::chrono::minutes(5));
-    connect(m_release, &QTimer::timeout, this, &ScreenPicker::release);
+    connect(m_release, &QTimer::timeout, this, &ScreenPicker::releaseKept);
     m_grabRetry = new QTimer(this);
     m_grabRetry->setInterval(kGrabRetryMs);
     connect(m_grabRetry, &QTimer::timeout, this, &ScreenPicker::grabKeyboard);
+    m_hideAfterPress = new QTimer(this);
+    m_hideAfterPress->setSingleShot(true);
+    m_hideAfterPress->setInterval(kReleaseWaitMs);
+    connect(m_hideAfterPress, &QTimer::timeout, this, &ScreenPicker::hideOverlays);
     // A monitor that goes away takes its overlay with it; a pick on it ends.
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen* screen) {
         if (m_picking && overlayOn(screen))
@@ -54,16 +59,14 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent)
 
 ScreenPicker::~ScreenPicker()
 {
-    if (m_picking)
-        close();
+    close();
     m_overlays.clear();
     ScreenAPI::ReleaseSharedGrabBuffer();
 }
 
 ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCursor& cursor)
 {
-    if (m_picking)
-        close();
+    close();
     // Taken before any overlay shows, so the snapshot shows the screen as it was at the start.
     ScreenAPI::Capture capture = ScreenAPI::CaptureDesktop();
     if (!capture.picture)
@@ -102,6 +105,8 @@ ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCurso
     // Each time an overlay is shown it is raised above every window; then the front window comes
     // in front of it. The overlay under the pointer takes the keyboard, which belongs to the pick.
     for (const auto& overlay : m_overlays) {
+        overlay->winId();
+        skipTaskbar(overlay->windowHandle());
         overlay->showFullScreen();
         overlay->raise();
     }
@@ -181,27 +186,44 @@ void ScreenPicker::take()
     if (!m_picking)
         return;
     const ColorValue colour = colourAt(m_aim);
-    end();
+    end(true);
     Q_EMIT picked(colour);
+}
+
+void ScreenPicker::takeByPress()
+{
+    if (!m_picking)
+        return;
+    const ColorValue colour = colourAt(m_aim);
+    end(false);
+    Q_EMIT picked(colour);
+}
+
+void ScreenPicker::pointerReleased()
+{
+    if (m_hideAfterPress->isActive())
+        hideOverlays();
 }
 
 void ScreenPicker::cancel()
 {
     if (!m_picking)
         return;
-    end();
+    end(true);
     Q_EMIT cancelled();
 }
 
 void ScreenPicker::close()
 {
     if (m_picking)
-        end();
+        end(true);
+    else if (m_hideAfterPress->isActive())
+        hideOverlays();
 }
 
-// Hides the overlays and releases the snapshot at once; the windows stay, hidden, until the keep
-// time is over, since the press that ends a pick runs inside an overlay's own mouse event.
-void ScreenPicker::end()
+// Ends the pick: no more previews, and the keyboard goes back. The overlays are hidden and the
+// snapshot released now or, after a press, once the button is up.
+void ScreenPicker::end(bool hideNow)
 {
     m_picking = false;
     m_grabRetry->stop();
@@ -209,6 +231,17 @@ void ScreenPicker::end()
     if (m_keyboardOwner && m_keyboardOwner->windowHandle())
         m_keyboardOwner->windowHandle()->setKeyboardGrabEnabled(false);
     m_keyboardOwner = nullptr;
+    if (hideNow)
+        hideOverlays();
+    else
+        m_hideAfterPress->start();
+}
+
+// The windows stay, hidden, until the keep time is over: the press that ends a pick runs inside
+// an overlay's own mouse event, and the next pick shows at once.
+void ScreenPicker::hideOverlays()
+{
+    m_hideAfterPress->stop();
     if (m_front && m_front->windowHandle())
         setTransientFor(m_front->windowHandle(), nullptr);
     for (const auto& overlay : m_overlays)
@@ -219,10 +252,12 @@ void ScreenPicker::end()
     m_release->start();
 }
 
-void ScreenPicker::release()
+void ScreenPicker::releaseKept()
 {
     if (m_picking)
         return;
+    if (m_hideAfterPress->isActive())
+        hideOverlays();
     m_overlays.clear();
     ScreenAPI::ReleaseSharedGrabBuffer();
 }

@@ -41,12 +41,19 @@ public:
     ScreenAPI::CaptureFailure start(QWidget* frontWindow, const QCursor& cursor);
     bool isPicking() const { return m_picking; }
 
-    /// Takes the colour at the aim and ends the pick: previewed, then picked.
+    /// Takes the colour at the aim and ends the pick: picked. The overlays go at once.
     void take();
+    /// take, for the press of a button on an overlay: the overlays stay until that button is
+    /// released (or a second has passed), so that the release reaches the window that had the
+    /// press, as the window system and Qt expect; a release that went elsewhere would leave Qt
+    /// thinking the button is still held and send later pointer moves to the hidden overlay.
+    void takeByPress();
     /// Ends the pick without a colour: cancelled.
     void cancel();
     /// Ends the pick and reports nothing.
     void close();
+    /// Lets go of the hidden overlays and the capture buffers now; a running pick keeps them.
+    void releaseKept();
 
     /// Moves the aim by delta device pixels, and the pointer with it where the window system
     /// allows; the preview follows.
@@ -70,6 +77,7 @@ public:
 
     // Called by the overlays.
     void previewAt(frmScreen& overlay, double x, double y);
+    void pointerReleased();
     void keepFrontWindowInFront();
 
 Q_SIGNALS:
@@ -84,8 +92,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void end();
-    void release();
+    void end(bool hideNow);
+    void hideOverlays();
     void showMagnifier(frmScreen* overlay);
     void grabKeyboard();
     frmScreen* overlayOf(QPoint pixel) const;
@@ -100,6 +108,7 @@ private:
     frmScreen* m_keyboardOwner = nullptr;
     QTimer* m_release = nullptr;
     QTimer* m_grabRetry = nullptr;
+    QTimer* m_hideAfterPress = nullptr;
     int m_grabTries = 0;
 };
 

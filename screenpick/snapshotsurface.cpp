@@ -119,6 +119,11 @@ void SnapshotSurface::mouseMoveEvent(QMouseEvent* event)
     Q_EMIT mouseMove(argsOf(*event));
 }
 
+void SnapshotSurface::mouseReleaseEvent(QMouseEvent* event)
+{
+    Q_EMIT mouseUp(argsOf(*event));
+}
+
 void SnapshotSurface::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a quick double click is a press like any other.

@@ -61,11 +61,13 @@ Q_SIGNALS:
     /// Positions in twips.
     void mouseDown(const tintwell::MouseArgs& args);
     void mouseMove(const tintwell::MouseArgs& args);
+    void mouseUp(const tintwell::MouseArgs& args);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:

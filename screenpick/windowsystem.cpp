@@ -7,6 +7,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+
 namespace tintwell {
 
 namespace {
@@ -37,6 +39,27 @@ void setTransientFor(QWindow* window, QWindow* parent)
     } else {
         xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
     }
+    xcb_flush(connection);
+}
+
+void skipTaskbar(QWindow* window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window || window->isVisible())
+        return;
+    const auto atomOf = [connection](const char* name) {
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+        return atom;
+    };
+    // Atoms live as long as the server; asked once.
+    static const xcb_atom_t state = atomOf("_NET_WM_STATE");
+    static const xcb_atom_t skip[] = {atomOf("_NET_WM_STATE_SKIP_TASKBAR"), atomOf("_NET_WM_STATE_SKIP_PAGER")};
+    // Qt adds its own states to these when it shows the window.
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), state,
+                        XCB_ATOM_ATOM, 32, 2, skip);
     xcb_flush(connection);
 }
 

@@ -14,6 +14,10 @@ namespace tintwell {
 /// relation changes at once on the shown window; elsewhere Qt's transient parent is set.
 void setTransientFor(QWindow* window, QWindow* parent);
 
+/// Keeps a window out of the task bar and the pager; asked before each showing, since a window
+/// manager forgets a window's states when it is hidden. Nothing happens off X11.
+void skipTaskbar(QWindow* window);
+
 /// Moves the pointer to a desktop position in device pixels. True when the window system allows
 /// it (X11 does; Wayland does not).
 bool warpPointer(QPoint device);

@@ -3,14 +3,18 @@
 // either monitor's pixels can be taken.
 
 #include "colourpatch.h"
+#include "support/realinput.h"
+#include "magnifiercheck.h"
 
 #include "mainwindow/frmcolorpicker.h"
 #include "screenpick/frmscreen.h"
+#include "screenpick/screenpicker.h"
 #include "screenpick/screenapi.h"
 #include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
 #include "surface/picturesurface.h"
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -86,15 +90,19 @@ void TwoMonitorTest::pick_takesColoursFromEitherMonitor()
     ColourPatch* patch = right ? m_onRight.get() : m_onLeft.get();
     ColourPatch* other = right ? m_onLeft.get() : m_onRight.get();
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    frmScreen* overlay = m_window->screenOverlay();
-    QVERIFY(overlay);
-    QCOMPARE(overlay->geometry(), QRect(0, 0, 1600, 600));
-    QWindow* window = overlay->windowHandle();
-
-    QTest::mouseMove(window, window->mapFromGlobal(other->centre()));
-    QCOMPARE(m_window->lbColor->BackColor(), other->colour());
-    QTest::mousePress(window, Qt::LeftButton, {}, window->mapFromGlobal(patch->centre()));
-    QTest::mouseRelease(patch->windowHandle(), Qt::LeftButton, {}, patch->windowHandle()->mapFromGlobal(patch->centre()));
+    // One overlay on each monitor, covering it.
+    const std::vector<frmScreen*> overlays = m_window->screenPicker()->overlays();
+    QCOMPARE(overlays.size(), std::size_t(2));
+    for (const frmScreen* overlay : overlays) {
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->geometry(), overlay->screen()->geometry());
+    }
+    // Real pointer moves and a real click, each delivered by the server to the overlay under it.
+    QVERIFY(realMove(other->centre() + QPoint(1, 0)));
+    QVERIFY(realMove(other->centre()));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), other->colour());
+    QVERIFY(realClickAt(patch->centre()));
+    QTRY_VERIFY(!m_window->screenOverlay());
     QCOMPARE(m_window->lbColor->BackColor(), patch->colour());
     QVERIFY(!m_window->screenOverlay());
     QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
@@ -102,16 +110,23 @@ void TwoMonitorTest::pick_takesColoursFromEitherMonitor()
 
 void TwoMonitorTest::realPointer_onTheSecondMonitor_previewsAndTakes()
 {
+    // Black first, so that only a preview can show the patch's colour.
+    m_window->txCol[0]->setText(QStringLiteral("0"));
+    QTest::keyClick(m_window->txCol[0], Qt::Key_Return);
+    QCOMPARE(m_window->lbColor->BackColor(), kBlack);
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     QVERIFY(m_window->screenOverlay());
     QVERIFY(QTest::qWaitForWindowExposed(m_window->screenOverlay()));
     m_onRight->setColour(rgb(1, 2, 3)); // under the overlay now; the frozen colour is taken
 
     const QPoint at = m_onRight->centre();
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                               {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}),
-             0);
+    QVERIFY(realMove(at + QPoint(-1, 0)));
+    QVERIFY(realMove(at));
     QTRY_COMPARE(m_window->lbColor->BackColor(), rgb(20, 60, 240));
+    // The magnifier shows on the second monitor, from the snapshot, whole on that monitor.
+    frmScreen* right = m_window->screenPicker()->overlayOn(m_onRight->screen());
+    QTRY_COMPARE(MagnifierMismatch(*right, at), QString());
+    QVERIFY(!m_window->screenPicker()->overlayOn(m_onLeft->screen())->magnifier->isVisible());
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}), 0);
     QTRY_VERIFY(!m_window->screenOverlay());
     QCOMPARE(m_window->lbColor->BackColor(), rgb(20, 60, 240));

@@ -3,8 +3,11 @@
 // ratio is not 1 the snapshot is shown one snapshot pixel per device pixel, and the pixel taken
 // is the one under the real pointer.
 
+#include "magnifiercheck.h"
+
 #include "mainwindow/frmcolorpicker.h"
 #include "screenpick/frmscreen.h"
+#include "screenpick/screenpicker.h"
 #include "screenpick/screenapi.h"
 #include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
@@ -20,6 +23,7 @@
 #include <memory>
 
 using namespace tintwell;
+using namespace tintwell::testing;
 
 namespace {
 
@@ -119,7 +123,8 @@ void ScaledScreenTest::overlay_showsTheSnapshotUnscaledAndUnshifted()
     frmScreen* overlay = m_window->screenOverlay();
     QVERIFY(overlay);
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
-    QTRY_VERIFY(m_window->isActiveWindow());
+    // The overlay has the keyboard; the main window lies in front of it.
+    QTRY_VERIFY(overlay->isActiveWindow());
     overlay->repaint(); // on the screen before it is read back
     const QImage snapshot = overlay->Picture1->Picture()->bitmap();
 
@@ -129,14 +134,18 @@ void ScaledScreenTest::overlay_showsTheSnapshotUnscaledAndUnshifted()
     // The main window's device rectangle, a pixel wider each way for a rounded edge.
     const QRect mainWindow(m_window->frameGeometry().topLeft() * m_ratio - QPoint(1, 1),
                            QSizeF(m_window->frameGeometry().size() * m_ratio).toSize() + QSize(2, 2));
+    // The magnifier beside the pointer is drawn over it as well.
+    const QRect magnifier(QPointF(overlay->magnifier->pos() * m_ratio).toPoint() - QPoint(1, 1),
+                          overlay->magnifier->picture().size() + QSize(2, 2));
     for (int y = 0; y < snapshot.height(); ++y)
         for (int x = 0; x < snapshot.width(); ++x)
-            if (!mainWindow.contains(x, y) && shown->bitmap().pixel(x, y) != snapshot.pixel(x, y))
+            if (!mainWindow.contains(x, y) && !(overlay->magnifier->isVisible() && magnifier.contains(x, y))
+                && shown->bitmap().pixel(x, y) != snapshot.pixel(x, y))
                 QFAIL(qPrintable(QStringLiteral("device pixel %1, %2 differs").arg(x).arg(y)));
 
     // A press ends the pick.
     QTest::mousePress(overlay->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
-    QTest::mouseRelease(m_pattern->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseRelease(overlay->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
     QVERIFY(!m_window->screenOverlay());
 }
 
@@ -155,6 +164,9 @@ void ScaledScreenTest::realPointer_previewsAndTakesThePixelUnderIt()
                              QString::number(device.y())}));
             const QPoint inPattern = device - m_patternDevice.topLeft();
             QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(patternAt(inPattern.x(), inPattern.y())));
+            // The magnifier follows, exact in every enlarged device pixel.
+            QTRY_COMPARE(m_window->screenPicker()->aim(), device);
+            QTRY_COMPARE(MagnifierMismatch(*m_window->screenOverlay(), device), QString());
         }
     }
 

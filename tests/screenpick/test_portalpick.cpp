@@ -9,6 +9,7 @@
 #include "portalpicture.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/texts.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/portalscreenshot.h"
 #include "screenpick/screenapi.h"
@@ -85,7 +86,6 @@ private:
 
 struct Told
 {
-    ScreenAPI::CaptureFailure failure;
     QString text;
     int pointer; // the application's pointer at the time
 };
@@ -127,10 +127,9 @@ private Q_SLOTS:
     void pick_showsThePortalsPictureAndThePressTakesIt_data();
     void pick_showsThePortalsPictureAndThePressTakesIt();
     void linkedPicture_isReadAndLeftInPlace();
-    void failedPortal_endsThePickAsAFailedCaptureAndTellsOnce_data();
-    void failedPortal_endsThePickAsAFailedCaptureAndTellsOnce();
-    void laterFailureForAnotherReason_isNotToldAgain();
-    void defaultNotice_isAnInformationBoxThatDoesNotBlock();
+    void failedPortal_endsThePickAsAFailedCaptureAndSaysWhy_data();
+    void failedPortal_endsThePickAsAFailedCaptureAndSaysWhy();
+    void laterFailureForAnotherReason_isToldWithItsOwnReason();
 
 private:
     void expectFailedPick();
@@ -158,14 +157,13 @@ void PortalPickTest::initTestCase()
 void PortalPickTest::init()
 {
     m_told.clear();
-    ScreenAPI::setCaptureFailureNotifier([this](ScreenAPI::CaptureFailure failure, const QString& text) {
-        m_told.push_back({failure, text, Screen::MousePointer()});
-    });
     ScreenAPI::setPortalTimeout(ScreenAPI::kPortalTimeout);
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     m_portal = std::make_unique<FakePortal>();
     m_window = std::make_unique<frmColorPicker>();
+    connect(m_window.get(), &frmColorPicker::noticeShown, this,
+            [this](const QString& text) { m_told.push_back({text, Screen::MousePointer()}); });
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
@@ -177,7 +175,6 @@ void PortalPickTest::cleanup()
     finishDeferredDeletes();
     m_portal.reset();
     m_folder.reset();
-    ScreenAPI::setCaptureFailureNotifier(nullptr);
     ScreenAPI::setPortalTimeout(ScreenAPI::kPortalTimeout);
     modColor::DepthStep = 1;
     QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
@@ -263,8 +260,7 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
     // The press takes the colour under it and ends the pick.
     const QPoint press(3 * w / 4 + 5, h / 4 + 7);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, press);
-    QTest::mouseRelease(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                        m_window->windowHandle()->mapFromGlobal(press));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, press);
     QCOMPARE(m_window->CurrentColor, FromRgb(kTopRightQuarter));
     QCOMPARE(m_window->lbColor->BackColor(), FromRgb(kTopRightQuarter));
     QVERIFY(m_window->btPick->isEnabled());
@@ -296,7 +292,7 @@ void PortalPickTest::linkedPicture_isReadAndLeftInPlace()
     QVERIFY(m_told.empty());
 }
 
-void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndTellsOnce_data()
+void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy_data()
 {
     using ScreenAPI::CaptureFailure;
     QTest::addColumn<QString>("mode"); // empty: no portal runs
@@ -311,7 +307,7 @@ void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndTellsOnce_data()
     QTest::newRow("no picture in the file") << u"garbage"_s << false << CaptureFailure::Unreadable;
 }
 
-void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndTellsOnce()
+void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy()
 {
     QFETCH(QString, mode);
     QFETCH(bool, shortWait);
@@ -324,19 +320,23 @@ void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndTellsOnce()
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     expectFailedPick();
     QCOMPARE(m_told.size(), std::size_t(1));
-    QCOMPARE(m_told.front().failure, failure);
-    QCOMPARE(m_told.front().text, ScreenAPI::CaptureFailureText(failure));
-    // Told while the capture still had the busy pointer on.
-    QCOMPARE(m_told.front().pointer, Screen::kBusyPointer);
+    QCOMPARE(m_told.front().text, texts::CaptureFailed(failure));
+    QVERIFY(!m_told.front().text.isEmpty());
+    // Told once the capture is over, in the window, without a box to close.
+    QCOMPARE(m_told.front().pointer, Screen::kNormalPointer);
+    QVERIFY(visibleMessageBoxes().empty());
+    QVERIFY(!QApplication::activeModalWidget());
     // A file the portal wrote is removed even when it held no picture.
     QVERIFY(QDir(m_folder->path()).isEmpty());
 
+    // Each failed pick says why: the person who tries again sees the reason again.
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     expectFailedPick();
-    QCOMPARE(m_told.size(), std::size_t(1));
+    QCOMPARE(m_told.size(), std::size_t(2));
+    QCOMPARE(m_told.back().text, texts::CaptureFailed(failure));
 }
 
-void PortalPickTest::laterFailureForAnotherReason_isNotToldAgain()
+void PortalPickTest::laterFailureForAnotherReason_isToldWithItsOwnReason()
 {
     QVERIFY(m_portal->start(u"refuse"_s, m_folder->path(), m_desktop.size()));
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
@@ -344,42 +344,15 @@ void PortalPickTest::laterFailureForAnotherReason_isNotToldAgain()
     m_portal->stop();
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     expectFailedPick();
-    QCOMPARE(m_told.size(), std::size_t(1));
-    QCOMPARE(m_told.front().failure, ScreenAPI::CaptureFailure::PortalRefused);
+    QCOMPARE(m_told.size(), std::size_t(2));
+    QCOMPARE(m_told.front().text, texts::CaptureFailed(ScreenAPI::CaptureFailure::PortalRefused));
+    QCOMPARE(m_told.back().text, texts::CaptureFailed(ScreenAPI::CaptureFailure::PortalMissing));
 
     // A portal that comes back serves the next pick.
     QVERIFY(m_portal->start(u"succeed"_s, m_folder->path(), m_desktop.size()));
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     QVERIFY(m_window->screenOverlay());
     QVERIFY(!m_window->btPick->isEnabled());
-}
-
-void PortalPickTest::defaultNotice_isAnInformationBoxThatDoesNotBlock()
-{
-    ScreenAPI::setCaptureFailureNotifier(nullptr);
-    QVERIFY(visibleMessageBoxes().empty());
-
-    // Without a portal. The click returns with the box up: it does not wait for it.
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    expectFailedPick();
-    const std::vector<QMessageBox*> boxes = visibleMessageBoxes();
-    QCOMPARE(boxes.size(), std::size_t(1));
-    QMessageBox* box = boxes.front();
-    QCOMPARE(box->text(), ScreenAPI::CaptureFailureText(ScreenAPI::CaptureFailure::PortalMissing));
-    QCOMPARE(box->icon(), QMessageBox::Information);
-    QCOMPARE(box->windowModality(), Qt::NonModal);
-    QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(box->testAttribute(Qt::WA_DeleteOnClose));
-
-    // The window stays usable with the box up; the next failing pick adds no box.
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    expectFailedPick();
-    QCOMPARE(visibleMessageBoxes().size(), std::size_t(1));
-
-    QPointer<QMessageBox> closed = box;
-    box->close();
-    finishDeferredDeletes();
-    QVERIFY(!closed);
 }
 
 // Runs the tests on a session bus of their own: the program starts itself again under

@@ -1,6 +1,7 @@
 // The parts of a portal capture that need no portal: when the portal is used, where it answers,
 // how its picture is laid over the desktop, what the person is told, and a session without a bus.
 
+#include "mainwindow/texts.h"
 #include "screenpick/portalscreenshot.h"
 
 #include <QFile>
@@ -21,7 +22,6 @@ class PortalScreenshotTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup();
 
     void usesPortal_onWaylandOrWhenForced_data();
     void usesPortal_onWaylandOrWhenForced();
@@ -30,14 +30,9 @@ private Q_SLOTS:
     void pictureRatio_coversTheDesktopOnBothSides_data();
     void pictureRatio_coversTheDesktopOnBothSides();
     void failureTexts_areDistinctAndBilingual();
-    void emptyDesktop_asksNoPortalAndTellsNothing();
+    void emptyDesktop_asksNoPortal();
     void noSessionBus_isAMissingPortal();
 };
-
-void PortalScreenshotTest::cleanup()
-{
-    setCaptureFailureNotifier(nullptr);
-}
 
 void PortalScreenshotTest::usesPortal_onWaylandOrWhenForced_data()
 {
@@ -113,26 +108,28 @@ void PortalScreenshotTest::pictureRatio_coversTheDesktopOnBothSides()
 
 void PortalScreenshotTest::failureTexts_areDistinctAndBilingual()
 {
-    QVERIFY(CaptureFailureText(CaptureFailure::None).isEmpty());
-    std::set<QString> texts;
-    for (CaptureFailure failure : {CaptureFailure::PortalMissing, CaptureFailure::PortalRefused,
-                                   CaptureFailure::TimedOut, CaptureFailure::Unreadable}) {
-        const QString text = CaptureFailureText(failure);
-        QVERIFY2(text.startsWith(u"无法截取屏幕："_s), qPrintable(text));
+    QVERIFY(texts::CaptureFailed(CaptureFailure::None).isEmpty());
+    QVERIFY(texts::CaptureFailed(CaptureFailure::Abandoned).isEmpty());
+    std::set<QString> told;
+    for (CaptureFailure failure : {CaptureFailure::ScreenUnreadable, CaptureFailure::PortalMissing,
+                                   CaptureFailure::PortalRefused, CaptureFailure::TimedOut,
+                                   CaptureFailure::Unreadable}) {
+        const QString text = texts::CaptureFailed(failure);
+        QVERIFY2(text.startsWith(u"无法截取屏幕"_s), qPrintable(text));
         QVERIFY2(text.contains(u" (The "_s) && text.endsWith(u".)"_s), qPrintable(text));
-        texts.insert(text);
+        told.insert(text);
     }
-    QCOMPARE(texts.size(), std::size_t(4));
-    QVERIFY(CaptureFailureText(CaptureFailure::PortalMissing).contains(u"xdg-desktop-portal"_s));
+    QCOMPARE(told.size(), std::size_t(5));
+    QVERIFY(texts::CaptureFailed(CaptureFailure::PortalMissing).contains(u"xdg-desktop-portal"_s));
 }
 
-void PortalScreenshotTest::emptyDesktop_asksNoPortalAndTellsNothing()
+void PortalScreenshotTest::emptyDesktop_asksNoPortal()
 {
-    int told = 0;
-    setCaptureFailureNotifier([&](CaptureFailure, const QString&) { ++told; });
-    QVERIFY(!CapturePortalDesktop(QRect()));
-    QVERIFY(!CapturePortalDesktop(QRect(0, 0, 800, 0)));
-    QCOMPARE(told, 0);
+    for (const QRect desktop : {QRect(), QRect(0, 0, 800, 0)}) {
+        const Capture capture = CapturePortalDesktop(desktop);
+        QVERIFY(!capture.picture);
+        QCOMPARE(capture.failure, CaptureFailure::NoScreen);
+    }
 }
 
 void PortalScreenshotTest::noSessionBus_isAMissingPortal()
@@ -147,14 +144,9 @@ void PortalScreenshotTest::noSessionBus_isAMissingPortal()
     QCOMPARE(shot.failure, CaptureFailure::PortalMissing);
     QVERIFY(!shot.abandoned);
 
-    QList<CaptureFailure> told;
-    setCaptureFailureNotifier([&](CaptureFailure failure, const QString& text) {
-        QCOMPARE(text, CaptureFailureText(failure));
-        told.append(failure);
-    });
-    QVERIFY(!CapturePortalDesktop(QRect(0, 0, 800, 600)));
-    QVERIFY(!CapturePortalDesktop(QRect(0, 0, 800, 600)));
-    QCOMPARE(told, QList<CaptureFailure>{CaptureFailure::PortalMissing});
+    const Capture capture = CapturePortalDesktop(QRect(0, 0, 800, 600));
+    QVERIFY(!capture.picture);
+    QCOMPARE(capture.failure, CaptureFailure::PortalMissing);
 }
 
 QTEST_MAIN(PortalScreenshotTest)

@@ -5,6 +5,7 @@
 #include "colourpatch.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/texts.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/screenapi.h"
 #include "screenpick/sharedgrab.h"
@@ -53,8 +54,8 @@ void finishDeferredDeletes()
 }
 
 // Pointer events as the window system hands them to the overlay's window. A press on the
-// overlay ends the pick, and the release then lands on whatever lies under the pointer once the
-// overlay has gone, here a patch.
+// overlay ends the pick; the release goes to the window that had the press, as X delivers it,
+// and the overlay goes with it.
 void moveOnOverlay(frmScreen* overlay, QPoint at)
 {
     QWindow* window = overlay->windowHandle();
@@ -65,10 +66,10 @@ void pressOnOverlay(frmScreen* overlay, QWidget* under, QPoint at,
                     Qt::MouseButton button = Qt::LeftButton,
                     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
+    Q_UNUSED(under);
     QWindow* window = overlay->windowHandle();
     QTest::mousePress(window, button, modifiers, window->mapFromGlobal(at));
-    QWindow* below = under->windowHandle();
-    QTest::mouseRelease(below, button, modifiers, below->mapFromGlobal(at));
+    QTest::mouseRelease(window, button, modifiers, window->mapFromGlobal(at));
 }
 
 } // namespace
@@ -177,8 +178,8 @@ void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
     frmScreen* overlay = m_window->screenOverlay();
     QVERIFY(overlay);
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
-    // The overlay hands the activation back: the main window comes in front, active.
-    QTRY_VERIFY(m_window->isActiveWindow());
+    // The overlay keeps the activation and the keyboard; the main window comes in front of it.
+    QTRY_VERIFY(overlay->isActiveWindow());
 
     // Drawn pixel for pixel from the snapshot.
     QCOMPARE(overlay->Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32),
@@ -398,12 +399,15 @@ void ScreenPickTest::failedCapture_leavesEverythingAsItWas()
     QStringList texts;
     for (QLineEdit* box : m_window->txCol)
         texts << box->text();
-    const int windowsBefore = QApplication::topLevelWidgets().size();
+    QStringList told;
+    connect(m_window.get(), &frmColorPicker::noticeShown, this, [&told](const QString& text) { told << text; });
 
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     QCOMPARE(reads, 1);
     QVERIFY(!m_window->screenOverlay());
-    QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+    QCOMPARE(overlayWindows(), 0);
+    // The person learns why nothing happened.
+    QCOMPARE(told, QStringList{texts::CaptureFailed(ScreenAPI::CaptureFailure::ScreenUnreadable)});
     QVERIFY(m_window->btPick->isEnabled());
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
     QVERIFY(!QGuiApplication::overrideCursor());

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void point_readsTheSnapshotPixelUnderEveryDevicePosition_data();
     void point_readsTheSnapshotPixelUnderEveryDevicePosition();
     void point_givesMinusOneOutsideAndBlackPastTheSnapshot();
+    void sharedSnapshot_eachSurfaceShowsItsMonitorsPart();
     void paint_drawsTheSnapshotPixelForPixel_data();
     void paint_drawsTheSnapshotPixelForPixel();
     void mouse_reportsButtonsShiftAndTwips();
@@ -145,7 +146,7 @@ void SnapshotSurfaceTest::point_givesMinusOneOutsideAndBlackPastTheSnapshot()
 {
     SnapshotSurface surface;
     surface.resize(40, 30);
-    QCOMPARE(surface.Point(15, 15), kBlack); // nothing shown yet
+    QCOMPARE(surface.Point(15, 15), kNoColor); // nothing shown yet
 
     QImage bitmap(20, 10, QImage::Format_RGB32);
     bitmap.fill(qRgb(10, 20, 30));
@@ -160,6 +161,38 @@ void SnapshotSurfaceTest::point_givesMinusOneOutsideAndBlackPastTheSnapshot()
     QCOMPARE(surface.Point(0, -0.01), kNoColor);
     QCOMPARE(surface.Point(40 * 15, 0), kNoColor);
     QCOMPARE(surface.Point(0, 30 * 15), kNoColor);
+
+    // Once its pick has ended and the picture is released, the surface shows no colour: a late
+    // pointer event cannot hand on black.
+    surface.setPicture(nullptr);
+    QCOMPARE(surface.Point(15, 15), kNoColor);
+}
+
+void SnapshotSurfaceTest::sharedSnapshot_eachSurfaceShowsItsMonitorsPart()
+{
+    // A desktop of two monitors side by side, 20 x 10 device pixels each, at ratio 2.
+    const QImage bitmap = patternBitmap(QSize(40, 10), 2);
+    const SharedSnapshot snapshot(ScreenAPI::CreateBitmapPicture(bitmap));
+    const int before = ScreenAPI::BitmapPicture::liveCount();
+    {
+        SnapshotSurface left;
+        SnapshotSurface right;
+        left.resize(10, 5);
+        right.resize(10, 5);
+        left.setSnapshot(snapshot, QPoint(0, 0));
+        right.setSnapshot(snapshot, QPoint(20, 0));
+        QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), before); // shared, not copied
+        QCOMPARE(left.Point(0, 0), FromRgb(patternAt(0, 0)));
+        QCOMPARE(right.Point(0, 0), FromRgb(patternAt(20, 0)));
+        QCOMPARE(right.Point(9.5 * 15, 4.5 * 15), FromRgb(patternAt(39, 9)));
+        QCOMPARE(right.pixelAt(QPointF(3.5, 1)), QPoint(27, 2));
+
+        QImage drawn(QSize(20, 10), QImage::Format_RGB32);
+        drawn.setDevicePixelRatio(2);
+        right.render(&drawn);
+        QCOMPARE(drawn.convertToFormat(QImage::Format_RGB32), bitmap.copy(20, 0, 20, 10));
+    }
+    QCOMPARE(snapshot.use_count(), 1);
 }
 
 void SnapshotSurfaceTest::paint_drawsTheSnapshotPixelForPixel_data()

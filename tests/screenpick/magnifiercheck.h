@@ -1,0 +1,57 @@
+#pragma once
+
+// Reads the magnifier of a pick back from the real screen and compares every enlarged pixel with
+// the snapshot it stands for.
+
+#include "screenpick/frmscreen.h"
+#include "screenpick/magnifier.h"
+#include "screenpick/screenapi.h"
+#include "screenpick/snapshotsurface.h"
+
+#include <QString>
+
+namespace tintwell::testing {
+
+/// Empty when the magnifier on the screen shows, in the middle of every cell, the snapshot pixel
+/// of that cell around aim (black off the snapshot), and lies whole on its monitor clear of the
+/// aimed pixel; otherwise what differs.
+inline QString MagnifierMismatch(const frmScreen& overlay, QPoint aim)
+{
+    const Magnifier& magnifier = *overlay.magnifier;
+    if (!magnifier.isVisible())
+        return QStringLiteral("no magnifier shown");
+    const QImage& snapshot = overlay.Picture1->Picture()->bitmap();
+    const qreal ratio = snapshot.devicePixelRatio();
+    const QRect device = ScreenAPI::DeviceRect(overlay.screen());
+    // The magnifier's place in device pixels of the desktop.
+    const QPoint corner = device.topLeft() + (QPointF(magnifier.pos()) * ratio).toPoint();
+    const QRect shown(corner, magnifier.picture().size());
+    if (!device.contains(shown))
+        return QStringLiteral("magnifier leaves its monitor");
+    if (shown.contains(aim))
+        return QStringLiteral("magnifier covers the aimed pixel");
+    const ScreenAPI::Picture screen = ScreenAPI::CaptureWindow(nullptr, false, 0, 0, ScreenAPI::DesktopRect().width(),
+                                                               ScreenAPI::DesktopRect().height());
+    if (!screen)
+        return QStringLiteral("the screen cannot be read");
+    const MagnifierLayout layout = MagnifierLayoutAt(ratio);
+    for (int row = 0; row < kMagnifierCells; ++row) {
+        for (int column = 0; column < kMagnifierCells; ++column) {
+            const QPoint pixel = aim + QPoint(column - kMagnifierCells / 2, row - kMagnifierCells / 2);
+            const QRgb expected = snapshot.rect().contains(pixel) ? snapshot.pixel(pixel) : qRgb(0, 0, 0);
+            const QPoint middle = corner + layout.cellInside(column, row).center();
+            const QRgb got = screen->bitmap().pixel(middle);
+            if ((got & 0xffffff) != (expected & 0xffffff))
+                return QStringLiteral("cell %1, %2 at %5, %6 shows %3 for %4")
+                    .arg(column)
+                    .arg(row)
+                    .arg(got, 6, 16)
+                    .arg(expected, 6, 16)
+                    .arg(middle.x())
+                    .arg(middle.y());
+        }
+    }
+    return {};
+}
+
+} // namespace tintwell::testing
