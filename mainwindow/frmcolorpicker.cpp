@@ -1,6 +1,7 @@
 #include "mainwindow/frmcolorpicker.h"
 
 #include "colormodel/colortables.h"
+#include "mainwindow/noticebar.h"
 #include "mainwindow/texts.h"
 #include "palette/huestrip.h"
 #include "resources/artwork.h"
@@ -27,7 +28,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
-#include <QToolTip>
 
 
 namespace tintwell {
@@ -258,6 +258,10 @@ void frmColorPicker::buildControls()
     }
     // The designed choice; start-up then chooses the standard grid, which draws it.
     opPal[0]->setChecked(true);
+
+    // Across the window, its bottom edge on that of the push buttons: while a notice shows it
+    // lies over the button and view rows, never over the colour controls above them.
+    m_noticeBar = new NoticeBar(this, twipsRect(120, 4440, 8925, 495));
 }
 
 void frmColorPicker::connectHandlers()
@@ -374,7 +378,8 @@ void frmColorPicker::Form_KeyDown(int keyCode, int shift)
 
 void frmColorPicker::showNotice(QWidget* near, const QString& text)
 {
-    QToolTip::showText(near->mapToGlobal(QPoint(0, near->height())), text, near);
+    Q_UNUSED(near);
+    m_noticeBar->showNotice(text);
 }
 
 bool frmColorPicker::eventFilter(QObject* watched, QEvent* event)
