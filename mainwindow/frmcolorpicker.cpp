@@ -259,9 +259,9 @@ void frmColorPicker::buildControls()
     // The designed choice; start-up then chooses the standard grid, which draws it.
     opPal[0]->setChecked(true);
 
-    // Across the window, its bottom edge on that of the push buttons: while a notice shows it
-    // lies over the button and view rows, never over the colour controls above them.
-    m_noticeBar = new NoticeBar(this, twipsRect(120, 4440, 8925, 495));
+    // Across the window along its bottom edge: while a notice shows it lies over the button and
+    // view rows, not over the colour controls above them.
+    m_noticeBar = new NoticeBar(this, twipsRect(120, 4440, 8925, 780));
 }
 
 void frmColorPicker::connectHandlers()
