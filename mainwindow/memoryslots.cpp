@@ -115,12 +115,19 @@ void frmColorPicker::watchStore()
     }
     // A store replaces the file, and the watch of a replaced file ends with it: the folder is
     // watched for the new one, and the file is watched anew whenever it is there.
-    // Before the first store the folder may not be there either: its parent is watched for it.
+    // Before the first store the folder may not be there either: its parent is watched for it
+    // until it is.
     const QString path = storePath();
     const QString folder = QFileInfo(path).path();
-    for (const QString& place : {QFileInfo(folder).path(), folder}) {
-        if (QFileInfo(place).isDir() && !m_storeWatcher->directories().contains(place))
-            m_storeWatcher->addPath(place);
+    const QString parent = QFileInfo(folder).path();
+    const QStringList watched = m_storeWatcher->directories();
+    if (QFileInfo(folder).isDir()) {
+        if (!watched.contains(folder))
+            m_storeWatcher->addPath(folder);
+        if (watched.contains(parent))
+            m_storeWatcher->removePath(parent);
+    } else if (QFileInfo(parent).isDir() && !watched.contains(parent)) {
+        m_storeWatcher->addPath(parent);
     }
     if (QFileInfo::exists(path) && !m_storeWatcher->files().contains(path))
         m_storeWatcher->addPath(path);

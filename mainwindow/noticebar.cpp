@@ -40,7 +40,9 @@ NoticeBar::~NoticeBar()
 void NoticeBar::showNotice(const QString& text)
 {
     setText(text);
-    const int height = std::max(heightForWidth(m_strip.width()), sizeHint().height());
+    // As high as the text needs at the strip's width, which a long text makes two or three lines.
+    const int needed = heightForWidth(m_strip.width());
+    const int height = needed > 0 ? needed : sizeHint().height();
     setGeometry(m_strip.left(), m_strip.bottom() + 1 - height, m_strip.width(), height);
     raise();
     show();

@@ -51,6 +51,14 @@ bool realClickOn(const QWidget* widget, int button = 1)
     return realMoveTo(widget) && realClick(button);
 }
 
+// A click at a place in the window's own pixels.
+bool realClickInWindow(const QWidget* window, QPoint at)
+{
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window->winId()),
+                    QString::number(at.x()), QString::number(at.y())})
+           && realClick();
+}
+
 // The share of the bar's pixels on the screen that have its colour (the rest is text and frame).
 double barColourOnScreen(const NoticeBar* bar)
 {
@@ -199,13 +207,15 @@ void NoticeTest::clickOnTheBar_closesItAndReachesNothingBeneath()
         return std::nullopt;
     };
     causeSlotNotice();
-    // The browse button lies under the bar.
-    QVERIFY(m_window->noticeBar()->geometry().contains(inWindow(m_window->btDialog)));
-    QVERIFY(realClickOn(m_window->btDialog));
+    // Where the bar lies over the browse button.
+    const QRect button(m_window->btDialog->mapTo(m_window.get(), QPoint(0, 0)), m_window->btDialog->size());
+    const QRect overlap = m_window->noticeBar()->geometry() & button;
+    QVERIFY(!overlap.isEmpty());
+    QVERIFY(realClickInWindow(m_window.get(), overlap.center()));
     QVERIFY(!m_window->noticeBar()->isVisible());
     QCOMPARE(dialogs, 0);
-    // With the bar gone the button answers again.
-    QVERIFY(realClickOn(m_window->btDialog));
+    // With the bar gone the button answers there again.
+    QVERIFY(realClickInWindow(m_window.get(), overlap.center()));
     QCOMPARE(dialogs, 1);
 }
 
