@@ -18,13 +18,33 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tintwell-run.XXXXXX")
 xvfb_pid=""
 app_pid=""
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  local pid
+  for pid in "$app_pid" "$xvfb_pid"; do
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+# The folder goes on exit, so a failure shows the log it points at.
+fail_with_log() {
+  echo "$1" >&2
+  [ -s "$2" ] && sed 's/^/  /' "$2" >&2
+  exit 1
+}
+
+# Only clients holding this run's cookie may connect to the private X server. The entry is not
+# tied to a display number or host, since Xvfb picks the number itself.
+export XAUTHORITY="$work/Xauthority"
+cookie_name_hex=$(printf MIT-MAGIC-COOKIE-1 | od -An -tx1 | tr -d ' \n')
+echo "ffff 0000  0000  0012 $cookie_name_hex 0010 $(mcookie)" | xauth -q -f "$XAUTHORITY" nmerge -
 
 # Xvfb picks a free display number and writes it to the file.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1920x1080x24 -nolisten tcp \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 300); do
   [ -s "$work/display" ] && break
@@ -32,8 +52,7 @@ for _ in $(seq 1 300); do
 done
 display_number=$(head -n 1 "$work/display" 2>/dev/null || true)
 if [ -z "$display_number" ]; then
-  echo "Xvfb did not start; see $work/xvfb.log" >&2
-  exit 1
+  fail_with_log "Xvfb did not start:" "$work/xvfb.log"
 fi
 export DISPLAY=":$display_number"
 
@@ -45,14 +64,12 @@ for _ in $(seq 1 300); do
   window=$(xwininfo -root -tree 2>/dev/null | awk '/"Tintwell/ && / 617x353/ {print $1; exit}')
   [ -n "$window" ] && break
   if ! kill -0 "$app_pid" 2>/dev/null; then
-    echo "Tintwell exited early; see $work/tintwell.log" >&2
-    exit 1
+    fail_with_log "Tintwell exited early:" "$work/tintwell.log"
   fi
   sleep 0.1
 done
 if [ -z "$window" ]; then
-  echo "Tintwell's window did not appear; see $work/tintwell.log" >&2
-  exit 1
+  fail_with_log "Tintwell's window did not appear:" "$work/tintwell.log"
 fi
 sleep 0.5 # let the first paint land
 shot="$PWD/tintwell-screenshot.png"

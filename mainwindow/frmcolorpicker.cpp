@@ -1,6 +1,7 @@
 #include "mainwindow/frmcolorpicker.h"
 
 #include "colormodel/colortables.h"
+#include "mainwindow/noticebar.h"
 #include "mainwindow/texts.h"
 #include "palette/huestrip.h"
 #include "resources/artwork.h"
@@ -26,7 +27,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
-#include <QToolTip>
 
 
 namespace tintwell {
@@ -250,6 +250,10 @@ void frmColorPicker::buildControls()
     }
     // The designed choice; start-up then chooses the standard grid, which draws it.
     opPal[0]->setChecked(true);
+
+    // Across the window along its bottom edge: while a notice shows it lies over the button and
+    // view rows, not over the colour controls above them.
+    m_noticeBar = new NoticeBar(this, twipsRect(120, 4440, 8925, 780));
 }
 
 void frmColorPicker::connectHandlers()
@@ -364,7 +368,8 @@ void frmColorPicker::Form_KeyDown(int keyCode, int shift)
 
 void frmColorPicker::showNotice(QWidget* near, const QString& text)
 {
-    QToolTip::showText(near->mapToGlobal(QPoint(0, near->height())), text, near);
+    Q_UNUSED(near);
+    m_noticeBar->showNotice(text);
     Q_EMIT noticeShown(text);
 }
 

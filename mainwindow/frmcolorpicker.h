@@ -24,6 +24,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +35,7 @@ class QTimer;
 namespace tintwell {
 
 class ColorLabel;
+class NoticeBar;
 class OrvikForm;
 class PictureSurface;
 class ScreenPicker;
@@ -94,8 +96,13 @@ public:
 
     // Memory slots.
     void GetSlots();
-    /// Writes all eleven slots; false when the store cannot be written.
+    /// Writes all eleven slots as they show, replacing the store as a whole; false when the store
+    /// cannot be written.
     bool SaveSlots();
+    /// Stores colour in slot index: re-reads the store, takes over the slots another instance
+    /// stored since, and writes all eleven with only this one changed. The slot shows colour
+    /// whatever happens; false when the store cannot be written.
+    bool StoreSlot(int index, ColorValue colour);
     void lbSlot_MouseDown(int index, const MouseArgs& args);
 
     // Screen picking.
@@ -152,6 +159,14 @@ public:
     /// The window's caption, drawn by the skin.
     static QString CaptionText();
 
+    /// Tells the person of a failure they must know about: text shows in the window's notice
+    /// bar, over the bottom rows, until a click on it or their next press or key in the window.
+    /// near is the control the failure concerns; every notice shows in the same bar. This is the
+    /// one way the window tells of a failure.
+    void showNotice(QWidget* near, const QString& text);
+    /// The bar that shows the notices.
+    NoticeBar* noticeBar() const { return m_noticeBar; }
+
 Q_SIGNALS:
     /// A notice was shown to the person: something could not be done.
     void noticeShown(const QString& text);
@@ -167,9 +182,11 @@ private:
     void Form_Load();
     void Form_Resize();
     void Form_Unload();
-    void showNotice(QWidget* near, const QString& text);
     void connectScreenPicker();
     void screenPickEnded();
+    void watchStore();
+    void takeStoredSlots();
+    void mergeStoredSlots(const std::array<ColorValue, kSlotCount>& stored);
 
     std::vector<ColorValue> m_webData;
     ScreenPicker* m_picker = nullptr;
@@ -181,6 +198,10 @@ private:
         QImage field;
         bool pickHadFocus = false;
     } m_beforePick;
+    NoticeBar* m_noticeBar = nullptr;
+    QFileSystemWatcher* m_storeWatcher = nullptr;
+    /// The slots as this instance last read or wrote them in the store.
+    std::array<ColorValue, kSlotCount> m_slotsInStore{};
     QButtonGroup* m_depthGroup = nullptr;
     QButtonGroup* m_viewGroup = nullptr;
 };

@@ -64,10 +64,27 @@ inline QString InformationText()
                           "https://tintwell.example.org");
 }
 
-// Notices for what could not be done; the program goes on.
-inline QString ClipboardFailed() { return QStringLiteral(u"无法写入剪贴板 (clipboard not available)"); }
-inline QString SlotsNotSaved() { return QStringLiteral(u"记忆颜色未能保存 (settings could not be written)"); }
-inline QString ShadeSquareFailed() { return QStringLiteral(u"无法生成黑白颜色 (temporary file failed)"); }
+// Notices for what could not be done; the program goes on. A Chinese sentence with its English
+// form in parentheses, as the capture failures are told.
+inline QString ClipboardFailed()
+{
+    return QStringLiteral(u"无法复制：剪贴板不可用 (The colour was not copied: the clipboard is not available.)");
+}
+inline QString SlotsNotSaved()
+{
+    return QStringLiteral(u"记忆颜色未能保存：无法写入设置文件 (The memory slot was not stored: the settings "
+                          u"file could not be written.)");
+}
+inline QString SlotsUnreadable()
+{
+    return QStringLiteral(u"无法读取记忆颜色：设置文件不可读 (The stored memory slots could not be read, so they "
+                          u"show white.)");
+}
+inline QString ShadeSquareFailed()
+{
+    return QStringLiteral(u"无法生成黑白颜色：临时文件失败 (The shade square was not drawn: its temporary file "
+                          u"failed.)");
+}
 
 /// Why a screen pick could not start. Empty for a capture that did not fail.
 inline QString CaptureFailed(ScreenAPI::CaptureFailure failure)

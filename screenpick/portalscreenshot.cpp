@@ -8,7 +8,6 @@
 #include <QDBusPendingReply>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QObject>
 #include <QTimer>
@@ -16,7 +15,12 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <utility>
 
@@ -95,6 +99,35 @@ CaptureFailure failureOf(const QDBusError& error)
     return CaptureFailure::PortalRefused;
 }
 
+// The largest answer file read: a lossless picture of a desktop of several 8K monitors stays
+// well below it.
+constexpr qint64 kLargestAnswer = qint64(256) << 20;
+
+// All bytes of an open regular file of the given size; false when it cannot be read or holds
+// more than kLargestAnswer (it grew after it was measured).
+bool readWhole(int descriptor, qint64 size, QByteArray& data)
+{
+    data.resize(size);
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == data.size()) {
+            if (data.size() > kLargestAnswer)
+                return false;
+            data.resize(std::min<qint64>(data.size() + (qint64(1) << 20), kLargestAnswer + 1));
+        }
+        const ssize_t got = ::read(descriptor, data.data() + filled, static_cast<size_t>(data.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    data.truncate(filled);
+    return filled <= kLargestAnswer;
+}
+
 PortalShot readAnswer(uint response, const QVariantMap& results)
 {
     if (response != 0)
@@ -103,19 +136,31 @@ PortalShot readAnswer(uint response, const QVariantMap& results)
     const bool onThisMachine = url.host().isEmpty() || url.host() == u"localhost"_s;
     if (!url.isValid() || !url.isLocalFile() || !onThisMachine)
         return {QImage(), CaptureFailure::Unreadable};
-    const QString path = url.toLocalFile();
-    const QFileInfo info(path);
-    // Only a plain file is read: a device or a pipe could block the wait for good.
-    if (!info.isFile())
+    const QByteArray path = QFile::encodeName(url.toLocalFile());
+
+    // The answer names a file that is removed once read, so it is opened once and everything is
+    // checked and read on that descriptor: a link is not followed, a pipe or device cannot block
+    // the wait, and only a regular file of a picture's size is read at all.
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return {QImage(), CaptureFailure::Unreadable};
+    struct stat opened{};
+    QByteArray data;
+    const bool read = ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size > 0
+                      && opened.st_size <= kLargestAnswer && readWhole(descriptor, opened.st_size, data);
+    ::close(descriptor);
     QImage image;
-    image.load(path);
-    // The portal wrote this file for this one request and leaves it to the caller; a link is not
-    // a file the portal made, so it stays where it is.
-    if (!info.isSymLink())
-        QFile::remove(path);
+    if (read)
+        image = QImage::fromData(data);
+    // A file that holds no picture is not one the portal made for this request: it stays.
     if (image.isNull())
         return {QImage(), CaptureFailure::Unreadable};
+
+    // The portal leaves its file to the caller. It is removed only while the name still leads to
+    // the file that was read, not to whatever has been put in its place since.
+    struct stat named{};
+    if (::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        ::unlink(path.constData());
     return {std::move(image), CaptureFailure::None};
 }
 

@@ -50,7 +50,9 @@ QString RequestPath(const QString& uniqueName, const QString& token);
 qreal PortalPictureRatio(QSize imageSize, QSize desktopSize);
 
 /// Asks the portal for a picture of the whole desktop and waits at most timeout for it, with the
-/// person's input held back meanwhile. The picture's file is removed once read.
+/// person's input held back meanwhile. The picture's file is removed once it has been decoded; an
+/// answer that is not a regular file of a readable picture (a link, a pipe, a folder, a file too
+/// large or of no picture) leaves every file in place and fails as Unreadable.
 PortalShot TakePortalScreenshot(std::chrono::milliseconds timeout);
 
 /// The whole desktop through the portal, as a picture covering desktop (DesktopRect); no picture

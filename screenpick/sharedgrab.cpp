@@ -3,8 +3,10 @@
 #include <QGuiApplication>
 
 #include <sys/ipc.h>
-#include <sys/shm.h>
 #include <sys/mman.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -23,6 +25,7 @@ struct Segment
     xcb_shm_seg_t id = 0;
     uchar* data = nullptr;
     qsizetype bytes = 0;
+    bool mapped = false; // an anonymous file mapped in (else a System V segment)
 };
 
 // What the program's display allows, found out once per connection.
@@ -30,9 +33,16 @@ struct Display
 {
     xcb_connection_t* connection = nullptr;
     bool usable = false;
+    bool passesFiles = false; // MIT-SHM 1.2 over a local socket: memory handed over as a file
     xcb_window_t root = 0;
     QRect rootRect;
 };
+
+bool& filesAllowed()
+{
+    static bool allowed = true;
+    return allowed;
+}
 
 // One buffer per monitor is read in a pick; a few are kept.
 constexpr std::size_t kKeptLimit = 4;
@@ -61,11 +71,13 @@ xcb_connection_t* currentConnection()
 void destroySegment(Segment* segment)
 {
     // After the program's connection has gone the server has let go of the memory already.
-    if (xcb_connection_t* connection = currentConnection(); connection == segment->connection) {
-        xcb_shm_detach(connection, segment->id);
-        xcb_flush(connection);
-    }
-    shmdt(segment->data);
+    // The detach is waited for, so that the memory is gone on both sides once this returns.
+    if (xcb_connection_t* connection = currentConnection(); connection == segment->connection)
+        std::free(xcb_request_check(connection, xcb_shm_detach_checked(connection, segment->id)));
+    if (segment->mapped)
+        munmap(segment->data, static_cast<size_t>(segment->bytes));
+    else
+        shmdt(segment->data);
     delete segment;
 }
 
@@ -119,6 +131,23 @@ bool rootIsXrgb32(xcb_connection_t* connection, const xcb_screen_t& screen)
     return false;
 }
 
+// Whether the server takes shared memory as a file (MIT-SHM 1.2) on this connection. File
+// descriptors pass only over a local socket; sending one over TCP would break the connection.
+bool offersFilePassing(xcb_connection_t* connection)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(xcb_get_file_descriptor(connection), reinterpret_cast<sockaddr*>(&address), &length) != 0
+        || address.ss_family != AF_UNIX)
+        return false;
+    xcb_shm_query_version_reply_t* version =
+        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
+    const bool passes = version
+        && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
+    std::free(version);
+    return passes;
+}
+
 const Display& displayOf(xcb_connection_t* connection)
 {
     Display& display = state().display;
@@ -134,14 +163,43 @@ const Display& displayOf(xcb_connection_t* connection)
     if (!extension || !extension->present || !screen || !rootIsXrgb32(connection, *screen))
         return display;
     display.usable = true;
+    display.passesFiles = offersFilePassing(connection);
     display.root = screen->root;
     display.rootRect = QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
     return display;
 }
 
-// A private block the server has attached, or null. The block is marked for removal at once,
-// so that it goes when both sides let go of it, whatever way the program ends.
-Segment* createSegment(xcb_connection_t* connection, qsizetype bytes)
+// Memory of an anonymous file the server has attached, or null. No name refers to it: it goes
+// when both sides let go of it, however the program ends.
+Segment* createMappedSegment(xcb_connection_t* connection, qsizetype bytes)
+{
+    const int file = memfd_create("tintwell-screen", MFD_CLOEXEC);
+    if (file < 0)
+        return nullptr;
+    void* address = MAP_FAILED;
+    if (ftruncate(file, static_cast<off_t>(bytes)) == 0)
+        address = mmap(nullptr, static_cast<size_t>(bytes), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    if (address == MAP_FAILED) {
+        close(file);
+        return nullptr;
+    }
+    madvise(address, static_cast<size_t>(bytes), MADV_POPULATE_WRITE);
+    // The request hands the descriptor to the server and closes it here once sent.
+    const xcb_shm_seg_t id = xcb_generate_id(connection);
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, id, file, 0));
+    if (error) {
+        std::free(error);
+        munmap(address, static_cast<size_t>(bytes));
+        state().display.passesFiles = false;
+        return nullptr;
+    }
+    return new Segment{connection, id, static_cast<uchar*>(address), bytes, true};
+}
+
+// A private System V block the server has attached, or null: for servers older than MIT-SHM 1.2.
+// The block is marked for removal at once, so that it goes when both sides let go of it.
+Segment* createSystemVSegment(xcb_connection_t* connection, qsizetype bytes)
 {
     const int shmId = shmget(IPC_PRIVATE, static_cast<size_t>(bytes), IPC_CREAT | 0600);
     if (shmId < 0)
@@ -165,7 +223,19 @@ Segment* createSegment(xcb_connection_t* connection, qsizetype bytes)
         state().display.usable = false;
         return nullptr;
     }
-    return new Segment{connection, id, static_cast<uchar*>(address), bytes};
+    return new Segment{connection, id, static_cast<uchar*>(address), bytes, false};
+}
+
+// A new block of shared memory: an anonymous file where the server takes one, so that no named
+// System V segment exists even for a moment (a kill between its creation and its removal would
+// leave it behind until reboot); a System V segment otherwise.
+Segment* createSegment(xcb_connection_t* connection, qsizetype bytes)
+{
+    if (state().display.passesFiles && filesAllowed()) {
+        if (Segment* segment = createMappedSegment(connection, bytes))
+            return segment;
+    }
+    return createSystemVSegment(connection, bytes);
 }
 
 // Runs when the last image using a segment is released: the segment is kept for the next read
@@ -235,6 +305,11 @@ void ReleaseSharedGrabBuffer()
 {
     for (Segment* segment : std::exchange(state().kept, {}))
         destroySegment(segment);
+}
+
+void setSharedGrabFilesAllowed(bool allowed)
+{
+    filesAllowed() = allowed;
 }
 
 qsizetype KeptSharedGrabBytes()

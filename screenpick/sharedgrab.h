@@ -4,6 +4,10 @@
 // extension). A plain read sends every pixel through the connection and copies it twice more
 // on the way; here the server writes the pixels once, where the picture will read them.
 //
+// The memory is an anonymous file handed to the server where it takes one (MIT-SHM 1.2), so no
+// named segment ever exists that a killed program could leave behind; a System V segment, removed
+// as soon as the server has attached it, where it does not.
+//
 // Fresh shared memory costs a page fault per page on both sides of the connection, so a few
 // buffers (one per monitor read) are kept for the next read once the pictures made from them
 // have been released.
@@ -26,5 +30,10 @@ void ReleaseSharedGrabBuffer();
 
 /// The size of the buffers kept for the next read, 0 when none is kept.
 qsizetype KeptSharedGrabBytes();
+
+/// Whether new buffers may be handed to the server as anonymous files (MIT-SHM 1.2, the default
+/// where the server offers it); false makes them System V segments, as for older servers. Kept
+/// buffers stay as they are.
+void setSharedGrabFilesAllowed(bool allowed);
 
 } // namespace tintwell::ScreenAPI

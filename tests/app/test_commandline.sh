@@ -32,4 +32,41 @@ out=$(timeout 20 "$app" -platform offscreen --version 2>&1); rc=$?
 QT_QPA_PLATFORM=offscreen timeout 3 "$app"; rc=$?
 [ $rc -eq 124 ] || fail "without arguments the program ended with $rc instead of running"
 
+# Without a window system to open on, one line on standard error says what is missing and how to
+# run Tintwell, and the program exits with 1: no abort, no core, no Qt plugin advice.
+no_display() { # description, word the line must hold, then the command
+  local what=$1 word=$2
+  shift 2
+  local out err rc
+  out=$(timeout 20 "$@" 2>"$errfile"); rc=$?
+  err=$(cat "$errfile")
+  [ $rc -eq 1 ] || fail "$what: exited $rc, expected 1 ($err)"
+  [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "$what: not one line: $err"
+  grep -q "^tintwell: " <<<"$err" || fail "$what: the line does not start with 'tintwell: ': $err"
+  grep -qiF -- "$word" <<<"$err" || fail "$what: the line does not name $word: $err"
+  grep -q "xvfb-run\|unset it" <<<"$err" || fail "$what: the line does not say how to run it: $err"
+  grep -qi "reinstall" <<<"$err" && fail "$what: Qt's plugin advice: $err"
+  [ -z "$out" ] || fail "$what: wrote to standard output: $out"
+}
+errfile=$(mktemp "${TMPDIR:-/tmp}/tintwell-stderr.XXXXXX")
+free_display=":$((RANDOM % 1000 + 3000))"
+while [ -e "/tmp/.X11-unix/X${free_display#:}" ]; do free_display=":$((${free_display#:} + 1))"; done
+no_display "no DISPLAY, default platform" DISPLAY env -u QT_QPA_PLATFORM "$app"
+no_display "unreachable DISPLAY, default platform" "$free_display" \
+  env -u QT_QPA_PLATFORM DISPLAY="$free_display" "$app"
+no_display "no DISPLAY, xcb" DISPLAY "$app"
+no_display "unreachable DISPLAY, xcb" "$free_display" env DISPLAY="$free_display" "$app"
+no_display "-display to nowhere" "$free_display" "$app" -display "$free_display"
+no_display "unknown QT_QPA_PLATFORM" nosuchsystem env QT_QPA_PLATFORM=nosuchsystem "$app"
+no_display "unknown -platform" nosuchsystem env QT_QPA_PLATFORM=offscreen "$app" -platform nosuchsystem
+no_display "a list of which none can be used" nosuchsystem env "QT_QPA_PLATFORM=nosuchsystem;xcb" "$app"
+no_display "wayland without WAYLAND_DISPLAY" wayland env QT_QPA_PLATFORM=wayland "$app"
+# A Wayland display that is named but not there is found out by Qt itself, which then gives up.
+no_display "wayland display that is not there" wayland \
+  env QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=tintwell-nowhere-0 XDG_RUNTIME_DIR="${TMPDIR:-/tmp}" "$app"
+rm -f "$errfile"
+# One usable entry of a list is enough.
+QT_QPA_PLATFORM="nosuchsystem;offscreen" timeout 3 "$app"; rc=$?
+[ $rc -eq 124 ] || fail "with 'nosuchsystem;offscreen' the program ended with $rc instead of running"
+
 [ $failures -eq 0 ] && echo "PASS: command line" || exit 1

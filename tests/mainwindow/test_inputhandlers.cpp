@@ -3,13 +3,13 @@
 
 #include "windowprobe.h"
 
+#include "mainwindow/noticebar.h"
 #include "palette/blendbar.h"
 #include "surface/screen.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPushButton>
-#include <QToolTip>
 
 using namespace tintwell;
 using namespace tintwell::probe;
@@ -156,7 +156,9 @@ private Q_SLOTS:
         const QStringList before = texts(window);
         window.btCopy[1]->click();
         QCOMPARE(attempts, 1);
-        QVERIFY(QToolTip::text().contains(QStringLiteral("clipboard")));
+        QVERIFY(window.noticeBar()->isVisible());
+        QCOMPARE(window.noticeBar()->text(),
+                 QStringLiteral(u"无法复制：剪贴板不可用 (The colour was not copied: the clipboard is not available.)"));
         QCOMPARE(texts(window), before);
     }
 

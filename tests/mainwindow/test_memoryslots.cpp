@@ -2,10 +2,13 @@
 
 #include "windowprobe.h"
 
+#include "mainwindow/noticebar.h"
+#include "mainwindow/texts.h"
 #include "palette/blendbar.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -43,6 +46,54 @@ void pressSlot(frmColorPicker& window, int index, Qt::MouseButton button, Qt::Ke
     QTest::mouseClick(window.lbSlot[index], button, keys, QPoint(5, 5));
 }
 
+// Another instance of the window, in a process of its own (slotinstance.cpp), sharing the store.
+class OtherInstance
+{
+public:
+    ~OtherInstance()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    bool start()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(TINTWELL_SLOT_INSTANCE), QStringList());
+        return m_process.waitForStarted() && answer() == "ready";
+    }
+
+    // Sends one line and gives the answer.
+    QByteArray ask(const QByteArray& line)
+    {
+        m_process.write(line + '\n');
+        return answer();
+    }
+
+private:
+    QByteArray answer()
+    {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(30000))
+                return {};
+        return m_process.readLine().trimmed();
+    }
+
+    QProcess m_process;
+};
+
+QByteArray storeLine(int index, ColorValue colour)
+{
+    return "store " + QByteArray::number(index) + ' ' + QByteArray::number(colour);
+}
+
+QByteArray waitLine(int index, ColorValue colour)
+{
+    return "wait " + QByteArray::number(index) + ' ' + QByteArray::number(colour);
+}
+
 
 } // namespace
 
@@ -53,6 +104,7 @@ class TestMemorySlots : public QObject
 private Q_SLOTS:
     void init()
     {
+        QDir(storePath()).removeRecursively(); // left by a test that made it a folder
         QFile::remove(storePath());
     }
 
@@ -192,6 +244,78 @@ private Q_SLOTS:
             QCOMPARE(restarted.lbSlot[i]->BackColor(), slots.at(i));
     }
 
+    void twoInstances_keepAndShowEachOthersSlots()
+    {
+        // No store and no folder yet: the first store makes both.
+        QDir(QFileInfo(storePath()).path()).removeRecursively();
+        OtherInstance other;
+        QVERIFY(other.start());
+        frmColorPicker window;
+
+        // This instance stores, then the other one, which read the store before either did.
+        commit(window, rgb(255, 0, 0));
+        pressSlot(window, 2, Qt::RightButton);
+        QCOMPARE(other.ask(storeLine(5, rgb(0, 255, 0))), QByteArray("stored"));
+        auto stored = storedSlots();
+        QCOMPARE(stored.size(), kSlotCount);
+        for (int i = 0; i < kSlotCount; ++i) {
+            const ColorValue expected = i == 2 ? rgb(255, 0, 0) : i == 5 ? rgb(0, 255, 0) : kWhite;
+            QCOMPARE(stored.value(QStringLiteral("Color%1").arg(i)), QString::number(expected));
+        }
+        // Each shows what the other stored.
+        QTRY_COMPARE(window.lbSlot[5]->BackColor(), rgb(0, 255, 0));
+        QCOMPARE(other.ask(waitLine(2, rgb(255, 0, 0))), QByteArray("shows"));
+
+        // Once more the other way round, over a store that exists by now.
+        commit(window, rgb(0, 0, 255));
+        pressSlot(window, 7, Qt::MiddleButton);
+        QCOMPARE(other.ask(waitLine(7, rgb(0, 0, 255))), QByteArray("shows"));
+        QCOMPARE(other.ask(storeLine(2, rgb(9, 9, 9))), QByteArray("stored"));
+        QTRY_COMPARE(window.lbSlot[2]->BackColor(), rgb(9, 9, 9));
+        stored = storedSlots();
+        QCOMPARE(stored.value(QStringLiteral("Color2")), QString::number(rgb(9, 9, 9)));
+        QCOMPARE(stored.value(QStringLiteral("Color5")), QString::number(rgb(0, 255, 0)));
+        QCOMPARE(stored.value(QStringLiteral("Color7")), QString::number(rgb(0, 0, 255)));
+
+        frmColorPicker restarted;
+        QCOMPARE(restarted.lbSlot[2]->BackColor(), rgb(9, 9, 9));
+        QCOMPARE(restarted.lbSlot[5]->BackColor(), rgb(0, 255, 0));
+        QCOMPARE(restarted.lbSlot[7]->BackColor(), rgb(0, 0, 255));
+    }
+
+    void store_replacesTheFileWholeAndLeavesNothingBeside()
+    {
+        writeStore("[Slots]\nColor4=255\n[Other]\nName=kept\n");
+        const QString folder = QFileInfo(storePath()).path();
+        frmColorPicker window;
+        commit(window, rgb(0, 128, 0));
+        pressSlot(window, 0, Qt::RightButton);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("Tintwell.ini")});
+        QSettings store(storePath(), QSettings::IniFormat);
+        QCOMPARE(store.value(QStringLiteral("Slots/Color0")).toString(), QString::number(rgb(0, 128, 0)));
+        QCOMPARE(store.value(QStringLiteral("Slots/Color4")).toString(), QStringLiteral("255"));
+        QCOMPARE(store.value(QStringLiteral("Other/Name")).toString(), QStringLiteral("kept"));
+    }
+
+    void unreadableStore_showsWhiteAndSaysSo()
+    {
+        // A folder where the file should be cannot be read, whoever runs the test.
+        QDir().mkpath(storePath());
+        frmColorPicker window;
+        for (ColorLabel* slot : window.lbSlot)
+            QCOMPARE(slot->BackColor(), kWhite);
+        QVERIFY(window.noticeBar()->isVisible());
+        QCOMPARE(window.noticeBar()->text(), texts::SlotsUnreadable());
+    }
+
+    void readableStore_saysNothing()
+    {
+        writeStore("[Slots]\nColor1=255\n");
+        frmColorPicker window;
+        QVERIFY(!window.noticeBar()->isVisible());
+    }
+
     void unwritableStore_keepsTheSlotsShown()
     {
         // A regular file where the settings folder should be.
@@ -206,6 +330,8 @@ private Q_SLOTS:
         commit(window, rgb(12, 34, 56));
         pressSlot(window, 1, Qt::RightButton);
         QCOMPARE(window.lbSlot[1]->BackColor(), rgb(12, 34, 56));
+        QVERIFY(window.noticeBar()->isVisible());
+        QCOMPARE(window.noticeBar()->text(), texts::SlotsNotSaved());
         QVERIFY(!window.SaveSlots());
         pressSlot(window, 1, Qt::LeftButton);
         QCOMPARE(window.CurrentColor, rgb(12, 34, 56));

@@ -8,7 +8,10 @@
 //   early        answers first and returns the handle after, as a fast portal may
 //   otherhandle  returns a handle of its own choosing and answers there, as older portals do
 //   link         answers with a link in FOLDER to the picture's file
-//   garbage      answers with a file that holds no picture
+//   garbage      answers with a file that holds no picture (a file of the person's, say)
+//   fifo         answers with a named pipe that nothing writes to
+//   folder       answers with a folder
+//   large        answers with a picture's file grown (sparsely) past what a picture can take
 //   remote       answers with an address that is no local file
 //   cancel       answers that the person cancelled (response 1)
 //   refuse       answers with a failure (response 2)
@@ -34,6 +37,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -120,8 +124,14 @@ private:
             QFile file(path);
             if (file.open(QIODevice::WriteOnly))
                 file.write("no picture here");
+        } else if (m_mode == u"fifo"_s) {
+            ::mkfifo(QFile::encodeName(path).constData(), 0600);
+        } else if (m_mode == u"folder"_s) {
+            QDir().mkdir(path);
         } else {
             tintwell::testing::QuarterPicture(m_size).save(path, "PNG");
+            if (m_mode == u"large"_s)
+                QFile::resize(path, (qint64(256) << 20) + 1);
         }
         say(u"wrote "_s + path);
         if (m_mode != u"link"_s)

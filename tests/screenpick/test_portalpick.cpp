@@ -126,7 +126,6 @@ private Q_SLOTS:
 
     void pick_showsThePortalsPictureAndThePressTakesIt_data();
     void pick_showsThePortalsPictureAndThePressTakesIt();
-    void linkedPicture_isReadAndLeftInPlace();
     void failedPortal_endsThePickAsAFailedCaptureAndSaysWhy_data();
     void failedPortal_endsThePickAsAFailedCaptureAndSaysWhy();
     void laterFailureForAnotherReason_isToldWithItsOwnReason();
@@ -276,35 +275,24 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
     QVERIFY(QDir(m_folder->path()).isEmpty());
 }
 
-void PortalPickTest::linkedPicture_isReadAndLeftInPlace()
-{
-    QVERIFY(m_portal->start(u"link"_s, m_folder->path(), m_desktop.size()));
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    frmScreen* overlay = m_window->screenOverlay();
-    QVERIFY(overlay);
-    QCOMPARE(overlay->Picture1->Picture()->bitmap().convertToFormat(QImage::Format_RGB32),
-             QuarterPicture(m_desktop.size()));
-
-    const QString target = m_portal->nextLine().mid(6);
-    const QString link = m_portal->nextLine().mid(6);
-    QVERIFY(QFileInfo(link).isSymLink());
-    QVERIFY(QFileInfo(target).isFile());
-    QVERIFY(m_told.empty());
-}
-
 void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy_data()
 {
     using ScreenAPI::CaptureFailure;
     QTest::addColumn<QString>("mode"); // empty: no portal runs
     QTest::addColumn<bool>("shortWait");
     QTest::addColumn<CaptureFailure>("failure");
-    QTest::newRow("no portal") << QString() << false << CaptureFailure::PortalMissing;
-    QTest::newRow("refused") << u"refuse"_s << false << CaptureFailure::PortalRefused;
-    QTest::newRow("cancelled") << u"cancel"_s << false << CaptureFailure::PortalRefused;
-    QTest::newRow("call failed") << u"error"_s << false << CaptureFailure::PortalRefused;
-    QTest::newRow("silent") << u"silent"_s << true << CaptureFailure::TimedOut;
-    QTest::newRow("no local file") << u"remote"_s << false << CaptureFailure::Unreadable;
-    QTest::newRow("no picture in the file") << u"garbage"_s << false << CaptureFailure::Unreadable;
+    QTest::addColumn<int>("written"); // files the portal writes for one request
+    QTest::newRow("no portal") << QString() << false << CaptureFailure::PortalMissing << 0;
+    QTest::newRow("refused") << u"refuse"_s << false << CaptureFailure::PortalRefused << 0;
+    QTest::newRow("cancelled") << u"cancel"_s << false << CaptureFailure::PortalRefused << 0;
+    QTest::newRow("call failed") << u"error"_s << false << CaptureFailure::PortalRefused << 0;
+    QTest::newRow("silent") << u"silent"_s << true << CaptureFailure::TimedOut << 0;
+    QTest::newRow("no local file") << u"remote"_s << false << CaptureFailure::Unreadable << 0;
+    QTest::newRow("no picture in the file") << u"garbage"_s << false << CaptureFailure::Unreadable << 1;
+    QTest::newRow("a link to a picture") << u"link"_s << false << CaptureFailure::Unreadable << 2;
+    QTest::newRow("a named pipe") << u"fifo"_s << false << CaptureFailure::Unreadable << 1;
+    QTest::newRow("a folder") << u"folder"_s << false << CaptureFailure::Unreadable << 1;
+    QTest::newRow("a picture's file too large") << u"large"_s << false << CaptureFailure::Unreadable << 1;
 }
 
 void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy()
@@ -312,6 +300,7 @@ void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy()
     QFETCH(QString, mode);
     QFETCH(bool, shortWait);
     QFETCH(ScreenAPI::CaptureFailure, failure);
+    QFETCH(int, written);
     if (!mode.isEmpty())
         QVERIFY(m_portal->start(mode, m_folder->path(), m_desktop.size()));
     if (shortWait)
@@ -326,8 +315,16 @@ void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy()
     QCOMPARE(m_told.front().pointer, Screen::kNormalPointer);
     QVERIFY(visibleMessageBoxes().empty());
     QVERIFY(!QApplication::activeModalWidget());
-    // A file the portal wrote is removed even when it held no picture.
-    QVERIFY(QDir(m_folder->path()).isEmpty());
+    // An answer that gives no picture leaves every file in place, the one it names and any file
+    // behind a link.
+    for (int i = 0; i < written; ++i) {
+        const QString line = m_portal->nextLine();
+        QVERIFY2(line.startsWith(u"wrote "_s), qPrintable(line));
+        const QFileInfo file(line.mid(6));
+        QVERIFY2(file.exists() || file.isSymLink(), qPrintable(line));
+    }
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(),
+             written);
 
     // Each failed pick says why: the person who tries again sees the reason again.
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);

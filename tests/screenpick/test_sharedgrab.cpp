@@ -1,15 +1,19 @@
 // Reading the screen through memory shared with a real X server: the same pixels as Qt's own read,
-// nothing outside the root window, and a buffer that is reused only once no picture holds it.
+// nothing outside the root window, a buffer that is reused only once no picture holds it, and no
+// System V segment where the server takes the memory as a file.
 
 #include "colourpatch.h"
 
 #include "screenpick/sharedgrab.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -58,6 +62,31 @@ qsizetype firstDifference(const QImage& shared, const QImage& reference)
     return -1;
 }
 
+// The System V shared-memory segments this process created, as the kernel lists them; a segment
+// marked for removal is listed while anyone still has it attached.
+QSet<QString> ownSystemVSegments()
+{
+    QFile list(QStringLiteral("/proc/sysvipc/shm"));
+    if (!list.open(QIODevice::ReadOnly))
+        return {QStringLiteral("unreadable")};
+    QSet<QString> segments;
+    const QString self = QString::number(getpid());
+    list.readLine(); // key shmid perms size cpid lpid ...
+    while (!list.atEnd()) {
+        const QStringList fields = QString::fromLatin1(list.readLine()).split(u' ', Qt::SkipEmptyParts);
+        if (fields.size() > 4 && fields.at(4) == self)
+            segments.insert(fields.at(1));
+    }
+    return segments;
+}
+
+// Whether this process maps an anonymous file of the screen read.
+bool mapsScreenFile()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/memfd:tintwell-screen");
+}
+
 } // namespace
 
 class SharedGrabTest : public QObject
@@ -72,6 +101,8 @@ private Q_SLOTS:
     void rectangleNotInsideTheRoot_readsNothing_data();
     void rectangleNotInsideTheRoot_readsNothing();
     void heldPicture_isNeverOverwritten_andTheBufferIsReusedAfterward();
+    void serverTakingFiles_noSystemVSegmentEverExists();
+    void withoutFiles_aSystemVSegmentReadsTheSameAndGoesWithTheBuffer();
 
 private:
     std::unique_ptr<PatternWindow> m_pattern;
@@ -90,6 +121,7 @@ void SharedGrabTest::initTestCase()
 
 void SharedGrabTest::cleanup()
 {
+    ScreenAPI::setSharedGrabFilesAllowed(true);
     ScreenAPI::ReleaseSharedGrabBuffer();
     QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
 }
@@ -179,6 +211,47 @@ void SharedGrabTest::heldPicture_isNeverOverwritten_andTheBufferIsReusedAfterwar
     QCOMPARE(QSet<const uchar*>({left.constBits(), right.constBits()}), QSet<const uchar*>({firstBits, thirdBits}));
     QCOMPARE(FromRgb(right.pixel(at - QPoint(960, 0))), rgb(1, 2, 3));
     QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
+}
+
+void SharedGrabTest::serverTakingFiles_noSystemVSegmentEverExists()
+{
+    const QSet<QString> before = ownSystemVSegments();
+    QVERIFY(!before.contains(QStringLiteral("unreadable")));
+    const QRect screen(0, 0, 1920, 1080);
+    QImage picture = ScreenAPI::GrabX11Shared(screen);
+    QVERIFY(!picture.isNull());
+    // While the picture lives in the shared memory, that memory is a file mapped in, no segment.
+    QCOMPARE(ownSystemVSegments(), before);
+    QVERIFY(mapsScreenFile());
+    const QImage reference = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QCOMPARE(firstDifference(picture, reference), qsizetype(-1));
+
+    // Kept for the next read and read into again: still no segment.
+    picture = QImage();
+    picture = ScreenAPI::GrabX11Shared(QRect(97, 41, 313, 217));
+    QVERIFY(!picture.isNull());
+    QCOMPARE(ownSystemVSegments(), before);
+    picture = QImage();
+    ScreenAPI::ReleaseSharedGrabBuffer();
+    QVERIFY(!mapsScreenFile());
+}
+
+void SharedGrabTest::withoutFiles_aSystemVSegmentReadsTheSameAndGoesWithTheBuffer()
+{
+    ScreenAPI::setSharedGrabFilesAllowed(false);
+    const QSet<QString> before = ownSystemVSegments();
+    const QRect area(97, 41, 313, 217);
+    QImage picture = ScreenAPI::GrabX11Shared(area);
+    QVERIFY(!picture.isNull());
+    QVERIFY(!mapsScreenFile());
+    QCOMPARE(ownSystemVSegments().size(), before.size() + 1);
+    const QImage reference = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                 .toImage();
+    QCOMPARE(firstDifference(picture, reference), qsizetype(-1));
+    picture = QImage();
+    ScreenAPI::ReleaseSharedGrabBuffer();
+    QCOMPARE(ownSystemVSegments(), before);
 }
 
 QTEST_MAIN(SharedGrabTest)

@@ -1,0 +1,199 @@
+#include "app/displaycheck.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPluginLoader>
+#include <QStringList>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace tintwell {
+
+namespace {
+
+const QString kHowToRun = QStringLiteral("run it inside a desktop session, or without a screen as "
+                                         "'xvfb-run tintwell'");
+
+// The value given to one of Qt's own options, as QGuiApplication reads them: "-name value" or
+// "--name value".
+QString qtOptionValue(int argc, char* argv[], const char* name)
+{
+    const QByteArray single = QByteArray("-") + name;
+    const QByteArray twice = QByteArray("--") + name;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == single || argument == twice)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    }
+    return {};
+}
+
+// The keys of every platform plugin Qt would find: its plugin folder, QT_PLUGIN_PATH,
+// QT_QPA_PLATFORM_PLUGIN_PATH and -platformpluginpath. Read from the plugins' metadata without
+// loading them.
+QStringList platformPluginKeys(const QString& extraPath)
+{
+    QStringList folders;
+    if (!extraPath.isEmpty())
+        folders << extraPath;
+    const QString platformPath = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!platformPath.isEmpty())
+        folders << platformPath;
+    for (const QString& path : qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts))
+        folders << path + QStringLiteral("/platforms");
+    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+
+    QStringList keys;
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        for (const QString& file : dir.entryList(QDir::Files)) {
+            QPluginLoader loader(dir.filePath(file));
+            const QJsonArray pluginKeys =
+                loader.metaData().value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray();
+            for (const auto& key : pluginKeys)
+                keys << key.toString().toLower();
+        }
+    }
+    return keys;
+}
+
+bool x11DisplayAnswers(const QString& displayName)
+{
+    if (displayName.isEmpty())
+        return false;
+    xcb_connection_t* connection = xcb_connect(displayName.toLocal8Bit().constData(), nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+}
+
+bool waylandNamed()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET");
+}
+
+// Why one platform of a list cannot be used, or nothing when it can.
+std::optional<QString> platformProblem(const QString& entry, const QString& source, const QString& displayName,
+                                       const QStringList& installed)
+{
+    const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+    if (!installed.contains(name)) {
+        QStringList offered = installed;
+        offered.removeDuplicates();
+        offered.sort();
+        return QStringLiteral("the window system '%1' (%2) is not available; this Qt offers %3; "
+                              "unset it to use the desktop's own")
+            .arg(name, source, offered.join(QStringLiteral(", ")));
+    }
+    if (name == QLatin1String("xcb")) {
+        if (displayName.isEmpty())
+            return QStringLiteral("no X display to open the window on (DISPLAY is not set); ") + kHowToRun;
+        if (!x11DisplayAnswers(displayName))
+            return QStringLiteral("cannot connect to the X display '%1'; check that its X server runs and lets "
+                                  "this user in, or %2")
+                .arg(displayName, kHowToRun);
+    }
+    if (name.startsWith(QLatin1String("wayland")) && !waylandNamed())
+        return QStringLiteral("no Wayland display to open the window on (WAYLAND_DISPLAY is not set); ") + kHowToRun;
+    return std::nullopt;
+}
+
+// Messages Qt sends while QApplication is being made, held back until it stands.
+struct HeldMessage
+{
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+std::vector<HeldMessage>& heldMessages()
+{
+    static std::vector<HeldMessage> messages;
+    return messages;
+}
+
+QtMessageHandler& previousHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(qPrintable(QStringLiteral("tintwell: the window system could not be started (platform '%1'); %2\n")
+                                  .arg(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")), kHowToRun)),
+                   stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    heldMessages().push_back({type, QByteArray(context.category ? context.category : "default"), text});
+}
+
+} // namespace
+
+std::optional<QString> MissingDisplay(int argc, char* argv[])
+{
+    QString platforms = qtOptionValue(argc, argv, "platform");
+    QString source = QStringLiteral("-platform");
+    if (platforms.isEmpty()) {
+        platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
+        source = QStringLiteral("QT_QPA_PLATFORM");
+    }
+    QString displayName = qtOptionValue(argc, argv, "display");
+    if (displayName.isEmpty())
+        displayName = qEnvironmentVariable("DISPLAY");
+
+    std::optional<QString> problem;
+    if (platforms.isEmpty()) {
+        // Qt's own choice: the session's window system. Where only an X display is named, it is
+        // X11 and the display must answer; under Wayland Qt's choice is left to it.
+        if (waylandNamed())
+            return std::nullopt;
+        if (displayName.isEmpty())
+            problem = QStringLiteral("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                                     "is set); ")
+                      + kHowToRun;
+        else
+            problem = platformProblem(QStringLiteral("xcb"), source, displayName, {QStringLiteral("xcb")});
+    } else {
+        const QStringList installed = platformPluginKeys(qtOptionValue(argc, argv, "platformpluginpath"));
+        // Qt tries the entries of "a;b" in turn: one that can be used is enough. The first one's
+        // problem is the one told.
+        for (const QString& entry : platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            std::optional<QString> entryProblem = platformProblem(entry, source, displayName, installed);
+            if (!entryProblem)
+                return std::nullopt;
+            if (!problem)
+                problem = std::move(entryProblem);
+        }
+    }
+    if (!problem)
+        return std::nullopt;
+    return QStringLiteral("tintwell: ") + *problem;
+}
+
+PlatformStartGuard::PlatformStartGuard()
+{
+    heldMessages().clear();
+    previousHandler() = qInstallMessageHandler(holdOrEnd);
+}
+
+PlatformStartGuard::~PlatformStartGuard()
+{
+    qInstallMessageHandler(previousHandler());
+    for (const HeldMessage& message : std::exchange(heldMessages(), {})) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
+}
+
+} // namespace tintwell

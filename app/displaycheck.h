@@ -1,0 +1,33 @@
+#pragma once
+
+// Whether there is a window system to open the window on, found out before QApplication exists.
+// Qt ends a program that has none with an abort and several lines about reinstalling; Tintwell
+// says in one line what is missing and how to run it, and exits with 1.
+
+#include <QString>
+
+#include <optional>
+
+namespace tintwell {
+
+/// One line (no line break) saying what is missing and how to run Tintwell, or nothing when the
+/// platform Qt would choose (the -platform argument, QT_QPA_PLATFORM, else the session's default)
+/// can be used: its plugin is installed and, for xcb, the X display (-display or DISPLAY) accepts
+/// a connection; for wayland, WAYLAND_DISPLAY or WAYLAND_SOCKET is set. Of a list "a;b" one usable
+/// entry is enough, as Qt tries them in turn.
+std::optional<QString> MissingDisplay(int argc, char* argv[]);
+
+/// Catches what the check cannot foresee (a Wayland compositor that refuses the connection, for
+/// one): while the returned guard lives, Qt's fatal "no platform plugin could be initialized"
+/// prints one line and exits with 1 instead of aborting, and Qt's messages are held back; when the
+/// guard goes (QApplication was made) they are passed on as they came.
+class PlatformStartGuard
+{
+public:
+    PlatformStartGuard();
+    ~PlatformStartGuard();
+    PlatformStartGuard(const PlatformStartGuard&) = delete;
+    PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
+};
+
+} // namespace tintwell
