@@ -20,7 +20,10 @@ void frmColorPicker::pcSmall_MouseDown(int index, const MouseArgs& args)
 {
     const ColorValue swatch = pcSmall[index]->BackColor();
     if (args.shift == kShiftMask) {
-        ShowGradient(CurrentColor, swatch);
+        // The first click of a double click drew the blend and committed its far colour; the
+        // second would blend that colour with itself.
+        if (!args.secondClick)
+            ShowGradient(CurrentColor, swatch);
         return;
     }
     CurrentColor = swatch;
