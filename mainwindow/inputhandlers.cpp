@@ -20,8 +20,8 @@ void frmColorPicker::pcSmall_MouseDown(int index, const MouseArgs& args)
 {
     const ColorValue swatch = pcSmall[index]->BackColor();
     if (args.shift == kShiftMask) {
-        // The first click of a double click drew the blend and committed its far colour; the
-        // second would blend that colour with itself.
+        // The double click's first click has blended already; the second would blend again from
+        // the colour the first one showed.
         if (!args.secondClick)
             ShowGradient(CurrentColor, swatch);
         return;

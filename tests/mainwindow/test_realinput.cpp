@@ -73,18 +73,7 @@ bool windowManagerRuns()
     return tool.waitForFinished(10'000) && tool.readAllStandardOutput().contains("window id");
 }
 
-} // namespace
-
-class TestRealInput : public QObject
-{
-    Q_OBJECT
-
-    std::unique_ptr<frmColorPicker> m_window;
-    QStringList m_informationShown;
-
-    frmColorPicker& window() { return *m_window; }
-
-    // Counts the button releases a widget receives; the widget has handled each one by the time the
+// Counts the button releases a widget receives; the widget has handled each one by the time the
 // count is read between events.
 class ReleaseCount : public QObject
 {
@@ -101,7 +90,18 @@ protected:
     }
 };
 
-// Where the server shows the window's top-left corner. Qt may not hear where the window
+} // namespace
+
+class TestRealInput : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<frmColorPicker> m_window;
+    QStringList m_informationShown;
+
+    frmColorPicker& window() { return *m_window; }
+
+    // Where the server shows the window's top-left corner. Qt may not hear where the window
     // manager placed the window, so points on the screen are taken from the server.
     QPoint m_origin;
 
