@@ -17,16 +17,20 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+
+#include <utility>
 
 
 namespace tintwell {
@@ -60,6 +64,8 @@ QColor systemWindowColour()
 
 void fillWithWindowColour(QWidget* widget)
 {
+    // Buttons fill with their button colour unless told otherwise.
+    widget->setBackgroundRole(QPalette::Window);
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, systemWindowColour());
@@ -71,6 +77,49 @@ ColorValue systemWindowColourValue()
 {
     return FromRgb(systemWindowColour().rgb());
 }
+
+// A colour box. Its text is selected whenever it gets the focus, but the press that gives it the
+// focus then puts the caret down and clears that selection; so once that click is over the text is
+// selected again, unless the click dragged out a selection of its own. Later clicks in the focused
+// box place the caret as usual.
+class ColourBox : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+    /// Called when the left click that gave the box the focus is over and selected nothing.
+    std::function<void()> focusClickDone;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        m_focusedByPress = event->reason() == Qt::MouseFocusReason;
+        QLineEdit::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        m_focusedByPress = false;
+        m_inFocusClick = false;
+        QLineEdit::focusOutEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_inFocusClick = std::exchange(m_focusedByPress, false) && event->button() == Qt::LeftButton;
+        QLineEdit::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mouseReleaseEvent(event);
+        if (event->button() != Qt::LeftButton || !std::exchange(m_inFocusClick, false))
+            return;
+        if (!hasSelectedText() && focusClickDone)
+            focusClickDone();
+    }
+
+private:
+    bool m_focusedByPress = false;
+    bool m_inFocusClick = false;
+};
 
 } // namespace
 
@@ -168,7 +217,9 @@ void frmColorPicker::buildControls()
         lbCol[i]->setGeometry(captionPlaces[i]);
         lbCol[i]->setTransparent(true);
         lbCol[i]->setCaption(texts::FormCaption(i));
-        txCol[i] = new QLineEdit(QStringLiteral("0"), Frame2);
+        auto* box = new ColourBox(QStringLiteral("0"), Frame2);
+        box->focusClickDone = [this, i] { SelectAll(i); };
+        txCol[i] = box;
         txCol[i]->setGeometry(boxPlaces[i]);
         txCol[i]->setMaxLength(std::numeric_limits<int>::max()); // no length limit
         txCol[i]->installEventFilter(this);
@@ -290,10 +341,22 @@ void frmColorPicker::connectHandlers()
     connect(pcVertical, &PictureSurface::mouseUp, this, &frmColorPicker::pcVertical_MouseUp);
     connect(OrvikForm1, &OrvikForm::UnloadClick, this, &QWidget::close);
 
-    // F1 reaches the window whichever of its controls has the focus.
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [this] { Form_KeyDown(kF1, 0); });
+    // F1 reaches the window whichever of its controls has the focus, with any shift state: one
+    // shortcut for each combination of Shift, Ctrl and Alt, with and without Meta.
+    for (int meta = 0; meta < 2; ++meta) {
+        for (int shift = 0; shift <= (kShiftMask | kCtrlMask | kAltMask); ++shift) {
+            Qt::KeyboardModifiers modifiers = meta ? Qt::MetaModifier : Qt::NoModifier;
+            if (shift & kShiftMask)
+                modifiers |= Qt::ShiftModifier;
+            if (shift & kCtrlMask)
+                modifiers |= Qt::ControlModifier;
+            if (shift & kAltMask)
+                modifiers |= Qt::AltModifier;
+            auto* help = new QShortcut(QKeySequence(QKeyCombination(modifiers, Qt::Key_F1)), this);
+            help->setContext(Qt::WindowShortcut);
+            connect(help, &QShortcut::activated, this, [this, shift] { Form_KeyDown(kF1, shift); });
+        }
+    }
 }
 
 void frmColorPicker::Form_Load()
@@ -339,8 +402,13 @@ void frmColorPicker::Form_Resize()
     OrvikForm1->move(0, 0);
     // The window is the skin less 5 twips wide and as high as the skin.
     const QSize bound(TwipsToPixels(OrvikForm1->width() * kTwipsPerPixel - 5), OrvikForm1->height());
-    if (size() != bound)
+    if (size() != bound) {
         setFixedSize(bound);
+        // Qt ignores a fixed size the window already has, so a size set from outside (the window
+        // system, another program) is undone here.
+        if (size() != bound)
+            resize(bound);
+    }
     OrvikForm1->SetRgn(this, kRegionCorner);
 }
 

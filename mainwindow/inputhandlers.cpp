@@ -20,7 +20,10 @@ void frmColorPicker::pcSmall_MouseDown(int index, const MouseArgs& args)
 {
     const ColorValue swatch = pcSmall[index]->BackColor();
     if (args.shift == kShiftMask) {
-        ShowGradient(CurrentColor, swatch);
+        // The double click's first click has blended already; the second would blend again from
+        // the colour the first one showed.
+        if (!args.secondClick)
+            ShowGradient(CurrentColor, swatch);
         return;
     }
     CurrentColor = swatch;

@@ -193,6 +193,9 @@ void frmColorPicker::lbSlot_MouseDown(int index, const MouseArgs& args)
     }
     const ColorValue slot = lbSlot[index]->BackColor();
     if (args.shift == kShiftMask) {
+        // The double click's first click has blended already.
+        if (args.secondClick)
+            return;
         ShowGradient(CurrentColor, slot);
     } else {
         CurrentColor = slot;

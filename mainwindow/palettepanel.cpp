@@ -46,10 +46,13 @@ void frmColorPicker::pcMain_MouseDown(const MouseArgs& args)
 {
     PaletteDragging = true;
     const ColorValue picked = pcMain->Point(args.x, args.y);
-    if (args.shift == kShiftMask)
-        ShowGradient(CurrentColor, picked);
-    else
+    if (args.shift == kShiftMask) {
+        // The double click's first click has blended already.
+        if (!args.secondClick)
+            ShowGradient(CurrentColor, picked);
+    } else {
         ShowColors(picked);
+    }
 }
 
 void frmColorPicker::pcMain_MouseMove(const MouseArgs& args)
@@ -67,6 +70,9 @@ void frmColorPicker::pcMain_MouseUp(const MouseArgs& args)
 void frmColorPicker::pcVertical_MouseUp(const MouseArgs& args)
 {
     const ColorValue picked = pcVertical->Point(args.x, args.y);
+    // The release of a double click's second click would blend the first one's colour with itself.
+    if (args.shift != 0 && args.secondClick)
+        return;
     if (args.shift != 0)
         ShowGradient(CurrentColor, picked);
     else

@@ -74,9 +74,13 @@ void frmColorPicker::ShowColors(ColorValue colour)
 
     setTextIfChanged(txCol[1], latin1(modColor::HexText(shown)));
     setTextIfChanged(txCol[2], latin1(modColor::ChannelText(shown)));
-    // A committed colour above 16777215 shows as its low 24 bits on the current swatch.
-    pcSmall[0]->setBackColor(CurrentColor & kWhite);
-    runStep([&] { pcSmall[1]->setBackColor(modColor::InvertColor(CurrentColor)); });
+    // A committed colour above 16777215 shows as its low 24 bits on the current swatch. A negative
+    // one (pasted text) is no colour: both swatches keep what they show, so a click on them never
+    // takes a colour nobody chose.
+    if (CurrentColor >= 0) {
+        pcSmall[0]->setBackColor(CurrentColor & kWhite);
+        runStep([&] { pcSmall[1]->setBackColor(modColor::InvertColor(CurrentColor)); });
+    }
 
     const int count = static_cast<int>(m_webData.size());
     for (int i = 1; i < count; ++i) {

@@ -290,10 +290,14 @@ bool OrvikForm::eventFilter(QObject* watched, QEvent* event)
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            m_closePressed = true;
+            // Any button shows the pressed glyph; a click is the left button's alone.
+            if (mouse->button() == Qt::LeftButton)
+                m_closePressed = true;
             ImgClose_MouseDown();
             break;
         default: {
+            if (mouse->button() != Qt::LeftButton)
+                break;
             const bool click = m_closePressed && m_imgClose->rect().contains(mouse->position().toPoint());
             m_closePressed = false;
             if (click)

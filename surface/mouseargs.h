@@ -25,6 +25,8 @@ struct MouseArgs
     int shift = 0;  ///< Shift 1, Ctrl 2, Alt 4
     double x = 0;   ///< in the surface's scale (pixels or twips)
     double y = 0;
+    /// The press of a double click's second click, or the release that ends it.
+    bool secondClick = false;
 };
 
 /// Left 1, right 2, middle 4; other buttons are dropped.
@@ -34,7 +36,7 @@ int ButtonBits(Qt::MouseButtons buttons);
 int ShiftBits(Qt::KeyboardModifiers modifiers);
 
 /// The event as MouseArgs, with its position taken relative to origin and multiplied by
-/// unitsPerPixel (1 for a pixel scale, 15 for twips).
+/// unitsPerPixel (1 for a pixel scale, 15 for twips). A double-click event is a second click.
 MouseArgs ToMouseArgs(const QMouseEvent& event, const QPointF& origin, double unitsPerPixel);
 
 } // namespace tintwell

@@ -83,7 +83,8 @@ MouseArgs ToMouseArgs(const QMouseEvent& event, const QPointF& origin, double un
     const bool isMove = event.type() == QEvent::MouseMove;
     const QPointF at = event.position() - origin;
     return MouseArgs{ButtonBits(isMove ? event.buttons() : Qt::MouseButtons(event.button())),
-                     ShiftBits(event.modifiers()), at.x() * unitsPerPixel, at.y() * unitsPerPixel};
+                     ShiftBits(event.modifiers()), at.x() * unitsPerPixel, at.y() * unitsPerPixel,
+                     event.type() == QEvent::MouseButtonDblClick};
 }
 
 PictureSurface::PictureSurface(QWidget* parent, ScaleMode scale, Border border)
@@ -421,6 +422,7 @@ void PictureSurface::mousePressEvent(QMouseEvent* event)
     if (!reportsPressAt(event->position()))
         return;
     m_pressedInside = true;
+    m_inSecondClick = false;
     Q_EMIT mouseDown(argsOf(*event));
 }
 
@@ -433,7 +435,9 @@ void PictureSurface::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool wasPressed = m_pressedInside;
     m_pressedInside = false;
-    Q_EMIT mouseUp(argsOf(*event));
+    MouseArgs args = argsOf(*event);
+    args.secondClick = std::exchange(m_inSecondClick, false);
+    Q_EMIT mouseUp(args);
     if (wasPressed && rect().contains(event->position().toPoint()))
         Q_EMIT clicked();
 }
@@ -441,10 +445,11 @@ void PictureSurface::mouseReleaseEvent(QMouseEvent* event)
 void PictureSurface::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // Every press counts as a press, also the second of a double click, so quick clicks on a
-    // palette or a slot are never lost.
+    // palette or a slot are never lost; the handlers see that it is the second click.
     if (!reportsPressAt(event->position()))
         return;
     m_pressedInside = true;
+    m_inSecondClick = true;
     Q_EMIT mouseDown(argsOf(*event));
     Q_EMIT doubleClicked();
 }

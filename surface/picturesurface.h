@@ -178,6 +178,8 @@ private:
     QImage m_image;
     QFont m_font;
     bool m_pressedInside = false;
+    // A double click's second press was reported; its release is the end of the second click.
+    bool m_inSecondClick = false;
     bool m_reportsBorderPresses = false;
     // The image holds only the background and the picture, as the last reset left it.
     bool m_pristine = false;

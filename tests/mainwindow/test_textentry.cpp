@@ -2,6 +2,9 @@
 
 #include "windowprobe.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 using namespace tintwell;
 using namespace tintwell::probe;
 
@@ -130,6 +133,32 @@ private Q_SLOTS:
         QCOMPARE(window.pcSmall[0]->BackColor(), rgb(1, 2, 3));
         commit(window, rgb(4, 5, 6));
         QCOMPARE(texts(window).at(2), QStringLiteral("4,5,6"));
+    }
+
+    void pastedNegative_leavesTheSwatchesSoAClickOnThemTakesNoUnchosenColour()
+    {
+        frmColorPicker window;
+        commit(window, kWhite);
+        QLineEdit* decimal = window.txCol[0];
+        decimal->setFocus();
+        decimal->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("-5"));
+        QTest::keyClick(decimal, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(decimal->text(), QStringLiteral("-5"));
+        QTest::keyClick(decimal, Qt::Key_Return);
+        QCOMPARE(window.CurrentColor, -5);
+        // A press on the panel's white cell shows the colour already shown, so no bar moves and
+        // the refresh commits nothing: the swatches keep the last colour committed.
+        const QPointF whiteCell = standardCentre(window, standardIndexOf(kWhite));
+        QTest::mouseClick(window.pcMain, Qt::LeftButton, {}, at(*window.pcMain, whiteCell.x(), whiteCell.y()));
+        QCOMPARE(shown(window), kWhite);
+        QCOMPARE(window.CurrentColor, -5);
+        QCOMPARE(window.pcSmall[0]->BackColor(), kWhite);
+        QCOMPARE(window.pcSmall[1]->BackColor(), kBlack);
+        QTest::mouseClick(window.pcSmall[0], Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(window.CurrentColor, kWhite);
+        QTest::mouseClick(window.pcSmall[1], Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(window.CurrentColor, kBlack);
     }
 
     void hugePastedText_isAppliedOrRefused_data()

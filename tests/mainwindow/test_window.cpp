@@ -4,7 +4,10 @@
 
 #include "skin/orvikform.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -85,6 +88,42 @@ private Q_SLOTS:
         QVERIFY(window.opPal[2]->isChecked());
         QVERIFY(!window.opModify[0]->isChecked());
         window.opModify[0]->click();
+    }
+
+    void optionButtons_sitOnTheWindowColourAsTheFramesDo()
+    {
+        frmColorPicker window;
+        const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb windowColour = QApplication::palette().color(QPalette::Base).rgb();
+        // The frames show the window colour in their empty corners.
+        for (QWidget* frame : {window.Frame1, window.Frame2})
+            QCOMPARE(QColor(shown.pixel(frame->mapTo(&window, QPoint(1, 1)))), QColor(windowColour));
+        QList<QRadioButton*> options(window.opModify.begin(), window.opModify.end());
+        options.append(QList<QRadioButton*>(window.opPal.begin(), window.opPal.end()));
+        for (QRadioButton* option : options) {
+            // Everything of the button but its round indicator and its caption's glyphs.
+            QStyleOptionButton style;
+            style.initFrom(option);
+            style.text = option->text();
+            const QRect indicator = option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &style, option);
+            const QRect contents = option->style()->subElementRect(QStyle::SE_RadioButtonContents, &style, option);
+            const QRect caption = option->style()->itemTextRect(option->fontMetrics(), contents,
+                                                                Qt::AlignLeft | Qt::AlignVCenter, true, option->text());
+            int patch = 0;
+            for (int y = 0; y < option->height(); ++y) {
+                for (int x = 0; x < option->width(); ++x) {
+                    const QPoint p(x, y);
+                    if (indicator.contains(p) || caption.adjusted(-1, -1, 1, 1).contains(p))
+                        continue;
+                    if (shown.pixel(option->mapTo(&window, p)) != windowColour)
+                        ++patch;
+                }
+            }
+            QVERIFY2(patch == 0, qPrintable(QStringLiteral("%1: %2 pixels off the window colour, e.g. %3")
+                                                .arg(option->text())
+                                                .arg(patch)
+                                                .arg(QColor(shown.pixel(option->mapTo(&window, QPoint(option->width() - 1, 0)))).name())));
+        }
     }
 
     void webListAndItsLabel_areNeverVisible()

@@ -410,6 +410,35 @@ private Q_SLOTS:
         QCOMPARE(faceClick.count(), 0);
     }
 
+    void closeButton_rightOrMiddleClickRaisesNothing_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("right") << int(Qt::RightButton);
+        QTest::newRow("middle") << int(Qt::MiddleButton);
+    }
+    void closeButton_rightOrMiddleClickRaisesNothing()
+    {
+        QFETCH(int, button);
+        OrvikForm form;
+        form.resize(617, 353);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QWindow* window = form.windowHandle();
+        QSignalSpy unload(&form, &OrvikForm::UnloadClick);
+        const QPoint onGlyph = form.ImgClose()->geometry().center();
+        QTest::mousePress(window, Qt::MouseButton(button), {}, onGlyph);
+        QCOMPARE(form.closeGlyph(), OrvikForm::kClosePressed);
+        QTest::mouseRelease(window, Qt::MouseButton(button), {}, onGlyph);
+        QCOMPARE(unload.count(), 0);
+        // Nor does the other button's release end a left press: the left release does.
+        QTest::mousePress(window, Qt::LeftButton, {}, onGlyph);
+        QTest::mousePress(window, Qt::MouseButton(button), Qt::NoModifier, onGlyph);
+        QTest::mouseRelease(window, Qt::MouseButton(button), {}, onGlyph);
+        QCOMPARE(unload.count(), 0);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onGlyph);
+        QCOMPARE(unload.count(), 1);
+    }
+
     void face_raisesItsMouseEventsInTwips()
     {
         OrvikForm form;

@@ -84,6 +84,12 @@ inline QPoint realWindowOrigin(WId window)
     return at;
 }
 
+/// Types text as a person would, key by key, into whatever has the keyboard focus.
+inline bool realType(const QString& text)
+{
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+}
+
 /// Where the real pointer is, in device pixels; (-1, -1) when it cannot be read.
 inline QPoint realPointer()
 {
