@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/startuptrace.h"
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/translation.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
         return *exitCode;
 
     QApplication app(argc, argv);
+    tintwell::InstallTranslation(app);
     QApplication::setApplicationName(QStringLiteral("Tintwell"));
     QApplication::setOrganizationName(QStringLiteral("Tintwell"));
     QApplication::setApplicationVersion(QStringLiteral(TINTWELL_VERSION));

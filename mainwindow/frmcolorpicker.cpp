@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QHelpEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -98,6 +99,8 @@ frmColorPicker::frmColorPicker(QWidget* parent) : QWidget(parent, Qt::Window | Q
 
     buildControls();
     connectHandlers();
+    connectCopyMenus();
+    describeControls();
     m_overlayRelease = new QTimer(this);
     m_overlayRelease->setSingleShot(true);
     m_overlayRelease->setInterval(std::chrono::minutes(5));
@@ -140,12 +143,11 @@ void frmColorPicker::buildControls()
     lbColor->setBackColor(kBlack);
     lbColor->setCursor(crosshair);
 
-    const std::array<const char*, 4> swatchTips{"Current color", "Invert color", "White", "Black"};
     for (int i = 0; i < 4; ++i) {
         pcSmall[i] = new PictureSurface(lbColor);
         pcSmall[i]->resize(TwipsToPixels(120), TwipsToPixels(120));
         pcSmall[i]->setReportsBorderPresses(true); // a swatch is too small to miss by its border
-        pcSmall[i]->setToolTip(QString::fromLatin1(swatchTips[i]));
+        pcSmall[i]->setToolTip(texts::SwatchTip(i));
     }
     pcSmall[0]->setBackColor(systemWindowColourValue());
     pcSmall[1]->setBackColor(systemWindowColourValue());
@@ -379,6 +381,11 @@ void frmColorPicker::showNotice(QWidget* near, const QString& text)
 
 bool frmColorPicker::eventFilter(QObject* watched, QEvent* event)
 {
+    // The contrast figures are worked out when the tooltip is asked for, not on every refresh.
+    if (watched == lbColor && event->type() == QEvent::ToolTip) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), contrastTip(), lbColor);
+        return true;
+    }
     for (int i = 0; i < kTextBoxCount; ++i) {
         if (watched != txCol[i])
             continue;

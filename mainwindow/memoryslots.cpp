@@ -30,6 +30,7 @@ void frmColorPicker::GetSlots()
         lbSlot[i]->setCaption(QStringLiteral(" "));
         lbSlot[i]->setToolTip(texts::SlotTip());
         lbSlot[i]->setBackColor(SlotColor(store.value(slotKey(i), QString::number(kWhite)).toString()));
+        describeColour(lbSlot[i], lbSlot[i]->BackColor());
     }
 }
 
@@ -50,6 +51,7 @@ void frmColorPicker::lbSlot_MouseDown(int index, const MouseArgs& args)
 {
     if (args.button != kLeftButton) {
         lbSlot[index]->setBackColor(lbColor->BackColor());
+        describeColour(lbSlot[index], lbSlot[index]->BackColor());
         if (!SaveSlots())
             showNotice(lbSlot[index], texts::SlotsNotSaved());
         return;
