@@ -53,6 +53,7 @@ void frmColorPicker::describeControls()
     pcVertical->setAccessibleDescription(texts::HueStripTip());
     OrvikForm1->setAccessibleName(CaptionText());
     OrvikForm1->ImgClose()->setAccessibleName(texts::CloseName());
+    OrvikForm1->LbJack()->setAccessibleName(texts::TitleBarName());
 }
 
 void frmColorPicker::describeColour(QWidget* widget, ColorValue colour)

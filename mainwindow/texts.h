@@ -148,6 +148,7 @@ inline QString ChannelsGroupName() { return QCoreApplication::translate("Tintwel
 inline QString PaletteName() { return QCoreApplication::translate("Tintwell", "调色板"); }
 inline QString HueStripName() { return QCoreApplication::translate("Tintwell", "色相条"); }
 inline QString CloseName() { return QCoreApplication::translate("Tintwell", "关闭"); }
+inline QString TitleBarName() { return QCoreApplication::translate("Tintwell", "标题栏"); }
 
 inline QString WindowCaption()
 {

@@ -5,7 +5,7 @@
     <name>Tintwell</name>
     <message>
         <source>颜色:</source>
-        <translation>Colour:</translation>
+        <translation>Colour</translation>
     </message>
     <message>
         <source>长度:</source>
@@ -30,7 +30,7 @@
     <message>
         <source>网页颜色</source>
         <comment>depth: web-safe steps of 51</comment>
-        <translation>Web-safe</translation>
+        <translation>Websafe</translation>
     </message>
     <message>
         <source>黑白颜色</source>
@@ -268,6 +268,10 @@ Shows one colour as decimal, #RRGGBB and r,g,b; takes colours from the screen, p
     <message>
         <source>unexpected argument &apos;%1&apos;; Tintwell takes no files or colours on the command line.</source>
         <translation>unexpected argument &apos;%1&apos;; Tintwell takes no files or colours on the command line.</translation>
+    </message>
+    <message>
+        <source>标题栏</source>
+        <translation>Title bar</translation>
     </message>
 </context>
 </TS>
