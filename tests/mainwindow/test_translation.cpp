@@ -156,6 +156,27 @@ private Q_SLOTS:
         QCOMPARE(window.lbSlot[10]->accessibleName(), u"Memory slot 11"_s);
     }
 
+    void shownColours_areToldWithTheDisplay()
+    {
+        frmColorPicker window;
+        commit(window, rgb(0xFF, 0x80, 0x00));
+        QCOMPARE(window.lbColor->accessibleDescription(), u"#FF8000"_s);
+        QCOMPARE(window.pcSmall[0]->accessibleDescription(), u"#FF8000"_s);
+        QCOMPARE(window.pcSmall[1]->accessibleDescription(), u"#007FFF"_s);
+        QCOMPARE(window.pcSmall[3]->accessibleDescription(), u"#000000"_s);
+        {
+            const DepthScope web(51);
+            commit(window, rgb(210, 0, 0));
+            QCOMPARE(window.lbColor->accessibleDescription(), u"#CC0000"_s); // the colour shown
+        }
+        QTest::mouseClick(window.lbSlot[4], Qt::RightButton); // remembers the shown colour
+        QCOMPARE(window.lbSlot[4]->accessibleDescription(), u"#CC0000"_s);
+        QCOMPARE(window.lbSlot[5]->accessibleDescription(), u"#FFFFFF"_s);
+        QTest::mouseClick(window.pcSmall[2], Qt::LeftButton);
+        QCOMPARE(window.lbColor->accessibleDescription(), u"#FFFFFF"_s);
+        QCOMPARE(window.pcSmall[1]->accessibleDescription(), u"#000000"_s);
+    }
+
     void english_everyTextFitsItsControl()
     {
         English english;
