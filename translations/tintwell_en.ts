@@ -135,7 +135,7 @@
     </message>
     <message>
         <source>不合格</source>
-        <translation>fails AA</translation>
+        <translation>fails</translation>
     </message>
     <message>
         <source>对比度 (WCAG 2)
