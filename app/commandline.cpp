@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include "mainwindow/translation.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -31,12 +33,13 @@ std::optional<int> HandleCommandLine(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tintwell"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TINTWELL_VERSION));
+    InstallTranslation(app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Tintwell - a colour picker for web and desktop developers.\n"
-                       "Shows one colour as decimal, #RRGGBB and r,g,b; takes colours from the "
-                       "screen, palettes, a shade square, a hue strip and eleven memory slots."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "Tintwell", "Tintwell - a colour picker for web and desktop developers.\n"
+                    "Shows one colour as decimal, #RRGGBB and r,g,b; takes colours from the "
+                    "screen, palettes, a shade square, a hue strip and eleven memory slots."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
@@ -50,7 +53,8 @@ std::optional<int> HandleCommandLine(int argc, char* argv[])
 
     QTextStream err(stderr);
     if (!parser.parse(QCoreApplication::arguments())) {
-        err << "tintwell: " << parser.errorText() << "\nTry 'tintwell --help'.\n";
+        err << "tintwell: " << parser.errorText() << "\n"
+            << QCoreApplication::translate("Tintwell", "Try 'tintwell --help'.") << "\n";
         return 2;
     }
     if (parser.isSet(help)) {
@@ -62,8 +66,11 @@ std::optional<int> HandleCommandLine(int argc, char* argv[])
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        err << "tintwell: unexpected argument '" << parser.positionalArguments().constFirst()
-            << "'; Tintwell takes no files or colours on the command line.\nTry 'tintwell --help'.\n";
+        err << "tintwell: "
+            << QCoreApplication::translate("Tintwell", "unexpected argument '%1'; Tintwell takes no files or "
+                                                       "colours on the command line.")
+                   .arg(parser.positionalArguments().constFirst())
+            << "\n" << QCoreApplication::translate("Tintwell", "Try 'tintwell --help'.") << "\n";
         return 2;
     }
     return std::nullopt;

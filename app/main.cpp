@@ -2,6 +2,7 @@
 #include "app/displaycheck.h"
 #include "app/startuptrace.h"
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/translation.h"
 
 #include <QApplication>
 
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     auto guard = std::make_unique<tintwell::PlatformStartGuard>();
     QApplication app(argc, argv);
     guard.reset();
+    tintwell::InstallTranslation(app);
     QApplication::setApplicationName(QStringLiteral("Tintwell"));
     QApplication::setOrganizationName(QStringLiteral("Tintwell"));
     QApplication::setApplicationVersion(QStringLiteral(TINTWELL_VERSION));

@@ -18,6 +18,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolTip>
 
 #include <utility>
 
@@ -147,6 +149,8 @@ frmColorPicker::frmColorPicker(QWidget* parent) : QWidget(parent, Qt::Window | Q
     buildControls();
     connectHandlers();
     connectScreenPicker();
+    connectCopyMenus();
+    describeControls();
     Form_Load();
 }
 
@@ -181,12 +185,11 @@ void frmColorPicker::buildControls()
     lbColor->setBackColor(kBlack);
     lbColor->setCursor(crosshair);
 
-    const std::array<const char*, 4> swatchTips{"Current color", "Invert color", "White", "Black"};
     for (int i = 0; i < 4; ++i) {
         pcSmall[i] = new PictureSurface(lbColor);
         pcSmall[i]->resize(TwipsToPixels(120), TwipsToPixels(120));
         pcSmall[i]->setReportsBorderPresses(true); // a swatch is too small to miss by its border
-        pcSmall[i]->setToolTip(QString::fromLatin1(swatchTips[i]));
+        pcSmall[i]->setToolTip(texts::SwatchTip(i));
     }
     pcSmall[0]->setBackColor(systemWindowColourValue());
     pcSmall[1]->setBackColor(systemWindowColourValue());
@@ -443,6 +446,11 @@ void frmColorPicker::showNotice(QWidget* near, const QString& text)
 
 bool frmColorPicker::eventFilter(QObject* watched, QEvent* event)
 {
+    // The contrast figures are worked out when the tooltip is asked for, not on every refresh.
+    if (watched == lbColor && event->type() == QEvent::ToolTip) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), contrastTip(), lbColor);
+        return true;
+    }
     for (int i = 0; i < kTextBoxCount; ++i) {
         if (watched != txCol[i])
             continue;

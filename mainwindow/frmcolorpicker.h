@@ -25,6 +25,7 @@
 class QButtonGroup;
 class QComboBox;
 class QFileSystemWatcher;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,6 +37,7 @@ namespace tintwell {
 
 class ColorLabel;
 class NoticeBar;
+class CopyConfirmation;
 class OrvikForm;
 class PictureSurface;
 class ScreenPicker;
@@ -78,6 +80,17 @@ public:
     void lbCol_Click(int index);
     void opModify_Click(int index);
     void btDialog_Click();
+
+    // Copying in further forms, and what a copy shows.
+    /// Opens the "Copy as" menu for the shown colour at a global position, beside near; the
+    /// menu is non-modal and deletes itself when closed.
+    QMenu* showCopyMenu(QWidget* near, const QPoint& globalPos);
+    /// Puts text on the clipboard; confirms it beside near, or tells near that it failed.
+    bool copyText(QWidget* near, const QString& text);
+    /// The short confirmation after a copy.
+    CopyConfirmation* copyConfirmation() const { return m_copyConfirmation; }
+    /// The large field's tooltip: the shown colour's contrast against white and black.
+    QString contrastTip() const;
 
     // The palette panel and the hue strip.
     void opPal_Click(int index);
@@ -179,6 +192,10 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
+    void describeControls();
+    void connectCopyMenus();
+    /// Tells screen readers the colour a field, swatch or slot now shows ("#FF8000").
+    static void describeColour(QWidget* widget, ColorValue colour);
     void Form_Load();
     void Form_Resize();
     void Form_Unload();
@@ -202,6 +219,7 @@ private:
     QFileSystemWatcher* m_storeWatcher = nullptr;
     /// The slots as this instance last read or wrote them in the store.
     std::array<ColorValue, kSlotCount> m_slotsInStore{};
+    CopyConfirmation* m_copyConfirmation = nullptr;
     QButtonGroup* m_depthGroup = nullptr;
     QButtonGroup* m_viewGroup = nullptr;
 };

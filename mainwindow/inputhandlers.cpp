@@ -32,6 +32,9 @@ void frmColorPicker::pcSmall_MouseDown(int index, const MouseArgs& args)
 
 void frmColorPicker::lbColor_MouseDown(const MouseArgs& args)
 {
+    // The right button opens the "Copy as" menu of the shown colour instead (copying.cpp).
+    if (args.button == kRightButton)
+        return;
     CurrentColor = lbColor->Point(args.x, args.y);
     ShowColors(CurrentColor);
 }
@@ -39,8 +42,7 @@ void frmColorPicker::lbColor_MouseDown(const MouseArgs& args)
 void frmColorPicker::btCopy_Click(int index)
 {
     // A clipboard that cannot be written is told beside the button; nothing else changes.
-    if (!writeClipboard(txCol[index]->text()))
-        showNotice(btCopy[index], texts::ClipboardFailed());
+    copyText(btCopy[index], txCol[index]->text());
 }
 
 void frmColorPicker::lbCol_Click(int index)

@@ -99,6 +99,7 @@ void frmColorPicker::GetSlots()
         lbSlot[i]->setCaption(QStringLiteral(" "));
         lbSlot[i]->setToolTip(texts::SlotTip());
         lbSlot[i]->setBackColor(m_slotsInStore[i]);
+        describeColour(lbSlot[i], lbSlot[i]->BackColor());
     }
     // The slots then show white, and the person is told why.
     if (!stored)
@@ -145,8 +146,10 @@ void frmColorPicker::mergeStoredSlots(const std::array<ColorValue, kSlotCount>& 
     // Only what changed in the store since this instance last read or wrote it is taken, so a
     // slot shown here that could not be stored keeps its colour.
     for (int i = 0; i < kSlotCount; ++i) {
-        if (stored[i] != m_slotsInStore[i])
+        if (stored[i] != m_slotsInStore[i]) {
             lbSlot[i]->setBackColor(stored[i]);
+            describeColour(lbSlot[i], stored[i]);
+        }
     }
     m_slotsInStore = stored;
 }
@@ -173,6 +176,7 @@ bool frmColorPicker::StoreSlot(int index, ColorValue colour)
             mergeStoredSlots(*stored);
     }
     lbSlot[index]->setBackColor(colour);
+    describeColour(lbSlot[index], colour);
     if (!locked)
         return false;
     std::array<ColorValue, kSlotCount> slots{};

@@ -59,6 +59,10 @@ void frmColorPicker::ShowColors(ColorValue colour)
     if (colour < 0)
         return;
     const ColorValue shown = modColor::QuantizeColor(colour);
+    // Screen readers hear each colour shown; told only when it changes, as this runs on every
+    // pointer move of a pick or a drag.
+    if (lbColor->BackColor() != shown)
+        describeColour(lbColor, shown);
     lbColor->setBackColor(shown);
     setTextIfChanged(txCol[0], latin1(modColor::DecimalText(shown)));
 
@@ -78,8 +82,15 @@ void frmColorPicker::ShowColors(ColorValue colour)
     // one (pasted text) is no colour: both swatches keep what they show, so a click on them never
     // takes a colour nobody chose.
     if (CurrentColor >= 0) {
+        if (pcSmall[0]->BackColor() != (CurrentColor & kWhite))
+            describeColour(pcSmall[0], CurrentColor);
         pcSmall[0]->setBackColor(CurrentColor & kWhite);
-        runStep([&] { pcSmall[1]->setBackColor(modColor::InvertColor(CurrentColor)); });
+        runStep([&] {
+            const ColorValue inverse = modColor::InvertColor(CurrentColor);
+            if (pcSmall[1]->BackColor() != inverse)
+                describeColour(pcSmall[1], inverse);
+            pcSmall[1]->setBackColor(inverse);
+        });
     }
 
     const int count = static_cast<int>(m_webData.size());

@@ -2,22 +2,30 @@
 
 // The window's own texts. Captions are the ones the person sees; the information box and the
 // caption name Tintwell and its makers.
+//
+// Every text goes through Qt's translation in the context "Tintwell": the source texts are the
+// program's own (Chinese captions, some English tips), and translations/tintwell_<language>.ts
+// gives each language's (README, "Translations"). A text added here is written the same way,
+// QCoreApplication::translate("Tintwell", "..."), with a string literal that lupdate can read.
 
 #include "screenpick/screenapi.h"
 
+#include "colormodel/cssforms.h"
+
+#include <QCoreApplication>
 #include <QString>
 
 namespace tintwell::texts {
 
-inline QString ColourLabel() { return QStringLiteral(u"颜色:"); }
+inline QString ColourLabel() { return QCoreApplication::translate("Tintwell", "颜色:"); }
 
 /// "长度:", "进制:", "原色:" for the decimal, hex and channel boxes.
 inline QString FormCaption(int index)
 {
     switch (index) {
-    case 0: return QStringLiteral(u"长度:");
-    case 1: return QStringLiteral(u"进制:");
-    default: return QStringLiteral(u"原色:");
+    case 0: return QCoreApplication::translate("Tintwell", "长度:");
+    case 1: return QCoreApplication::translate("Tintwell", "进制:");
+    default: return QCoreApplication::translate("Tintwell", "原色:");
     }
 }
 
@@ -25,9 +33,9 @@ inline QString FormCaption(int index)
 inline QString DepthCaption(int index)
 {
     switch (index) {
-    case 0: return QStringLiteral(u"24-进制颜色");
-    case 1: return QStringLiteral(u"16-进制颜色");
-    default: return QStringLiteral(u"网页颜色");
+    case 0: return QCoreApplication::translate("Tintwell", "24-进制颜色");
+    case 1: return QCoreApplication::translate("Tintwell", "16-进制颜色");
+    default: return QCoreApplication::translate("Tintwell", "网页颜色", "depth: web-safe steps of 51");
     }
 }
 
@@ -35,55 +43,152 @@ inline QString DepthCaption(int index)
 inline QString ViewCaption(int index)
 {
     switch (index) {
-    case 0: return QStringLiteral(u"黑白颜色");
-    case 1: return QStringLiteral(u"标准颜色");
-    default: return QStringLiteral(u"网页颜色");
+    case 0: return QCoreApplication::translate("Tintwell", "黑白颜色");
+    case 1: return QCoreApplication::translate("Tintwell", "标准颜色");
+    default: return QCoreApplication::translate("Tintwell", "网页颜色", "palette view: the named web colours");
     }
 }
 
-inline QString PickCaption() { return QStringLiteral(u"抓色  "); }
-inline QString DialogCaption() { return QStringLiteral(u"浏览  "); }
-inline QString ExitCaption() { return QStringLiteral(u"取消  "); }
+inline QString PickCaption() { return QCoreApplication::translate("Tintwell", "抓色  "); }
+inline QString DialogCaption() { return QCoreApplication::translate("Tintwell", "浏览  "); }
+inline QString ExitCaption() { return QCoreApplication::translate("Tintwell", "取消  "); }
 inline QString ButtonFontFamily() { return QStringLiteral(u"宋体"); }
 
-inline QString SlotTip() { return QStringLiteral("Right-click to remember, left-click to retrieve"); }
-inline QString HueStripTip() { return QStringLiteral(u"Shift + 单击鼠标可获取混合色彩"); }
+inline QString PickTip() { return QCoreApplication::translate("Tintwell", "从屏幕上取一个颜色"); }
+inline QString DialogTip() { return QCoreApplication::translate("Tintwell", "在颜色对话框中选择颜色"); }
+inline QString ExitTip() { return QCoreApplication::translate("Tintwell", "退出 Tintwell"); }
+
+/// The tooltips of the small swatches over the large field: current, inverse, white, black.
+inline QString SwatchTip(int index)
+{
+    switch (index) {
+    case 0: return QCoreApplication::translate("Tintwell", "Current color");
+    case 1: return QCoreApplication::translate("Tintwell", "Invert color");
+    case 2: return QCoreApplication::translate("Tintwell", "White");
+    default: return QCoreApplication::translate("Tintwell", "Black");
+    }
+}
+
+inline QString SlotTip() { return QCoreApplication::translate("Tintwell", "Right-click to remember, left-click to retrieve"); }
+inline QString HueStripTip() { return QCoreApplication::translate("Tintwell", "Shift + 单击鼠标可获取混合色彩"); }
+
+/// The tooltips of the copy buttons 1, 2, 3: what each one copies.
+inline QString CopyTip(int index)
+{
+    switch (index) {
+    case 0: return QCoreApplication::translate("Tintwell", "复制十进制值");
+    case 1: return QCoreApplication::translate("Tintwell", "复制 #RRGGBB 形式");
+    default: return QCoreApplication::translate("Tintwell", "复制 r,g,b 形式");
+    }
+}
+inline QString CaptionCopyTip() { return QCoreApplication::translate("Tintwell", "单击复制；右键单击可复制为其他形式"); }
+inline QString MoreFormsHint() { return QCoreApplication::translate("Tintwell", "右键单击可复制为其他形式"); }
+
+/// The confirmation shown after a copy; %1 is the text copied.
+inline QString Copied(const QString& what) { return QCoreApplication::translate("Tintwell", "已复制 %1").arg(what); }
+/// The heading of the context menu with the further forms.
+inline QString CopyAs() { return QCoreApplication::translate("Tintwell", "复制为"); }
+
+/// The large field's tooltip: the shown colour's WCAG 2 contrast against white and black.
+inline QString ContrastTip(double againstWhite, ContrastLevel white, double againstBlack, ContrastLevel black)
+{
+    const auto level = [](ContrastLevel passed) {
+        switch (passed) {
+        case ContrastLevel::AAA: return QCoreApplication::translate("Tintwell", "AAA");
+        case ContrastLevel::AA: return QCoreApplication::translate("Tintwell", "AA");
+        case ContrastLevel::AALargeText: return QCoreApplication::translate("Tintwell", "仅大字 AA");
+        case ContrastLevel::None: return QCoreApplication::translate("Tintwell", "不合格");
+        }
+        return QString();
+    };
+    return QCoreApplication::translate("Tintwell", "对比度 (WCAG 2)\n与白色: %1:1  %2\n与黑色: %3:1  %4")
+        .arg(QString::number(againstWhite, 'f', 2), level(white), QString::number(againstBlack, 'f', 2),
+             level(black));
+}
+
+// Names and descriptions for screen readers.
+inline QString ShownColourName() { return QCoreApplication::translate("Tintwell", "显示的颜色"); }
+/// The names of the small swatches: current, inverse, white, black.
+inline QString SwatchName(int index)
+{
+    switch (index) {
+    case 0: return QCoreApplication::translate("Tintwell", "当前颜色");
+    case 1: return QCoreApplication::translate("Tintwell", "反色");
+    case 2: return QCoreApplication::translate("Tintwell", "白色");
+    default: return QCoreApplication::translate("Tintwell", "黑色");
+    }
+}
+/// "记忆颜色 1" to "记忆颜色 11".
+inline QString SlotName(int number) { return QCoreApplication::translate("Tintwell", "记忆颜色 %1").arg(number); }
+inline QString FormName(int index)
+{
+    switch (index) {
+    case 0: return QCoreApplication::translate("Tintwell", "十进制值");
+    case 1: return QCoreApplication::translate("Tintwell", "十六进制值");
+    default: return QCoreApplication::translate("Tintwell", "红,绿,蓝值");
+    }
+}
+/// The channel scroll bars and the labels beside them: red, green, blue.
+inline QString ChannelName(int index)
+{
+    switch (index) {
+    case 0: return QCoreApplication::translate("Tintwell", "红");
+    case 1: return QCoreApplication::translate("Tintwell", "绿");
+    default: return QCoreApplication::translate("Tintwell", "蓝");
+    }
+}
+inline QString ChannelSwatchName(int index)
+{
+    switch (index) {
+    case 0: return QCoreApplication::translate("Tintwell", "红色分量");
+    case 1: return QCoreApplication::translate("Tintwell", "绿色分量");
+    default: return QCoreApplication::translate("Tintwell", "蓝色分量");
+    }
+}
+inline QString FormsGroupName() { return QCoreApplication::translate("Tintwell", "颜色值"); }
+inline QString ChannelsGroupName() { return QCoreApplication::translate("Tintwell", "颜色分量与精度"); }
+inline QString PaletteName() { return QCoreApplication::translate("Tintwell", "调色板"); }
+inline QString HueStripName() { return QCoreApplication::translate("Tintwell", "色相条"); }
+inline QString CloseName() { return QCoreApplication::translate("Tintwell", "关闭"); }
+inline QString TitleBarName() { return QCoreApplication::translate("Tintwell", "标题栏"); }
 
 inline QString WindowCaption()
 {
-    return QStringLiteral("Tintwell  (Tintwell Notes https://tintwell.example.org)");
+    return QCoreApplication::translate("Tintwell", "Tintwell  (Tintwell Notes https://tintwell.example.org)");
 }
 
-inline QString InformationTitle() { return QStringLiteral("Tintwell"); }
+inline QString InformationTitle() { return QCoreApplication::translate("Tintwell", "Tintwell"); }
 
 inline QString InformationText()
 {
-    return QStringLiteral("Tintwell " TINTWELL_VERSION "\n"
-                          "Tintwell Notes, 2026\n"
-                          "Written by the Tintwell developers\n"
-                          "https://tintwell.example.org");
+    return QCoreApplication::translate("Tintwell",
+                                       "Tintwell %1\n"
+                                       "Tintwell Notes, 2026\n"
+                                       "Written by the Tintwell developers\n"
+                                       "https://tintwell.example.org")
+        .arg(QStringLiteral(TINTWELL_VERSION));
 }
 
 // Notices for what could not be done; the program goes on. A Chinese sentence with its English
 // form in parentheses, as the capture failures are told.
 inline QString ClipboardFailed()
 {
-    return QStringLiteral(u"无法复制：剪贴板不可用 (The colour was not copied: the clipboard is not available.)");
+    return QCoreApplication::translate("Tintwell", "无法复制：剪贴板不可用 (The colour was not copied: the clipboard is not available.)");
 }
 inline QString SlotsNotSaved()
 {
-    return QStringLiteral(u"记忆颜色未能保存：无法写入设置文件 (The memory slot was not stored: the settings "
-                          u"file could not be written.)");
+    return QCoreApplication::translate("Tintwell", "记忆颜色未能保存：无法写入设置文件 (The memory slot was not stored: the settings "
+                          "file could not be written.)");
 }
 inline QString SlotsUnreadable()
 {
-    return QStringLiteral(u"无法读取记忆颜色：设置文件不可读 (The stored memory slots could not be read, so they "
-                          u"show white.)");
+    return QCoreApplication::translate("Tintwell", "无法读取记忆颜色：设置文件不可读 (The stored memory slots could not be read, so they "
+                          "show white.)");
 }
 inline QString ShadeSquareFailed()
 {
-    return QStringLiteral(u"无法生成黑白颜色：临时文件失败 (The shade square was not drawn: its temporary file "
-                          u"failed.)");
+    return QCoreApplication::translate("Tintwell", "无法生成黑白颜色：临时文件失败 (The shade square was not drawn: its temporary file "
+                          "failed.)");
 }
 
 /// Why a screen pick could not start. Empty for a capture that did not fail.
@@ -96,21 +201,21 @@ inline QString CaptureFailed(ScreenAPI::CaptureFailure failure)
         return {};
     case CaptureFailure::NoScreen:
     case CaptureFailure::ScreenUnreadable:
-        return QStringLiteral(u"无法截取屏幕 (The screen could not be read, so there is nothing to pick "
-                              u"from.)");
+        return QCoreApplication::translate("Tintwell", "无法截取屏幕 (The screen could not be read, so there is nothing to pick "
+                              "from.)");
     case CaptureFailure::PortalMissing:
-        return QStringLiteral(u"无法截取屏幕：桌面门户不可用 (The desktop portal is not available, so the "
-                              u"screen cannot be captured. It needs xdg-desktop-portal and a backend for "
-                              u"this desktop.)");
+        return QCoreApplication::translate("Tintwell", "无法截取屏幕：桌面门户不可用 (The desktop portal is not available, so the "
+                              "screen cannot be captured. It needs xdg-desktop-portal and a backend for "
+                              "this desktop.)");
     case CaptureFailure::PortalRefused:
-        return QStringLiteral(u"无法截取屏幕：桌面门户拒绝了截图 (The desktop portal refused to capture the "
-                              u"screen.)");
+        return QCoreApplication::translate("Tintwell", "无法截取屏幕：桌面门户拒绝了截图 (The desktop portal refused to capture the "
+                              "screen.)");
     case CaptureFailure::TimedOut:
-        return QStringLiteral(u"无法截取屏幕：桌面门户没有及时应答 (The desktop portal did not answer in "
-                              u"time, so the screen was not captured.)");
+        return QCoreApplication::translate("Tintwell", "无法截取屏幕：桌面门户没有及时应答 (The desktop portal did not answer in "
+                              "time, so the screen was not captured.)");
     case CaptureFailure::Unreadable:
-        return QStringLiteral(u"无法截取屏幕：无法读取桌面门户的截图 (The picture from the desktop portal "
-                              u"could not be read.)");
+        return QCoreApplication::translate("Tintwell", "无法截取屏幕：无法读取桌面门户的截图 (The picture from the desktop portal "
+                              "could not be read.)");
     }
     return {};
 }

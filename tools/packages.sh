@@ -5,6 +5,7 @@
 TINTWELL_RUN_PACKAGES=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-l10n-tools qt6-tools-dev  # lupdate and lrelease, and CMake's qt_add_translations
   libxcb-shm0-dev  # reading the X screen through shared memory
   fonts-wqy-microhei fonts-liberation
   xvfb xauth x11-utils imagemagick
@@ -16,6 +17,7 @@ TINTWELL_TEST_PACKAGES=(
   "${TINTWELL_RUN_PACKAGES[@]}"
   xdotool x11-xserver-utils libbenchmark-dev desktop-file-utils appstream python3
   openbox  # the window manager the tests that depend on stacking and focus run under
+  at-spi2-core python3-pyatspi  # the accessibility bus and a screen reader's view of it
 )
 
 tintwell_install_packages() {

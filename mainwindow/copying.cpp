@@ -1,0 +1,74 @@
+// Copying: the confirmation of every copy, the "Copy as" menu of the copy buttons, the caption
+// labels and the large field, and the field's contrast tooltip.
+
+#include "mainwindow/frmcolorpicker.h"
+
+#include "colormodel/cssforms.h"
+#include "mainwindow/copyconfirmation.h"
+#include "mainwindow/texts.h"
+#include "surface/colorlabel.h"
+#include "surface/picturesurface.h"
+
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolTip>
+
+namespace tintwell {
+
+void frmColorPicker::connectCopyMenus()
+{
+    m_copyConfirmation = new CopyConfirmation(this);
+    const auto offerMenu = [this](QWidget* widget) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, this,
+                [this, widget](const QPoint& pos) { showCopyMenu(widget, widget->mapToGlobal(pos)); });
+    };
+    for (int i = 0; i < kTextBoxCount; ++i) {
+        offerMenu(btCopy[i]);
+        offerMenu(lbCol[i]);
+    }
+    offerMenu(lbColor);
+    // A right press on a swatch takes its colour; it opens no menu of the field beneath.
+    for (PictureSurface* swatch : pcSmall)
+        swatch->setContextMenuPolicy(Qt::PreventContextMenu);
+    lbColor->installEventFilter(this);
+}
+
+QMenu* frmColorPicker::showCopyMenu(QWidget* near, const QPoint& globalPos)
+{
+    const ColorValue shown = lbColor->BackColor();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("copyAsMenu"));
+    menu->addSection(texts::CopyAs());
+    for (const CopyForm form : kCopyForms) {
+        const QString text = QString::fromStdString(CopyFormText(shown, form));
+        QAction* action = menu->addAction(text);
+        connect(action, &QAction::triggered, this, [this, near, text] { copyText(near, text); });
+    }
+    menu->popup(globalPos);
+    return menu;
+}
+
+bool frmColorPicker::copyText(QWidget* near, const QString& text)
+{
+    if (!writeClipboard(text)) {
+        m_copyConfirmation->hide();
+        showNotice(near, texts::ClipboardFailed());
+        return false;
+    }
+    m_copyConfirmation->confirm(near, texts::Copied(text));
+    return true;
+}
+
+QString frmColorPicker::contrastTip() const
+{
+    const ColorValue shown = lbColor->BackColor();
+    const double white = ContrastRatio(shown, kWhite);
+    const double black = ContrastRatio(shown, kBlack);
+    return texts::ContrastTip(ContrastRatioShown(white), ContrastLevelOf(white), ContrastRatioShown(black),
+                              ContrastLevelOf(black));
+}
+
+} // namespace tintwell

@@ -1,0 +1,231 @@
+// What a copy shows, the "Copy as" menu of the copy buttons, caption labels and large field, and
+// the large field's contrast tooltip, through the real widgets.
+
+#include "windowprobe.h"
+
+#include "colormodel/cssforms.h"
+#include "mainwindow/copyconfirmation.h"
+#include "mainwindow/texts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolTip>
+
+using namespace tintwell;
+using namespace tintwell::probe;
+
+namespace {
+
+// The context menu as the window system asks for it: a right press, then the menu request.
+QMenu* openMenuOn(QWidget* widget, QPoint at)
+{
+    QTest::mousePress(widget, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QCoreApplication::sendEvent(widget, &request);
+    QTest::mouseRelease(widget, Qt::RightButton, {}, at);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QStringList formsOf(ColorValue colour)
+{
+    QStringList forms;
+    for (const CopyForm form : kCopyForms)
+        forms << QString::fromStdString(CopyFormText(colour, form));
+    return forms;
+}
+
+QStringList copyEntries(const QMenu& menu)
+{
+    QStringList entries;
+    for (const QAction* action : menu.actions())
+        if (!action->isSeparator())
+            entries << action->text();
+    return entries;
+}
+
+void closeMenus()
+{
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+} // namespace
+
+class TestCopying : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { closeMenus(); }
+
+    void copy_confirmsWhatWasCopiedBesideTheButtonAndGoesAfterTwoSeconds()
+    {
+        frmColorPicker window;
+        commit(window, rgb(0xE3, 0x4C, 0x26));
+        CopyConfirmation* confirmation = window.copyConfirmation();
+        QVERIFY(!confirmation->isVisible());
+        QTest::mouseClick(window.btCopy[1], Qt::LeftButton);
+        QVERIFY(confirmation->isVisible());
+        QVERIFY(confirmation->text().contains(u"#E34C26"_s));
+        QCOMPARE(confirmation->text(), texts::Copied(u"#E34C26"_s));
+        // Just below the button, within the window.
+        const QRect button(window.btCopy[1]->mapTo(&window, QPoint(0, 0)), window.btCopy[1]->size());
+        QVERIFY(confirmation->geometry().top() >= button.bottom());
+        QVERIFY(confirmation->geometry().top() <= button.bottom() + 4);
+        QVERIFY(window.rect().contains(confirmation->geometry()));
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!confirmation->hasFocus());
+        QTest::qWait(1000);
+        QVERIFY(confirmation->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!confirmation->isVisible(), 3000);
+    }
+
+    void confirmation_goesAtTheNextAction_data()
+    {
+        QTest::addColumn<bool>("key");
+        QTest::newRow("mouse press") << false;
+        QTest::newRow("key press") << true;
+    }
+    void confirmation_goesAtTheNextAction()
+    {
+        QFETCH(bool, key);
+        frmColorPicker window;
+        QTest::mouseClick(window.lbCol[2], Qt::LeftButton);
+        QVERIFY(window.copyConfirmation()->isVisible());
+        QCOMPARE(window.copyConfirmation()->text(), texts::Copied(u"255,255,255"_s));
+        if (key)
+            QTest::keyClick(window.txCol[0], Qt::Key_Left);
+        else
+            QTest::mousePress(window.pcMain, Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(!window.copyConfirmation()->isVisible());
+        QTest::mouseRelease(window.pcMain, Qt::LeftButton, {}, QPoint(30, 30));
+    }
+
+    void failedCopy_showsTheNoticeAndNoConfirmation()
+    {
+        frmColorPicker window;
+        QTest::mouseClick(window.btCopy[0], Qt::LeftButton);
+        QVERIFY(window.copyConfirmation()->isVisible());
+        window.writeClipboard = [](const QString&) { return false; };
+        window.btCopy[1]->click();
+        QVERIFY(!window.copyConfirmation()->isVisible());
+        QCOMPARE(QToolTip::text(), texts::ClipboardFailed());
+    }
+
+    void copyButtons_tellWhatTheyCopy()
+    {
+        frmColorPicker window;
+        for (int i = 0; i < kTextBoxCount; ++i) {
+            QCOMPARE(window.btCopy[i]->toolTip(), texts::CopyTip(i));
+            QCOMPARE(window.btCopy[i]->accessibleName(), texts::CopyTip(i));
+        }
+        QCOMPARE(QSet<QString>({texts::CopyTip(0), texts::CopyTip(1), texts::CopyTip(2)}).size(), 3);
+    }
+
+    void copyAsMenu_offersTheFormsOfTheShownColour_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("copy button 1") << u"btCopy0"_s;
+        QTest::newRow("copy button 3") << u"btCopy2"_s;
+        QTest::newRow("caption label 2") << u"lbCol1"_s;
+        QTest::newRow("large field") << u"lbColor"_s;
+    }
+    void copyAsMenu_offersTheFormsOfTheShownColour()
+    {
+        QFETCH(QString, control);
+        frmColorPicker window;
+        const std::map<QString, QWidget*> controls{{u"btCopy0"_s, window.btCopy[0]},
+                                                   {u"btCopy2"_s, window.btCopy[2]},
+                                                   {u"lbCol1"_s, window.lbCol[1]},
+                                                   {u"lbColor"_s, window.lbColor}};
+        QWidget* widget = controls.at(control);
+        const ColorValue colour = rgb(0x35, 0x72, 0xA5);
+        commit(window, colour);
+        QGuiApplication::clipboard()->setText(u"before"_s);
+        QMenu* menu = openMenuOn(widget, QPoint(8, 8));
+        QVERIFY(menu);
+        QCOMPARE(copyEntries(*menu), formsOf(colour));
+        QCOMPARE(copyEntries(*menu).at(1), u"rgb(53, 114, 165)"_s);
+        QCOMPARE(menu->actions().constFirst()->text(), texts::CopyAs());
+        // Opening the menu copies nothing and takes no colour.
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+        QCOMPARE(window.CurrentColor, colour);
+        menu->actions().at(3)->trigger(); // hsl
+        QCOMPARE(QGuiApplication::clipboard()->text(), formsOf(colour).at(2));
+        QCOMPARE(window.copyConfirmation()->text(), texts::Copied(formsOf(colour).at(2)));
+    }
+
+    void copyAsMenu_followsTheQuantisedShownColour()
+    {
+        frmColorPicker window;
+        const DepthScope web(51);
+        commit(window, rgb(210, 0, 0)); // shown as 204
+        QMenu* menu = openMenuOn(window.btCopy[1], QPoint(4, 4));
+        QVERIFY(menu);
+        QCOMPARE(copyEntries(*menu).constFirst(), u"#cc0000"_s);
+    }
+
+    void rightPressOnTheField_keepsTheBlendBarLeftAndMiddleTakeTheColour()
+    {
+        frmColorPicker window;
+        commit(window, kWhite);
+        window.ShowGradient(kWhite, kBlack);
+        QVERIFY(showsBlend(window, kWhite, kBlack));
+        QVERIFY(openMenuOn(window.lbColor, at(*window.lbColor, 100, 3)));
+        closeMenus();
+        QVERIFY(showsBlend(window, kWhite, kBlack));
+        QCOMPARE(window.CurrentColor, kBlack);
+        QTest::mouseClick(window.lbColor, Qt::MiddleButton, {}, at(*window.lbColor, 100, 3));
+        QCOMPARE(window.CurrentColor, BlendColumnColor(100, kWhite, kBlack));
+    }
+
+    void rightPressOnASwatch_takesItsColourAndOpensNoMenu()
+    {
+        frmColorPicker window;
+        commit(window, rgb(1, 2, 3));
+        QMenu* menu = openMenuOn(window.pcSmall[3], QPoint(3, 3));
+        QVERIFY(!menu);
+        QCOMPARE(window.CurrentColor, kBlack);
+    }
+
+    void rightClickOnACaption_copiesNothingLeftClickCopies()
+    {
+        frmColorPicker window;
+        QGuiApplication::clipboard()->setText(u"before"_s);
+        QTest::mouseClick(window.lbCol[0], Qt::RightButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+        QTest::mouseClick(window.lbCol[0], Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"16777215"_s);
+    }
+
+    void fieldTooltip_givesTheContrastAgainstWhiteAndBlack_data()
+    {
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<QString>("tip");
+        // Published WCAG figures: #777777 just misses AA on white, #767676 just passes it.
+        QTest::newRow("#777777") << rgb(0x77, 0x77, 0x77)
+                                 << texts::ContrastTip(4.47, ContrastLevel::AALargeText, 4.68, ContrastLevel::AA);
+        QTest::newRow("#767676") << rgb(0x76, 0x76, 0x76)
+                                 << texts::ContrastTip(4.54, ContrastLevel::AA, 4.62, ContrastLevel::AA);
+        QTest::newRow("white") << kWhite << texts::ContrastTip(1.0, ContrastLevel::None, 21.0, ContrastLevel::AAA);
+    }
+    void fieldTooltip_givesTheContrastAgainstWhiteAndBlack()
+    {
+        QFETCH(int, colour);
+        QFETCH(QString, tip);
+        frmColorPicker window;
+        commit(window, colour);
+        const QPoint where = at(*window.lbColor, 20, 20);
+        QHelpEvent request(QEvent::ToolTip, where, window.lbColor->mapToGlobal(where));
+        QCoreApplication::sendEvent(window.lbColor, &request);
+        QCOMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
+    }
+};
+
+QTEST_MAIN(TestCopying)
+#include "test_copying.moc"
