@@ -243,13 +243,23 @@ public:
     bool start()
     {
         m_tool.start(QStringLiteral(TINTWELL_VIRTUAL_POINTER), {});
-        return m_tool.waitForStarted(10'000) && move(layoutRect().bottomRight());
+        return m_tool.waitForStarted(10'000) && moveAway();
     }
 
     QString errors() { return QString::fromLocal8Bit(m_tool.readAllStandardError()); }
 
-    /// Moves the pointer to a point of the layout.
+    /// Moves the pointer to a point of the layout, arriving from the pixel beside it as a
+    /// person's pointer does: a jump onto a window would tell it only that the pointer entered
+    /// (the compositor sends no motion along with an entry).
     bool move(QPoint at)
+    {
+        const QRect layout = layoutRect();
+        const QPoint beside = at + QPoint(at.x() > layout.left() ? -1 : 1, 0);
+        return jump(beside) && jump(at);
+    }
+
+    /// Puts the pointer at a point of the layout in a single motion.
+    bool jump(QPoint at)
     {
         const QRect layout = layoutRect();
         const QPoint inLayout = at - layout.topLeft();
