@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need (Debian 12), builds Tintwell with its tests and benchmarks, and runs
 # every test: offscreen tests directly, tests labelled xvfb on a private X server, tests labelled wm
-# on a private X server with the openbox window manager.
+# on a private X server with the openbox window manager, and tests labelled wayland, each in a
+# private headless sway session of its own that the test starts (tests/with-sway.sh).
 set -uo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
@@ -20,9 +21,11 @@ xvfb-run -a -s "-screen 0 1920x1080x24" ctest -L xvfb --output-on-failure --time
 xvfb=$?
 xvfb-run -a -s "-screen 0 1920x1080x24" ../tests/with-openbox.sh ctest -L wm --output-on-failure --timeout 300
 wm=$?
+ctest -L '^wayland$' --output-on-failure --timeout 300
+wayland=$?
 
-if [ $offscreen -ne 0 ] || [ $xvfb -ne 0 ] || [ $wm -ne 0 ]; then
-  echo "Tests failed (offscreen: $offscreen, xvfb: $xvfb, window manager: $wm)" >&2
+if [ $offscreen -ne 0 ] || [ $xvfb -ne 0 ] || [ $wm -ne 0 ] || [ $wayland -ne 0 ]; then
+  echo "Tests failed (offscreen: $offscreen, xvfb: $xvfb, window manager: $wm, Wayland: $wayland)" >&2
   exit 1
 fi
 echo "All tests passed."

@@ -176,6 +176,7 @@ void frmColorPicker::buildControls()
     resize(TwipsToPixels(kDesignedWidth), TwipsToPixels(kDesignedHeight));
 
     OrvikForm1 = place(new OrvikForm(this), 0, 0, kSkinWidth, kSkinHeight);
+    OrvikForm1->SetRgn(this, kRegionCorner); // rounded from the first showing on
     QWidget* skin = OrvikForm1;
     const QCursor crosshair = CrosshairCursor();
 

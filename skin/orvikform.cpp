@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -124,10 +125,22 @@ QRegion OrvikForm::TargetRegion(double widthTwips, double heightTwips, int corne
     return RoundRectRegion(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips), corner);
 }
 
+bool ShapesByTransparency(const QString& platformName)
+{
+    return platformName.startsWith(u"wayland");
+}
+
 void OrvikForm::SetRgn(QWidget* target, int corner)
 {
     if (!target)
         return;
+    // A Wayland compositor takes a window's mask only as the part that takes the pointer, and
+    // shows the rest of its buffer as it is. There the window is translucent as well: nothing is
+    // painted outside the mask, so those pixels stay transparent and the desktop shows through
+    // them. A window takes the translucency only before it is first shown.
+    if (target->isWindow() && !target->testAttribute(Qt::WA_WState_Created) &&
+        ShapesByTransparency(QGuiApplication::platformName()))
+        target->setAttribute(Qt::WA_TranslucentBackground);
     target->setMask(TargetRegion(target->width() * double(kTwipsPerPixel),
                                  target->height() * double(kTwipsPerPixel), corner));
 }

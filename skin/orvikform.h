@@ -31,6 +31,10 @@ namespace tintwell {
 /// taken as that side. An empty region when width or height is 0 or less.
 QRegion RoundRectRegion(int width, int height, int corner);
 
+/// True when the window system shows a shaped window through its transparent pixels rather than
+/// through its mask (a platform whose name starts with "wayland"); false on X11.
+bool ShapesByTransparency(const QString& platformName);
+
 class OrvikForm : public PictureSurface
 {
     Q_OBJECT
@@ -49,7 +53,9 @@ public:
 
     /// Gives the target a rounded outline: TargetRegion of its width and height in twips becomes
     /// the target's mask, so nothing of it outside the region is drawn or takes the pointer. A
-    /// null target is ignored.
+    /// null target is ignored. Where the window system shapes by transparency (Wayland), a
+    /// target window not yet shown is made translucent too, so that what lies behind it shows
+    /// outside the region: call it once before the window is first shown.
     void SetRgn(QWidget* target, int corner);
     /// The region SetRgn gives a target of the size in twips: the size converted to pixels and
     /// taken to the nearest whole number, then RoundRectRegion with the corner in pixels.

@@ -18,6 +18,14 @@ TINTWELL_TEST_PACKAGES=(
   xdotool x11-xserver-utils libbenchmark-dev desktop-file-utils appstream python3
   openbox  # the window manager the tests that depend on stacking and focus run under
   at-spi2-core python3-pyatspi  # the accessibility bus and a screen reader's view of it
+  # The private headless Wayland session the tests labelled wayland run in (tests/with-sway.sh):
+  # the compositor with its background and bar, the desktop portal with the backends that give
+  # it Screenshot (wlr) and Access (gtk), pipewire that the wlr backend needs, the screen reader
+  # grim, a virtual keyboard, the clipboard tools, Qt's Wayland platform and the protocol
+  # scanner the virtual pointer is built with.
+  sway swaybg grim wtype wl-clipboard pipewire
+  xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  qt6-wayland libwayland-dev
 )
 
 tintwell_install_packages() {

@@ -1,0 +1,180 @@
+// Screen picks on a Wayland compositor (a private headless sway, one output, no bar, no title
+// bars) through the real desktop portal, driven by a virtual pointer as a person drives it: on an
+// empty workspace the overlay shows the portal's picture where the desktop was and the press
+// takes the pixel under the pointer; with the portal's backend gone the pick button stays
+// available and the person is told.
+
+#include "support/waylandsession.h"
+
+#include "mainwindow/frmcolorpicker.h"
+#include "screenpick/frmscreen.h"
+#include "screenpick/portalscreenshot.h"
+#include "screenpick/screenapi.h"
+#include "screenpick/snapshotsurface.h"
+#include "surface/picturesurface.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using namespace tintwell;
+using namespace tintwell::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb kMarkerColour = 0xFFC81E3C; // red 200, green 30, blue 60
+const QRect kMarkerPlace(100, 120, 40, 30);
+
+// A small window of one colour; its fixed size makes sway float it, where the test moves it.
+class Marker : public QWidget
+{
+public:
+    Marker() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+        setWindowTitle(u"tintwell-marker"_s);
+        setAutoFillBackground(true);
+        QPalette colour = palette();
+        colour.setColor(QPalette::Window, QColor::fromRgb(kMarkerColour));
+        setPalette(colour);
+        setFixedSize(kMarkerPlace.size());
+    }
+};
+
+struct Told
+{
+    ScreenAPI::CaptureFailure failure;
+    QString text;
+};
+
+} // namespace
+
+class PortalPickWaylandTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void emptyWorkspace_pickTakesThePixelUnderThePointer();
+    // Stops the portal's backend for good: the last test.
+    void refusedScreenshot_leavesThePickButtonAndTells();
+
+private:
+    // Clicks the pick button with the pointer, where the compositor shows it.
+    bool clickPickButton();
+
+    wayland::VirtualPointer m_pointer;
+    std::unique_ptr<frmColorPicker> m_window;
+    QRect m_windowRect;
+    std::vector<Told> m_told;
+};
+
+void PortalPickWaylandTest::initTestCase()
+{
+    const QString problem = wayland::sessionProblem();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(ScreenAPI::PortalCaptureWanted());
+    QVERIFY2(m_pointer.start(), qPrintable(m_pointer.errors()));
+}
+
+void PortalPickWaylandTest::init()
+{
+    m_told.clear();
+    ScreenAPI::setCaptureFailureNotifier([this](ScreenAPI::CaptureFailure failure, const QString& text) {
+        m_told.push_back({failure, text});
+    });
+    m_window = std::make_unique<frmColorPicker>();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    std::optional<QRect> shownAt;
+    QTRY_VERIFY((shownAt = wayland::windowRect(m_window->windowTitle())).has_value());
+    m_windowRect = *shownAt;
+    QVERIFY(!m_windowRect.intersects(kMarkerPlace));
+}
+
+void PortalPickWaylandTest::cleanup()
+{
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ScreenAPI::setCaptureFailureNotifier(nullptr);
+    QVERIFY(m_pointer.moveAway());
+}
+
+bool PortalPickWaylandTest::clickPickButton()
+{
+    QPushButton* button = m_window->btPick;
+    const QPoint centre = button->mapTo(m_window.get(), button->rect().center());
+    return m_pointer.clickAt(m_windowRect.topLeft() + centre);
+}
+
+void PortalPickWaylandTest::emptyWorkspace_pickTakesThePixelUnderThePointer()
+{
+    // The marker shows on the desktop at a known place.
+    Marker marker;
+    marker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&marker));
+    QVERIFY(wayland::swaymsg(u"[title=\"tintwell-marker\"] move absolute position %1 %2"_s.arg(kMarkerPlace.x())
+                                 .arg(kMarkerPlace.y())));
+    QTRY_COMPARE(wayland::windowRect(marker.windowTitle()), std::optional<QRect>(kMarkerPlace));
+    QTRY_COMPARE(wayland::screenPixel(kMarkerPlace.center()), kMarkerColour);
+    const QPoint desktopPoint = kMarkerPlace.bottomRight() + QPoint(30, 30);
+    QCOMPARE(wayland::screenPixel(desktopPoint), wayland::backgroundColour());
+
+    QVERIFY(clickPickButton());
+    QTRY_VERIFY(m_window->screenOverlay());
+    QVERIFY(!m_window->btPick->isEnabled());
+    QVERIFY(m_told.empty());
+    // The picture was taken with the marker on it; the marker goes, and the overlay shows it
+    // where it was.
+    marker.hide();
+    QTRY_VERIFY(!wayland::windowRect(marker.windowTitle()));
+    QTRY_COMPARE(wayland::screenPixel(kMarkerPlace.center()), kMarkerColour);
+
+    // The preview follows the pointer over the desktop's picture, pixel for pixel.
+    QVERIFY(m_pointer.move(desktopPoint));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(wayland::backgroundColour()));
+    QVERIFY(m_pointer.move(kMarkerPlace.topLeft()));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(kMarkerColour));
+    QVERIFY(m_pointer.move(kMarkerPlace.topLeft() - QPoint(1, 0)));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(wayland::backgroundColour()));
+
+    // The press takes the pixel under the pointer and ends the pick.
+    QVERIFY(m_pointer.clickAt(kMarkerPlace.bottomRight()));
+    QTRY_VERIFY(!m_window->screenOverlay());
+    QCOMPARE(m_window->CurrentColor, FromRgb(kMarkerColour));
+    QCOMPARE(m_window->lbColor->BackColor(), FromRgb(kMarkerColour));
+    QVERIFY(m_window->btPick->isEnabled());
+    QVERIFY(m_told.empty());
+}
+
+void PortalPickWaylandTest::refusedScreenshot_leavesThePickButtonAndTells()
+{
+    QVERIFY(wayland::stopService(u"xdg-desktop-portal-wlr"_s));
+    const ColorValue before = m_window->CurrentColor;
+
+    QVERIFY(clickPickButton());
+    QTRY_COMPARE(m_told.size(), std::size_t(1));
+    QCOMPARE(m_told.front().failure, ScreenAPI::CaptureFailure::PortalRefused);
+    QCOMPARE(m_told.front().text, ScreenAPI::CaptureFailureText(ScreenAPI::CaptureFailure::PortalRefused));
+    QVERIFY(!m_window->screenOverlay());
+    QVERIFY(m_window->btPick->isEnabled());
+    QCOMPARE(m_window->CurrentColor, before);
+
+    // The button still answers, and ends the same way (told again, as the notice was reset).
+    ScreenAPI::setCaptureFailureNotifier([this](ScreenAPI::CaptureFailure failure, const QString& text) {
+        m_told.push_back({failure, text});
+    });
+    QVERIFY(clickPickButton());
+    QTRY_COMPARE(m_told.size(), std::size_t(2));
+    QCOMPARE(m_told.back().failure, ScreenAPI::CaptureFailure::PortalRefused);
+    QVERIFY(!m_window->screenOverlay());
+    QVERIFY(m_window->btPick->isEnabled());
+}
+
+QTEST_MAIN(PortalPickWaylandTest)
+#include "test_portalpick_wayland.moc"

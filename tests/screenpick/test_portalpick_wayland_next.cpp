@@ -1,0 +1,225 @@
+// Screen picks on a Wayland compositor in the desktops people have: bars and title bars, another
+// tiled window, two outputs, scale 2, the keyboard, and a second pick. The overlay does not yet
+// cover each output as a full-screen window, so these cases fail today; they carry the label
+// wayland-next and stay out of test.sh's run until they pass (ctest -L wayland-next runs them).
+// The same program runs in several sessions (tests/screenpick/CMakeLists.txt): every case holds
+// whatever the session's outputs, scales, bar and title bars.
+
+#include "support/waylandsession.h"
+
+#include "mainwindow/frmcolorpicker.h"
+#include "screenpick/frmscreen.h"
+#include "screenpick/portalscreenshot.h"
+#include "screenpick/screenapi.h"
+#include "surface/picturesurface.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using namespace tintwell;
+using namespace tintwell::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One colour per output, none of them the desktop's or white.
+constexpr QRgb kMarkerColours[] = {0xFFC81E3C, 0xFF1EC83C, 0xFF3C1EC8, 0xFFC8B41E};
+// Where a marker lies on its output, from the output's top-left: below any bar, clear of the
+// main window, which sway shows in the middle of the first output.
+const QRect kMarkerPlace(100, 120, 40, 30);
+
+// A small window of one colour; its fixed size makes sway float it, where the test moves it.
+class Marker : public QWidget
+{
+public:
+    Marker(int number, QRgb colour) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+        setWindowTitle(u"tintwell-marker-%1"_s.arg(number));
+        setAutoFillBackground(true);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgb(colour));
+        setPalette(palette);
+        setFixedSize(kMarkerPlace.size());
+    }
+};
+
+} // namespace
+
+class PortalPickWaylandNextTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pick_takesThePixelUnderThePointerOnEveryOutput();
+    void pick_withAnotherTiledWindow_coversTheOutputAndTakesThePixel();
+    void escape_endsThePickAndKeepsTheColour();
+    void secondPick_keepsTheTakenColourUntilThePointerReachesTheOverlay();
+
+private:
+    bool clickPickButton();
+    // Shows a marker on every output at kMarkerPlace; false when one does not show.
+    bool placeMarkers();
+    // Starts a pick and hides the markers, whose picture the overlay then shows; false when the
+    // pick did not start.
+    bool startPickOverMarkers();
+    // The middle of output i's marker, in the layout.
+    QPoint markerCentre(int output) const;
+
+    wayland::VirtualPointer m_pointer;
+    std::unique_ptr<frmColorPicker> m_window;
+    QRect m_windowRect;
+    std::vector<std::unique_ptr<Marker>> m_markers;
+    int m_told = 0;
+};
+
+void PortalPickWaylandNextTest::initTestCase()
+{
+    const QString problem = wayland::sessionProblem();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(wayland::outputs().size() <= std::size(kMarkerColours));
+    QVERIFY2(m_pointer.start(), qPrintable(m_pointer.errors()));
+}
+
+void PortalPickWaylandNextTest::init()
+{
+    m_told = 0;
+    ScreenAPI::setCaptureFailureNotifier([this](ScreenAPI::CaptureFailure, const QString&) { ++m_told; });
+    m_window = std::make_unique<frmColorPicker>();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    std::optional<QRect> shownAt;
+    QTRY_VERIFY((shownAt = wayland::windowRect(m_window->windowTitle())).has_value());
+    m_windowRect = *shownAt;
+}
+
+void PortalPickWaylandNextTest::cleanup()
+{
+    m_markers.clear();
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ScreenAPI::setCaptureFailureNotifier(nullptr);
+    QVERIFY(m_pointer.moveAway());
+}
+
+bool PortalPickWaylandNextTest::clickPickButton()
+{
+    QPushButton* button = m_window->btPick;
+    return m_pointer.clickAt(m_windowRect.topLeft() + button->mapTo(m_window.get(), button->rect().center()));
+}
+
+QPoint PortalPickWaylandNextTest::markerCentre(int output) const
+{
+    return wayland::outputs()[output].geometry.topLeft() + kMarkerPlace.center();
+}
+
+bool PortalPickWaylandNextTest::placeMarkers()
+{
+    const std::vector<wayland::Output> outputs = wayland::outputs();
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        auto marker = std::make_unique<Marker>(int(i), kMarkerColours[i]);
+        marker->show();
+        if (!QTest::qWaitForWindowExposed(marker.get()))
+            return false;
+        const QPoint at = outputs[i].geometry.topLeft() + kMarkerPlace.topLeft();
+        if (!wayland::swaymsg(u"[title=\"%1\"] move absolute position %2 %3"_s.arg(marker->windowTitle())
+                                  .arg(at.x())
+                                  .arg(at.y())))
+            return false;
+        if (!QTest::qWaitFor([&] { return wayland::screenPixel(markerCentre(int(i))) == kMarkerColours[i]; }))
+            return false;
+        m_markers.push_back(std::move(marker));
+    }
+    return true;
+}
+
+bool PortalPickWaylandNextTest::startPickOverMarkers()
+{
+    if (!placeMarkers() || !clickPickButton())
+        return false;
+    if (!QTest::qWaitFor([&] { return m_window->screenOverlay() != nullptr; }))
+        return false;
+    for (const auto& marker : m_markers)
+        marker->hide();
+    return QTest::qWaitFor([&] {
+        for (const auto& marker : m_markers)
+            if (wayland::windowRect(marker->windowTitle()))
+                return false;
+        return true;
+    });
+}
+
+void PortalPickWaylandNextTest::pick_takesThePixelUnderThePointerOnEveryOutput()
+{
+    QVERIFY(startPickOverMarkers());
+    const std::size_t outputs = wayland::outputs().size();
+    for (std::size_t i = 0; i < outputs; ++i) {
+        // Each output shows its part of the picture where it showed the desktop.
+        QTRY_COMPARE(wayland::screenPixel(markerCentre(int(i))), kMarkerColours[i]);
+        QVERIFY(m_pointer.move(markerCentre(int(i))));
+        QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(kMarkerColours[i]));
+        QVERIFY(m_pointer.move(markerCentre(int(i)) + QPoint(kMarkerPlace.width(), 0)));
+        QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(wayland::backgroundColour()));
+    }
+    const int last = int(outputs) - 1;
+    QVERIFY(m_pointer.clickAt(markerCentre(last)));
+    QTRY_VERIFY(!m_window->screenOverlay());
+    QCOMPARE(m_window->CurrentColor, FromRgb(kMarkerColours[last]));
+    QVERIFY(m_window->btPick->isEnabled());
+    QCOMPARE(m_told, 0);
+}
+
+void PortalPickWaylandNextTest::pick_withAnotherTiledWindow_coversTheOutputAndTakesThePixel()
+{
+    // A window without a fixed size: sway tiles it over the first output's workspace.
+    QWidget tiled;
+    tiled.setWindowTitle(u"tintwell-tiled"_s);
+    tiled.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tiled));
+    QTRY_VERIFY(wayland::windowRect(tiled.windowTitle()).has_value());
+
+    QVERIFY(startPickOverMarkers());
+    QTRY_COMPARE(wayland::screenPixel(markerCentre(0)), kMarkerColours[0]);
+    QVERIFY(m_pointer.move(markerCentre(0)));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(kMarkerColours[0]));
+    // The press ends the pick wherever it lands on the output.
+    QVERIFY(m_pointer.clickAt(markerCentre(0)));
+    QTRY_VERIFY(!m_window->screenOverlay());
+    QCOMPARE(m_window->CurrentColor, FromRgb(kMarkerColours[0]));
+}
+
+void PortalPickWaylandNextTest::escape_endsThePickAndKeepsTheColour()
+{
+    const ColorValue before = m_window->CurrentColor;
+    QVERIFY(startPickOverMarkers());
+    QVERIFY(m_pointer.move(markerCentre(0)));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(kMarkerColours[0]));
+    QVERIFY(wayland::typeKeys({u"Escape"_s}));
+    QTRY_VERIFY(!m_window->screenOverlay());
+    QCOMPARE(m_window->CurrentColor, before);
+    QCOMPARE(m_window->lbColor->BackColor(), before);
+    QVERIFY(m_window->btPick->isEnabled());
+}
+
+void PortalPickWaylandNextTest::secondPick_keepsTheTakenColourUntilThePointerReachesTheOverlay()
+{
+    QVERIFY(startPickOverMarkers());
+    QVERIFY(m_pointer.clickAt(markerCentre(0)));
+    QTRY_VERIFY(!m_window->screenOverlay());
+    const ColorValue taken = FromRgb(kMarkerColours[0]);
+    QCOMPARE(m_window->CurrentColor, taken);
+
+    // On the way back to the pick button and through the second click, with the pointer over
+    // the main window all along, the shown colour stays the one taken.
+    QVERIFY(clickPickButton());
+    QTRY_VERIFY(m_window->screenOverlay());
+    QCOMPARE(m_window->lbColor->BackColor(), taken);
+}
+
+QTEST_MAIN(PortalPickWaylandNextTest)
+#include "test_portalpick_wayland_next.moc"
