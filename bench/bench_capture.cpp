@@ -367,6 +367,23 @@ void ClickToOverlayPainted(benchmark::State& state)
     }
 }
 
+// The magnifier's picture around a pixel of a snapshot of the screen, as each pointer move
+// renders it.
+void MagnifierRender(benchmark::State& state)
+{
+    settledWindow();
+    ScreenAPI::Capture capture = ScreenAPI::CaptureDesktop();
+    Require(capture.picture != nullptr, "a snapshot");
+    const QImage& snapshot = capture.picture->bitmap();
+    const QPoint centre = snapshot.rect().center();
+    int step = 0;
+    for (auto _ : state) {
+        QImage picture = RenderMagnifier(snapshot, centre + QPoint(step, 0), 1.0);
+        benchmark::DoNotOptimize(picture.constBits());
+        step ^= 1;
+    }
+}
+
 // How far a pointer move is followed.
 enum class MoveUntil {
     Handled,          // the pointer event handled: the preview refreshed, the magnifier rendered
@@ -471,6 +488,9 @@ void registerCases(const std::string& size)
     benchmark::RegisterBenchmark((prefix + "ClickToOverlayPainted/FirstPick").c_str(), ClickToOverlayPainted<true>)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
+    benchmark::RegisterBenchmark((prefix + "MagnifierRender").c_str(), MagnifierRender)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark((prefix + "PointerMove").c_str(), PointerMove<MoveUntil::Handled>)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
