@@ -36,15 +36,22 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/ipc.h>
+#include <sys/resource.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace tintwell::bench {
 
@@ -97,6 +104,52 @@ bool rootShows(xcb_connection_t* connection, xcb_window_t root, const QRect& rec
         all = (pixels[i] & 0xffffff) == (colour & 0xffffff);
     std::free(reply);
     return all;
+}
+
+// Page faults of a process so far (minor ones: a page of memory met for the first time).
+long minorFaults(const std::string& pid)
+{
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the command name, which is in parentheses and may hold spaces; minflt is the
+    // tenth field of the line, the seventh after the name.
+    const std::size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(nameEnd + 2));
+    std::string field;
+    for (int i = 0; i < 7 && fields >> field; ++i) {
+    }
+    return std::atol(field.c_str());
+}
+
+// The process of the X server of $DISPLAY when it runs on this machine (Xvfb or Xorg started
+// with the display's name), to count its page faults; empty when it cannot be found.
+std::string xServerPid()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray name = display.left(display.indexOf('.') > 0 ? display.indexOf('.') : display.size());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::vector<std::string> args;
+        for (std::size_t at = 0; at < cmdline.size();) {
+            const std::size_t end = cmdline.find('\0', at);
+            args.push_back(cmdline.substr(at, end - at));
+            at = end == std::string::npos ? cmdline.size() : end + 1;
+        }
+        if (args.size() < 2)
+            continue;
+        const std::string program = std::filesystem::path(args[0]).filename().string();
+        if ((program == "Xvfb" || program == "Xorg" || program == "X")
+            && std::find(args.begin() + 1, args.end(), name.toStdString()) != args.end())
+            return pid;
+    }
+    return {};
 }
 
 // A client of the benchmark's own on the X server: plain coloured windows (patches) that the
@@ -304,7 +357,10 @@ void CaptureDesktop(benchmark::State& state)
 // shows the first colour again only once the overlay has painted its snapshot there and the
 // server has done that. The root is read there (a round trip, about as long as the repaint of the
 // patch) between runs of the event loop. The repaint of the patch is the benchmark's own work
-// and is taken out of the time; the counter patch_us tells how much that was.
+// and is taken out of the time; the counter patch_us tells how much that was. click_us is the
+// part spent in the click's handler (the capture and the overlay shown), faults and
+// server_faults the pages of memory this process and the X server met for the first time, per
+// pick: on a virtual machine each can cost tens of microseconds.
 //
 // A first pick comes after the overlay window and the capture buffer have been let go (five
 // minutes after the last pick they are), so both are made anew; any other uses the ones kept
@@ -331,6 +387,9 @@ void ClickToOverlayPainted(benchmark::State& state)
 
     Clock::duration allPatchTime{};
     Clock::duration allClickTime{};
+    const std::string server = xServerPid();
+    long ownFaults = 0;
+    long serverFaults = 0;
     for (auto _ : state) {
         endPick(window);
         if constexpr (FirstPick)
@@ -339,6 +398,10 @@ void ClickToOverlayPainted(benchmark::State& state)
         Require(rootShows(connection, client.root(), place, kBeforeCapture), "the patch shows");
         patchTime = {};
 
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long ownBefore = usage.ru_minflt;
+        const long serverBefore = server.empty() ? 0 : minorFaults(server);
         const Clock::time_point start = Clock::now();
         window.btPick_Click();
         allClickTime += Clock::now() - start;
@@ -352,6 +415,10 @@ void ClickToOverlayPainted(benchmark::State& state)
             break;
         }
         allPatchTime += patchTime;
+        getrusage(RUSAGE_SELF, &usage);
+        ownFaults += usage.ru_minflt - ownBefore;
+        if (!server.empty())
+            serverFaults += minorFaults(server) - serverBefore;
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     }
     endPick(window);
@@ -364,6 +431,10 @@ void ClickToOverlayPainted(benchmark::State& state)
         };
         state.counters["patch_us"] = perPick(allPatchTime);
         state.counters["click_us"] = perPick(allClickTime - allPatchTime);
+        state.counters["faults"] = static_cast<double>(ownFaults) / static_cast<double>(state.iterations());
+        if (!server.empty())
+            state.counters["server_faults"] =
+                static_cast<double>(serverFaults) / static_cast<double>(state.iterations());
     }
 }
 

@@ -76,7 +76,7 @@ cat "${reports[@]}" | awk '
     real = us($2, $3)
     cpu = us($4, $5)
     median[name] = real
-    if (name ~ /^Capture\/[0-9]+x[0-9]+\/PointerMove\/MagnifierOnServer\/real_time$/)
+    if (name ~ /^Capture\/[0-9]+x[0-9]+\/PointerMove\/MagnifierPainted\/real_time$/)
       goal[name] = 200
     if (name ~ /^Capture\/[0-9]+x[0-9]+\//) {
       size = name
