@@ -113,13 +113,13 @@ long minorFaults(const std::string& pid)
     std::string line;
     std::getline(stat, line);
     // Fields after the command name, which is in parentheses and may hold spaces; minflt is the
-    // tenth field of the line, the seventh after the name.
+    // tenth field of the line, the eighth after the name.
     const std::size_t nameEnd = line.rfind(')');
     if (nameEnd == std::string::npos)
         return 0;
     std::istringstream fields(line.substr(nameEnd + 2));
     std::string field;
-    for (int i = 0; i < 7 && fields >> field; ++i) {
+    for (int i = 0; i < 8 && fields >> field; ++i) {
     }
     return std::atol(field.c_str());
 }

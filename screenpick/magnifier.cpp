@@ -116,7 +116,9 @@ QPoint MagnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal rat
 Magnifier::Magnifier(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Not marked opaque although it paints every pixel: an opaque child that moves is first
+    // copied to its new place in the window's buffer (on the X server too), a copy that a
+    // magnifier redrawn at every move only pays for.
     hide();
 }
 
