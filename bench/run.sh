@@ -31,7 +31,7 @@ run() {
   "$@" "$build/bench/$program" \
     --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
     --benchmark_out="$results/$name.json" --benchmark_out_format=json \
-    "${extra[@]}" >"$results/$name.txt" 2>"$results/$name.log" || {
+    "${program_flags[@]}" "${extra[@]}" >"$results/$name.txt" 2>"$results/$name.log" || {
     echo "$name failed; its messages are in $results/$name.log:" >&2
     tail -n 5 "$results/$name.log" >&2
     exit 1
@@ -40,10 +40,14 @@ run() {
 
 extra=("$@")
 reports=()
+program_flags=()
 for program in "${offscreen_programs[@]}"; do
   run "$program" "$program"
   reports+=("$results/$program.txt")
 done
+# The repetitions of the cases run in a random order, so that a reference read and the pick
+# compared with it meet the same load on the machine and the X server.
+program_flags=(--benchmark_enable_random_interleaving=true)
 for program in "${xvfb_programs[@]}"; do
   for size in "${xvfb_sizes[@]}"; do
     run "$program" "$program-$size" xvfb-run -a -s "-screen 0 ${size}x24"
