@@ -49,6 +49,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -237,6 +238,21 @@ private:
     QEventLoop* m_loop;
 };
 
+// Notes when a widget's first paint since the last reset began.
+class PaintStart : public QObject
+{
+public:
+    std::optional<Clock::time_point> at;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !at)
+            at = Clock::now();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Lets events run until the widget has been painted once more; false after the time limit.
 bool waitForPaint(QWidget& widget)
 {
@@ -358,7 +374,8 @@ void CaptureDesktop(benchmark::State& state)
 // server has done that. The root is read there (a round trip, about as long as the repaint of the
 // patch) between runs of the event loop. The repaint of the patch is the benchmark's own work
 // and is taken out of the time; the counter patch_us tells how much that was. click_us is the
-// part spent in the click's handler (the capture and the overlay shown), faults and
+// part spent in the click's handler (the capture and the overlay shown), paint_us the time until
+// the overlay's paint began (the window system's answer to the showing included), faults and
 // server_faults the pages of memory this process and the X server met for the first time, per
 // pick: on a virtual machine each can cost tens of microseconds.
 //
@@ -396,6 +413,7 @@ void ClickToOverlayPainted(benchmark::State& state)
 
     Clock::duration allPatchTime{};
     Clock::duration allClickTime{};
+    Clock::duration allToPaint{};
     const std::string server = xServerPid();
     long ownFaults = 0;
     long serverFaults = 0;
@@ -411,9 +429,14 @@ void ClickToOverlayPainted(benchmark::State& state)
         getrusage(RUSAGE_SELF, &usage);
         const long ownBefore = usage.ru_minflt;
         const long serverBefore = server.empty() ? 0 : minorFaults(server);
+        PaintStart paintStart;
+        if (frmScreen* kept = window.keptOverlay())
+            kept->Picture1->installEventFilter(&paintStart);
         const Clock::time_point start = Clock::now();
         window.btPick_Click();
         allClickTime += Clock::now() - start;
+        if (frmScreen* shown = window.screenOverlay())
+            shown->Picture1->installEventFilter(&paintStart); // a filter is installed once
         bool painted = false;
         while (!(painted = rootShows(connection, client.root(), place, kBeforeCapture))
                && Clock::now() - start < std::chrono::milliseconds(kWaitLimitMs))
@@ -424,6 +447,7 @@ void ClickToOverlayPainted(benchmark::State& state)
             break;
         }
         allPatchTime += patchTime;
+        allToPaint += paintStart.at.value_or(start) - start;
         getrusage(RUSAGE_SELF, &usage);
         ownFaults += usage.ru_minflt - ownBefore;
         if (!server.empty())
@@ -440,6 +464,7 @@ void ClickToOverlayPainted(benchmark::State& state)
         };
         state.counters["patch_us"] = perPick(allPatchTime);
         state.counters["click_us"] = perPick(allClickTime - allPatchTime);
+        state.counters["paint_us"] = perPick(allToPaint - allPatchTime);
         state.counters["faults"] = static_cast<double>(ownFaults) / static_cast<double>(state.iterations());
         if (!server.empty())
             state.counters["server_faults"] =

@@ -40,6 +40,7 @@ run() {
 
 extra=("$@")
 reports=()
+shuffled_reports=()
 program_flags=()
 for program in "${offscreen_programs[@]}"; do
   run "$program" "$program"
@@ -51,12 +52,16 @@ program_flags=(--benchmark_enable_random_interleaving=true)
 for program in "${xvfb_programs[@]}"; do
   for size in "${xvfb_sizes[@]}"; do
     run "$program" "$program-$size" xvfb-run -a -s "-screen 0 ${size}x24"
-    reports+=("$results/$program-$size.txt")
+    shuffled_reports+=("$results/$program-$size.txt")
   done
 done
 
 # The console reports hold one line per aggregate: name_median, real time, unit, CPU time, unit.
-cat "${reports[@]}" | awk '
+# Those whose cases ran in a random order are sorted by name.
+{
+  cat "${reports[@]}"
+  sort "${shuffled_reports[@]}"
+} | awk '
   function us(value, unit) {
     if (unit == "ns") return value / 1000
     if (unit == "ms") return value * 1000
