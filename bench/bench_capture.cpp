@@ -398,17 +398,16 @@ void ClickToOverlayPainted(benchmark::State& state)
         patchTime += Clock::now() - start;
         return shown;
     });
-    if constexpr (FirstPick) {
+    // A pick before the timed ones: the first of them finds what a pick keeps, or what the
+    // pick let go of (an earlier case may have left a capture buffer that no pick has released).
+    if constexpr (FirstPick)
         window.setOverlayKeepTime(std::chrono::milliseconds(0));
-    }
-    else {
-        // A pick before the timed ones, so that even the first of them finds what it keeps.
-        endPick(window);
-        window.StartScreenPick();
-        Require(window.screenOverlay() && waitForPaint(*window.screenOverlay()->Picture1), "the overlay is shown");
-        endPick(window);
+    endPick(window);
+    window.StartScreenPick();
+    Require(window.screenOverlay() && waitForPaint(*window.screenOverlay()->Picture1), "the overlay is shown");
+    endPick(window);
+    if constexpr (!FirstPick)
         Require(window.keptOverlay() && ScreenAPI::KeptSharedGrabBytes() > 0, "the overlay and the buffer are kept");
-    }
     xcb_connection_t* connection = qtConnection();
 
     Clock::duration allPatchTime{};
