@@ -1,14 +1,23 @@
-// The screen pick on a real X server (run under xvfb-run with a 1920x1080 screen): the bare grab
-// of the whole screen by Qt, the capture as the pick takes it, the whole start of a pick up to
-// the overlay painted on the screen (a pick soon after another, and the first one, which makes
-// the overlay window), and one pointer move over the frozen snapshot up to the refresh done. All in real time: most of the work of a grab is the X server's.
+// The screen pick on a real X server (bench/run.sh runs it on a private Xvfb of 1920x1080 and
+// again of 3840x2160; every case name carries the screen's size):
+// - the floor of any capture: the whole root window read through MIT-SHM by a plain client, a
+//   segment attached once and one xcb_shm_get_image per iteration, its reply waited for;
+// - Qt's own grab of the screen, which sends every pixel through the X socket, for comparison;
+// - the capture as the pick takes it;
+// - a click on the pick button up to the overlay's snapshot painted on the X server, for the
+//   first pick (nothing kept) and for a later one (the overlay window and the capture buffer
+//   kept from the pick before);
+// - one pointer move over the overlay: its handling alone, up to the magnifier repainted on the
+//   overlay, and up to everything it repainted shown on the X server.
+// All in real time: most of the work of a grab is the X server's.
 
 #include "bench/benchsupport.h"
 
-#include "colormodel/colortables.h"
 #include "mainwindow/frmcolorpicker.h"
 #include "screenpick/frmscreen.h"
+#include "screenpick/magnifier.h"
 #include "screenpick/screenapi.h"
+#include "screenpick/screenpicker.h"
 #include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
 #include "surface/picturesurface.h"
@@ -18,55 +27,242 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/ipc.h>
+#include <sys/resource.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace tintwell::bench {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kWaitLimitMs = 5000;
+constexpr int kPatchSize = 16;
+// Colours no window of the program shows and no web name has: what a patch shows before the
+// capture, what it turns to right after it, and the second colour the pointer moves over.
+constexpr QRgb kBeforeCapture = 0xff13a5e7;
+constexpr QRgb kAfterCapture = 0xffe7a513;
+constexpr QRgb kOtherPatch = 0xff5e13a7;
+
+// The X connection Qt uses. A read on it comes after everything Qt sent before, so once it
+// shows the overlay's pixels the server has painted them.
+xcb_connection_t* qtConnection()
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Require(x11 && x11->connection(), "the program runs on X11");
+    return x11->connection();
+}
+
+const xcb_screen_t* firstScreen(xcb_connection_t* connection, int number)
+{
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; roots.rem > 0; xcb_screen_next(&roots), ++i) {
+        if (i == number)
+            return roots.data;
+    }
+    return nullptr;
+}
+
+// Whether every pixel of rect on the root window shows colour.
+bool rootShows(xcb_connection_t* connection, xcb_window_t root, const QRect& rect, QRgb colour)
+{
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(rect.x()),
+                      static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
+                      static_cast<uint16_t>(rect.height()), ~0u),
+        nullptr);
+    if (!reply)
+        return false;
+    const int length = xcb_get_image_data_length(reply);
+    const auto* pixels = reinterpret_cast<const quint32*>(xcb_get_image_data(reply));
+    bool all = length == rect.width() * rect.height() * 4;
+    for (int i = 0; all && i < rect.width() * rect.height(); ++i)
+        all = (pixels[i] & 0xffffff) == (colour & 0xffffff);
+    std::free(reply);
+    return all;
+}
+
+// Page faults of a process so far (minor ones: a page of memory met for the first time).
+long minorFaults(const std::string& pid)
+{
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the command name, which is in parentheses and may hold spaces; minflt is the
+    // tenth field of the line, the eighth after the name.
+    const std::size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(nameEnd + 2));
+    std::string field;
+    for (int i = 0; i < 8 && fields >> field; ++i) {
+    }
+    return std::atol(field.c_str());
+}
+
+// The process of the X server of $DISPLAY when it runs on this machine (Xvfb or Xorg started
+// with the display's name), to count its page faults; empty when it cannot be found.
+std::string xServerPid()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray name = display.left(display.indexOf('.') > 0 ? display.indexOf('.') : display.size());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::vector<std::string> args;
+        for (std::size_t at = 0; at < cmdline.size();) {
+            const std::size_t end = cmdline.find('\0', at);
+            args.push_back(cmdline.substr(at, end - at));
+            at = end == std::string::npos ? cmdline.size() : end + 1;
+        }
+        if (args.size() < 2)
+            continue;
+        const std::string program = std::filesystem::path(args[0]).filename().string();
+        if ((program == "Xvfb" || program == "Xorg" || program == "X")
+            && std::find(args.begin() + 1, args.end(), name.toStdString()) != args.end())
+            return pid;
+    }
+    return {};
+}
+
+// A client of the benchmark's own on the X server: plain coloured windows (patches) that the
+// capture sees, and the reference read of the whole root window.
+class OwnClient
+{
+public:
+    OwnClient()
+    {
+        int number = 0;
+        m_connection = xcb_connect(nullptr, &number);
+        Require(m_connection && !xcb_connection_has_error(m_connection), "a connection to the X server");
+        const xcb_screen_t* screen = firstScreen(m_connection, number);
+        Require(screen, "the X server's screen");
+        m_root = screen->root;
+        m_size = QSize(screen->width_in_pixels, screen->height_in_pixels);
+    }
+    ~OwnClient() { xcb_disconnect(m_connection); }
+    OwnClient(const OwnClient&) = delete;
+    OwnClient& operator=(const OwnClient&) = delete;
+
+    xcb_connection_t* connection() const { return m_connection; }
+    xcb_window_t root() const { return m_root; }
+    QSize size() const { return m_size; }
+
+    // A window showing colour over rect, above every window there is now; no window manager
+    // places it.
+    xcb_window_t showPatch(const QRect& rect, QRgb colour)
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const uint32_t values[] = {colour & 0xffffff, 1};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, static_cast<int16_t>(rect.x()),
+                          static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
+                          static_cast<uint16_t>(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_connection, window);
+        sync();
+        return window;
+    }
+
+    // Repaints a patch in colour; done on the server when this returns.
+    void paintPatch(xcb_window_t window, QRgb colour)
+    {
+        const uint32_t pixel = colour & 0xffffff;
+        xcb_change_window_attributes(m_connection, window, XCB_CW_BACK_PIXEL, &pixel);
+        xcb_clear_area(m_connection, 0, window, 0, 0, 0, 0);
+        sync();
+    }
+
+    void destroyPatch(xcb_window_t window)
+    {
+        xcb_destroy_window(m_connection, window);
+        sync();
+    }
+
+    // A round trip: the server has done every request sent before.
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    QSize m_size;
+};
 
 // Ends a local event loop once a widget has been painted: the loop returns when the event that
 // carried the painting, flush to the screen included, is done.
 class PaintWatch : public QObject
 {
 public:
-    explicit PaintWatch(QEventLoop& loop) : m_loop(loop) {}
-    bool painted = false;
+    explicit PaintWatch(QEventLoop* loop = nullptr) : m_loop(loop) {}
+    int paints = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !painted) {
-            painted = true;
-            m_loop.quit();
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (m_loop)
+                m_loop->quit();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QEventLoop& m_loop;
+    QEventLoop* m_loop;
+};
+
+// Notes when a widget's first paint since the last reset began.
+class PaintStart : public QObject
+{
+public:
+    std::optional<Clock::time_point> at;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !at)
+            at = Clock::now();
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 // Lets events run until the widget has been painted once more; false after the time limit.
 bool waitForPaint(QWidget& widget)
 {
     QEventLoop loop;
-    PaintWatch watch(loop);
+    PaintWatch watch(&loop);
     widget.installEventFilter(&watch);
     QTimer::singleShot(kWaitLimitMs, &loop, &QEventLoop::quit);
     loop.exec();
     widget.removeEventFilter(&watch);
-    return watch.painted;
+    return watch.paints > 0;
 }
 
 // The main window shown, painted and idle, showing the standard grid at depth step 1.
@@ -92,110 +288,338 @@ frmColorPicker& settledWindow()
 // case or iteration starts on an idle server, as a person's next pick would.
 void endPick(frmColorPicker& window)
 {
-    if (window.screenOverlay())
+    if (window.screenPicker()->isPicking())
         window.StartScreenPick(); // a pick already showing is ended by the next start
     DrainEvents();
-    QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1, 1); // a round trip to the server
+    xcb_connection_t* connection = qtConnection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
-void ScreenGrab_Bare(benchmark::State& state)
+// A patch's place, clear of the main window: near the screen's bottom-right corner, or right of
+// the middle for a pair the pointer moves over (room for the magnifier right of and below it).
+QRect patchPlace(const OwnClient& client, const frmColorPicker& window, QPoint from)
+{
+    const QRect place(from, QSize(kPatchSize, kPatchSize));
+    Require(QRect(QPoint(0, 0), client.size()).contains(place), "the patch lies on the screen");
+    Require(!window.frameGeometry().adjusted(-2, -2, 2, 2).intersects(place), "the patch is clear of the main window");
+    return place;
+}
+
+// The floor of any capture of the whole screen: the X server copies the root window's pixels
+// into memory shared with it, and the client waits for the reply.
+void MitShmRead(benchmark::State& state)
+{
+    OwnClient client;
+    xcb_connection_t* connection = client.connection();
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+    Require(extension && extension->present, "the X server offers MIT-SHM");
+    const QSize size = client.size();
+    const auto bytes = static_cast<size_t>(size.width()) * static_cast<size_t>(size.height()) * 4;
+    const int shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    Require(shmId >= 0, "a shared memory segment");
+    void* data = shmat(shmId, nullptr, 0);
+    Require(data != reinterpret_cast<void*>(-1), "the segment attached here");
+    const xcb_shm_seg_t segment = xcb_generate_id(connection);
+    xcb_generic_error_t* error = xcb_request_check(
+        connection, xcb_shm_attach_checked(connection, segment, static_cast<uint32_t>(shmId), 0));
+    shmctl(shmId, IPC_RMID, nullptr);
+    Require(!error, "the segment attached by the X server");
+
+    for (auto _ : state) {
+        xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
+            connection,
+            xcb_shm_get_image(connection, client.root(), 0, 0, static_cast<uint16_t>(size.width()),
+                              static_cast<uint16_t>(size.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+            nullptr);
+        if (!reply || reply->size < bytes) {
+            std::free(reply);
+            state.SkipWithError("the root window could not be read");
+            break;
+        }
+        std::free(reply);
+        benchmark::DoNotOptimize(data);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+    xcb_shm_detach(connection, segment);
+    client.sync();
+    shmdt(data);
+}
+
+void QtGrabWindow(benchmark::State& state)
 {
     settledWindow();
     QScreen* screen = QGuiApplication::primaryScreen();
-    Require(screen && screen->geometry().size() == QSize(1920, 1080), "a 1920x1080 screen");
     for (auto _ : state) {
         QPixmap grabbed = screen->grabWindow(0);
         benchmark::DoNotOptimize(grabbed.handle());
     }
 }
 
-void CaptureScreen_Snapshot(benchmark::State& state)
+void CaptureDesktop(benchmark::State& state)
 {
     settledWindow();
     for (auto _ : state) {
-        ScreenAPI::Picture snapshot = ScreenAPI::CaptureScreen();
-        if (!snapshot)
+        ScreenAPI::Capture capture = ScreenAPI::CaptureDesktop();
+        if (!capture.picture)
             state.SkipWithError("no snapshot");
-        benchmark::DoNotOptimize(snapshot.get());
+        benchmark::DoNotOptimize(capture.picture.get());
     }
 }
 
-// From the start of a pick to the overlay's snapshot painted on the screen. A first pick comes
-// after the overlay window and the capture buffer have been let go (five minutes after the last
-// pick they are), so both are made anew; any other uses the ones kept from the pick before.
+// From the click on the pick button (its handler run) until the X server shows the overlay's
+// snapshot. A patch near the screen's corner shows one colour when the capture reads the screen
+// and is repainted in another right after the read, before the overlay is shown; the corner
+// shows the first colour again only once the overlay has painted its snapshot there and the
+// server has done that. The root is read there (a round trip, about as long as the repaint of the
+// patch) between runs of the event loop. The repaint of the patch is the benchmark's own work
+// and is taken out of the time; the counter patch_us tells how much that was. click_us is the
+// part spent in the click's handler (the capture and the overlay shown), paint_us the time until
+// the overlay's paint began (the window system's answer to the showing included), faults and
+// server_faults the pages of memory this process and the X server met for the first time, per
+// pick: on a virtual machine each can cost tens of microseconds.
+//
+// A first pick comes after the overlay window and the capture buffer have been let go (five
+// minutes after the last pick they are), so both are made anew; any other uses the ones kept
+// from the pick before.
 template <bool FirstPick>
-void StartScreenPick_ToOverlayShown(benchmark::State& state)
+void ClickToOverlayPainted(benchmark::State& state)
 {
     frmColorPicker& window = settledWindow();
+    OwnClient client;
+    const QRect place =
+        patchPlace(client, window, QPoint(client.size().width(), client.size().height()) - QPoint(48, 48));
+    const xcb_window_t patch = client.showPatch(place, kBeforeCapture);
+    Clock::duration patchTime{};
+    ScreenAPI::setScreenGrabber([&](QScreen* screen) {
+        QImage shown = ScreenAPI::GrabScreen(screen);
+        const Clock::time_point start = Clock::now();
+        client.paintPatch(patch, kAfterCapture);
+        patchTime += Clock::now() - start;
+        return shown;
+    });
+    // A pick before the timed ones: the first of them finds what a pick keeps, or what the
+    // pick let go of (an earlier case may have left a capture buffer that no pick has released).
     if constexpr (FirstPick)
         window.setOverlayKeepTime(std::chrono::milliseconds(0));
+    endPick(window);
+    window.StartScreenPick();
+    Require(window.screenOverlay() && waitForPaint(*window.screenOverlay()->Picture1), "the overlay is shown");
+    endPick(window);
+    if constexpr (!FirstPick)
+        Require(window.keptOverlay() && ScreenAPI::KeptSharedGrabBytes() > 0, "the overlay and the buffer are kept");
+    xcb_connection_t* connection = qtConnection();
+
+    Clock::duration allPatchTime{};
+    Clock::duration allClickTime{};
+    Clock::duration allToPaint{};
+    const std::string server = xServerPid();
+    long ownFaults = 0;
+    long serverFaults = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         endPick(window);
         if constexpr (FirstPick)
             Require(!window.keptOverlay() && ScreenAPI::KeptSharedGrabBytes() == 0, "nothing is kept");
-        state.ResumeTiming();
-        window.StartScreenPick();
-        frmScreen* overlay = window.screenOverlay();
-        if (!overlay || !waitForPaint(*overlay->Picture1)) {
-            state.SkipWithError("the overlay was not shown");
+        client.paintPatch(patch, kBeforeCapture);
+        Require(rootShows(connection, client.root(), place, kBeforeCapture), "the patch shows");
+        patchTime = {};
+
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long ownBefore = usage.ru_minflt;
+        const long serverBefore = server.empty() ? 0 : minorFaults(server);
+        PaintStart paintStart;
+        if (frmScreen* kept = window.keptOverlay())
+            kept->Picture1->installEventFilter(&paintStart);
+        const Clock::time_point start = Clock::now();
+        window.btPick_Click();
+        allClickTime += Clock::now() - start;
+        if (frmScreen* shown = window.screenOverlay())
+            shown->Picture1->installEventFilter(&paintStart); // a filter is installed once
+        bool painted = false;
+        while (!(painted = rootShows(connection, client.root(), place, kBeforeCapture))
+               && Clock::now() - start < std::chrono::milliseconds(kWaitLimitMs))
+            QCoreApplication::processEvents();
+        const Clock::duration elapsed = Clock::now() - start - patchTime;
+        if (!painted || !window.screenPicker()->isPicking()) {
+            state.SkipWithError("the overlay's snapshot was not painted");
             break;
         }
+        allPatchTime += patchTime;
+        allToPaint += paintStart.at.value_or(start) - start;
+        getrusage(RUSAGE_SELF, &usage);
+        ownFaults += usage.ru_minflt - ownBefore;
+        if (!server.empty())
+            serverFaults += minorFaults(server) - serverBefore;
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     }
     endPick(window);
+    ScreenAPI::setScreenGrabber({});
+    client.destroyPatch(patch);
     window.setOverlayKeepTime(std::chrono::minutes(5));
+    if (state.iterations() > 0) {
+        const auto perPick = [&state](Clock::duration total) {
+            return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
+        };
+        state.counters["patch_us"] = perPick(allPatchTime);
+        state.counters["click_us"] = perPick(allClickTime - allPatchTime);
+        state.counters["paint_us"] = perPick(allToPaint - allPatchTime);
+        state.counters["faults"] = static_cast<double>(ownFaults) / static_cast<double>(state.iterations());
+        if (!server.empty())
+            state.counters["server_faults"] =
+                static_cast<double>(serverFaults) / static_cast<double>(state.iterations());
+    }
 }
 
-// A pointer move over the snapshot where it shows two cells of the standard grid, alternately,
-// up to the refresh done (and, when painted, the main window repainted).
-template <bool Painted>
-void frmScreen_PointerMove(benchmark::State& state)
+// The magnifier's picture around a pixel of a snapshot of the screen, as each pointer move
+// renders it.
+void MagnifierRender(benchmark::State& state)
+{
+    settledWindow();
+    ScreenAPI::Capture capture = ScreenAPI::CaptureDesktop();
+    Require(capture.picture != nullptr, "a snapshot");
+    const QImage& snapshot = capture.picture->bitmap();
+    const QPoint centre = snapshot.rect().center();
+    int step = 0;
+    for (auto _ : state) {
+        QImage picture = RenderMagnifier(snapshot, centre + QPoint(step, 0), 1.0);
+        benchmark::DoNotOptimize(picture.constBits());
+        step ^= 1;
+    }
+}
+
+// How far a pointer move is followed.
+enum class MoveUntil {
+    Handled,          // the pointer event handled: the preview refreshed, the magnifier rendered
+    MagnifierPainted, // and the overlay's paint that it asked for done, flushed to the X server
+    OnServer,         // and every paint it asked for done (the main window's too), up to the
+                      // magnifier's centre cell showing the new colour on the X server
+};
+
+// A pointer move over the overlay where its snapshot shows two patches side by side,
+// alternately. The pointer event reaches the overlay's surface; the pick previews the colour in
+// the main window and renders the magnifier beside the pointer. Where only the overlay's paint
+// is timed, the main window's paint runs after it with the clock stopped.
+template <MoveUntil Until>
+void PointerMove(benchmark::State& state)
 {
     frmColorPicker& window = settledWindow();
+    OwnClient client;
+    const QPoint from(client.size().width() * 3 / 4, client.size().height() / 2);
+    const std::array<QRect, 2> places{patchPlace(client, window, from),
+                                      patchPlace(client, window, from + QPoint(kPatchSize, 0))};
+    const std::array<QRgb, 2> shown{kBeforeCapture, kOtherPatch};
+    const std::array<xcb_window_t, 2> patches{client.showPatch(places[0], shown[0]),
+                                              client.showPatch(places[1], shown[1])};
     endPick(window);
     window.StartScreenPick();
     frmScreen* overlay = window.screenOverlay();
     Require(overlay && waitForPaint(*overlay->Picture1), "the overlay is shown");
 
-    const double w = window.pcMain->ScaleWidth() / 16;
-    const double h = window.pcMain->ScaleHeight() / 14;
-    const QPoint inner = window.pcMain->contentsRect().topLeft();
     std::array<QPointF, 2> onOverlay{};
     std::array<ColorValue, 2> colours{};
     for (int i = 0; i < 2; ++i) {
-        const int k = 15 + i; // standard palette entries 16 and 17, one above the other
-        const QPoint centre = inner + QPoint(int((k / 14 + 0.5) * w), int((k % 14 + 0.5) * h));
-        onOverlay[i] = QPointF(overlay->Picture1->mapFromGlobal(window.pcMain->mapToGlobal(centre)));
+        onOverlay[i] = QPointF(overlay->Picture1->mapFromGlobal(places[i].center()));
         colours[i] = overlay->Picture1->Point(onOverlay[i].x() * kTwipsPerPixel, onOverlay[i].y() * kTwipsPerPixel);
-        Require(colours[i] == modColor::StandardPalette[k + 1], "the snapshot shows the grid cell");
-        Require(!HasWebName(window, colours[i]), "the cell's colour has no web name");
+        Require(colours[i] == FromRgb(shown[i]), "the snapshot shows the patch");
+        Require(!HasWebName(window, colours[i]), "the patch's colour has no web name");
     }
+    const MagnifierLayout layout = MagnifierLayoutAt(overlay->devicePixelRatioF());
+    const QRect centreCell = layout.cellInside(kMagnifierCells / 2, kMagnifierCells / 2);
+    const QRect centre(centreCell.center() - QPoint(1, 1), QSize(3, 3));
+    xcb_connection_t* connection = qtConnection();
+    PaintWatch magnifierPaints;
+    overlay->magnifier->installEventFilter(&magnifierPaints);
 
     std::size_t next = 0;
     for (auto _ : state) {
+        const int paintsBefore = magnifierPaints.paints;
         QMouseEvent move(QEvent::MouseMove, onOverlay[next], overlay->Picture1->mapToGlobal(onOverlay[next]),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(overlay->Picture1, &move);
-        if constexpr (Painted)
+        if constexpr (Until == MoveUntil::MagnifierPainted) {
+            // The repaint the move asked of the overlay, as the event loop would run it.
+            QCoreApplication::sendPostedEvents(overlay, QEvent::UpdateRequest);
+            if (magnifierPaints.paints == paintsBefore) {
+                state.SkipWithError("the magnifier was not painted");
+                break;
+            }
+            state.PauseTiming();
             DrainEvents();
+            state.ResumeTiming();
+        }
+        if constexpr (Until == MoveUntil::OnServer) {
+            const Clock::time_point start = Clock::now();
+            while (magnifierPaints.paints == paintsBefore
+                   && Clock::now() - start < std::chrono::milliseconds(kWaitLimitMs))
+                QCoreApplication::processEvents();
+            // The magnifier at 1:1 device pixels on a single screen: its place on the root.
+            const QRect onRoot = centre.translated(overlay->magnifier->mapToGlobal(QPoint(0, 0)));
+            bool onServer = false;
+            while (!(onServer = rootShows(connection, client.root(), onRoot, shown[next]))
+                   && Clock::now() - start < std::chrono::milliseconds(kWaitLimitMs))
+                QCoreApplication::processEvents();
+            if (!onServer) {
+                state.SkipWithError("the magnifier was not painted");
+                break;
+            }
+        }
         next ^= 1;
     }
+    overlay->magnifier->removeEventFilter(&magnifierPaints);
     Require(window.lbColor->BackColor() == colours[next ^ 1], "the moves reached the refresh");
     endPick(window);
+    for (xcb_window_t patch : patches)
+        client.destroyPatch(patch);
 }
 
-BENCHMARK(ScreenGrab_Bare)->Name("Capture/BareGrab")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CaptureScreen_Snapshot)->Name("Capture/CaptureScreen")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(StartScreenPick_ToOverlayShown<false>)
-    ->Name("Capture/StartScreenPick/ToOverlayShown")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(StartScreenPick_ToOverlayShown<true>)
-    ->Name("Capture/StartScreenPick/ToOverlayShown/FirstPick")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(frmScreen_PointerMove<false>)->Name("Capture/PointerMove")->UseRealTime();
-BENCHMARK(frmScreen_PointerMove<true>)->Name("Capture/PointerMove/Painted")->UseRealTime();
+// The cases, named with the screen's size so that the runs on different screens are told apart.
+void registerCases(const std::string& size)
+{
+    const std::string prefix = "Capture/" + size + "/";
+    benchmark::RegisterBenchmark((prefix + "MitShmRead").c_str(), MitShmRead)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((prefix + "QtGrabWindow").c_str(), QtGrabWindow)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((prefix + "CaptureDesktop").c_str(), CaptureDesktop)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((prefix + "ClickToOverlayPainted/LaterPick").c_str(), ClickToOverlayPainted<false>)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark((prefix + "ClickToOverlayPainted/FirstPick").c_str(), ClickToOverlayPainted<true>)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark((prefix + "MagnifierRender").c_str(), MagnifierRender)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((prefix + "PointerMove").c_str(), PointerMove<MoveUntil::Handled>)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((prefix + "PointerMove/MagnifierPainted").c_str(),
+                                 PointerMove<MoveUntil::MagnifierPainted>)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((prefix + "PointerMove/OnServer").c_str(), PointerMove<MoveUntil::OnServer>)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+}
+
+// The root window's size, as "1920x1080"; empty without an X server.
+std::string screenSize()
+{
+    int number = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &number);
+    std::string size;
+    if (!xcb_connection_has_error(connection)) {
+        if (const xcb_screen_t* screen = firstScreen(connection, number))
+            size = std::to_string(screen->width_in_pixels) + "x" + std::to_string(screen->height_in_pixels);
+    }
+    xcb_disconnect(connection);
+    return size;
+}
 
 } // namespace
 
@@ -203,5 +627,11 @@ BENCHMARK(frmScreen_PointerMove<true>)->Name("Capture/PointerMove/Painted")->Use
 
 int main(int argc, char** argv)
 {
+    const std::string size = tintwell::bench::screenSize();
+    if (size.empty()) {
+        std::fprintf(stderr, "This benchmark needs an X server: run it under xvfb-run.\n");
+        return 1;
+    }
+    tintwell::bench::registerCases(size);
     return tintwell::bench::RunBenchmarks(argc, argv, tintwell::bench::Display::X11);
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Tintwell in Release with its benchmarks (build-bench/) and runs every benchmark program:
-# the offscreen ones directly, the screen capture under a private X server of 1920x1080. Prints
-# the median of each case beside its goal and writes the full results as JSON to
-# build-bench/bench-results/. Extra arguments go to every program, e.g.
+# the offscreen ones directly, the screen capture under a private X server of 1920x1080 and again
+# of 3840x2160 (its case names carry the size). Prints the median of each case beside its goal,
+# and for each size the pick's times against the MIT-SHM read of the whole screen, and writes
+# the full results as JSON to build-bench/bench-results/. Extra arguments go to every program, e.g.
 #   bench/run.sh --benchmark_filter=ShowColors
 # TINTWELL_BENCH_REPETITIONS sets the repetitions (default 5).
 set -euo pipefail
@@ -15,37 +16,52 @@ results=$build/bench-results
 repetitions=${TINTWELL_BENCH_REPETITIONS:-5}
 offscreen_programs=(bench_refresh bench_palette bench_startup)
 xvfb_programs=(bench_capture)
+xvfb_sizes=(1920x1080 3840x2160)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTINTWELL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j2 --target "${offscreen_programs[@]}" "${xvfb_programs[@]}" >/dev/null
 mkdir -p "$results"
 
+# run <program> <name of its results> [command that runs it...]
 run() {
   local program=$1
-  shift
-  echo "running $program" >&2
+  local name=$2
+  shift 2
+  echo "running $name" >&2
   "$@" "$build/bench/$program" \
     --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
-    --benchmark_out="$results/$program.json" --benchmark_out_format=json \
-    "${extra[@]}" >"$results/$program.txt" 2>"$results/$program.log" || {
-    echo "$program failed; its messages are in $results/$program.log:" >&2
-    tail -n 5 "$results/$program.log" >&2
+    --benchmark_out="$results/$name.json" --benchmark_out_format=json \
+    "${program_flags[@]}" "${extra[@]}" >"$results/$name.txt" 2>"$results/$name.log" || {
+    echo "$name failed; its messages are in $results/$name.log:" >&2
+    tail -n 5 "$results/$name.log" >&2
     exit 1
   }
 }
 
 extra=("$@")
+reports=()
+shuffled_reports=()
+program_flags=()
 for program in "${offscreen_programs[@]}"; do
-  run "$program"
+  run "$program" "$program"
+  reports+=("$results/$program.txt")
 done
+# The repetitions of the cases run in a random order, so that a reference read and the pick
+# compared with it meet the same load on the machine and the X server.
+program_flags=(--benchmark_enable_random_interleaving=true)
 for program in "${xvfb_programs[@]}"; do
-  run "$program" xvfb-run -a -s "-screen 0 1920x1080x24"
+  for size in "${xvfb_sizes[@]}"; do
+    run "$program" "$program-$size" xvfb-run -a -s "-screen 0 ${size}x24"
+    shuffled_reports+=("$results/$program-$size.txt")
+  done
 done
 
 # The console reports hold one line per aggregate: name_median, real time, unit, CPU time, unit.
-for program in "${offscreen_programs[@]}" "${xvfb_programs[@]}"; do
-  cat "$results/$program.txt"
-done | awk '
+# Those whose cases ran in a random order are sorted by name.
+{
+  cat "${reports[@]}"
+  sort "${shuffled_reports[@]}"
+} | awk '
   function us(value, unit) {
     if (unit == "ns") return value / 1000
     if (unit == "ms") return value * 1000
@@ -59,10 +75,9 @@ done | awk '
     goal["ShowColors/NoRedraw/BarsStand"] = 25
     goal["scColor_Change/BarStep"] = 100
     goal["pcMain_MouseMove/CellChange"] = 100
-    goal["Capture/PointerMove/real_time"] = 100
     goal["ShowGradientPalette/FileRoundTrip"] = 2000
     goal["ShowGradient"] = 150
-    printf "%-52s %12s %12s  %s\n", "case (median of the repetitions)", "real", "CPU", "goal"
+    printf "%-62s %12s %12s  %s\n", "case (median of the repetitions)", "real", "CPU", "goal"
   }
   $1 ~ /_median$/ {
     name = $1
@@ -70,18 +85,32 @@ done | awk '
     real = us($2, $3)
     cpu = us($4, $5)
     median[name] = real
+    if (name ~ /^Capture\/[0-9]+x[0-9]+\/PointerMove\/MagnifierPainted\/real_time$/)
+      goal[name] = 200
+    if (name ~ /^Capture\/[0-9]+x[0-9]+\//) {
+      size = name
+      sub(/^Capture\//, "", size)
+      sub(/\/.*/, "", size)
+      if (!(size in seen)) {
+        seen[size] = 1
+        sizes[++sizeCount] = size
+      }
+    }
     note = (name in goal) ? sprintf("<= %s %s", shown(goal[name]), real <= goal[name] ? "met" : "MISSED") : ""
-    printf "%-52s %12s %12s  %s\n", name, shown(real), shown(cpu), note
+    printf "%-62s %12s %12s  %s\n", name, shown(real), shown(cpu), note
+  }
+  function versus(size, label, name, limit,   reference, ratio) {
+    reference = "Capture/" size "/MitShmRead/real_time"
+    name = "Capture/" size "/" name "/manual_time"
+    if (!(reference in median) || !(name in median) || median[reference] <= 0)
+      return
+    ratio = median[name] / median[reference]
+    printf "%s %-38s %6.2fx the MIT-SHM read  (goal <= %dx: %s)\n", size, label, ratio, limit, ratio <= limit ? "met" : "MISSED"
   }
   END {
-    grab = "Capture/BareGrab/real_time"
-    shownOverlay = "Capture/StartScreenPick/ToOverlayShown/real_time"
-    if ((grab in median) && (shownOverlay in median) && median[grab] > 0) {
-      ratio = median[shownOverlay] / median[grab]
-      printf "capture to overlay shown / bare grab: %.2fx (goal <= 1.5x: %s)\n", ratio, ratio <= 1.5 ? "met" : "MISSED"
+    for (i = 1; i <= sizeCount; ++i) {
+      versus(sizes[i], "later pick, click to overlay painted:", "ClickToOverlayPainted/LaterPick", 2)
+      versus(sizes[i], "first pick, click to overlay painted:", "ClickToOverlayPainted/FirstPick", 4)
     }
-    first = "Capture/StartScreenPick/ToOverlayShown/FirstPick/real_time"
-    if ((grab in median) && (first in median) && median[grab] > 0)
-      printf "first pick (overlay window made anew) / bare grab: %.2fx\n", median[first] / median[grab]
   }'
 echo "JSON results and console reports: $results/"

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tintwell {
@@ -38,17 +39,27 @@ QImage RenderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio)
     constexpr int kHalf = kMagnifierCells / 2;
     const QRect bounds = snapshot.rect();
     QRgb taken = qRgb(0, 0, 0);
-    {
-        QPainter painter(&picture);
-        for (int row = 0; row < kMagnifierCells; ++row) {
+    // The cells are written straight into the lines of the picture: a painter's fill per cell
+    // costs more than the whole picture's pixels.
+    for (int row = 0; row < kMagnifierCells; ++row) {
+        std::array<QRgb, kMagnifierCells> colours{};
+        for (int column = 0; column < kMagnifierCells; ++column) {
+            const QPoint pixel = centre + QPoint(column - kHalf, row - kHalf);
+            colours[column] = 0xff000000 | (bounds.contains(pixel) ? snapshot.pixel(pixel) : qRgb(0, 0, 0));
+        }
+        if (row == kHalf)
+            taken = colours[kHalf];
+        const QRect line = layout.cellInside(0, row);
+        for (int y = line.top(); y <= line.bottom(); ++y) {
+            auto* pixels = reinterpret_cast<QRgb*>(picture.scanLine(y));
             for (int column = 0; column < kMagnifierCells; ++column) {
-                const QPoint pixel = centre + QPoint(column - kHalf, row - kHalf);
-                const QRgb colour = bounds.contains(pixel) ? snapshot.pixel(pixel) : qRgb(0, 0, 0);
-                painter.fillRect(layout.cellInside(column, row), QColor::fromRgb(colour));
-                if (row == kHalf && column == kHalf)
-                    taken = colour;
+                const QRect cell = layout.cellInside(column, row);
+                std::fill(pixels + cell.left(), pixels + cell.right() + 1, colours[column]);
             }
         }
+    }
+    {
+        QPainter painter(&picture);
         // The pixel to be taken: a white ring on the grid line inside a black one, so that it shows
         // on any colour; the middle of the cell keeps the pixel's colour.
         const QRect ring = layout.cellInside(kHalf, kHalf).adjusted(-1, -1, 0, 0);
@@ -105,7 +116,9 @@ QPoint MagnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal rat
 Magnifier::Magnifier(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Not marked opaque although it paints every pixel: an opaque child that moves is first
+    // copied to its new place in the window's buffer (on the X server too), a copy that a
+    // magnifier redrawn at every move only pays for.
     hide();
 }
 
