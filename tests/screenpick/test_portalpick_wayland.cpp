@@ -7,6 +7,7 @@
 #include "support/waylandsession.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/texts.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/portalscreenshot.h"
 #include "screenpick/screenapi.h"
@@ -46,7 +47,6 @@ public:
 
 struct Told
 {
-    ScreenAPI::CaptureFailure failure;
     QString text;
 };
 
@@ -86,10 +86,8 @@ void PortalPickWaylandTest::initTestCase()
 void PortalPickWaylandTest::init()
 {
     m_told.clear();
-    ScreenAPI::setCaptureFailureNotifier([this](ScreenAPI::CaptureFailure failure, const QString& text) {
-        m_told.push_back({failure, text});
-    });
     m_window = std::make_unique<frmColorPicker>();
+    connect(m_window.get(), &frmColorPicker::noticeShown, this, [this](const QString& text) { m_told.push_back({text}); });
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     std::optional<QRect> shownAt;
     QTRY_VERIFY((shownAt = wayland::windowRect(m_window->windowTitle())).has_value());
@@ -101,7 +99,6 @@ void PortalPickWaylandTest::cleanup()
 {
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ScreenAPI::setCaptureFailureNotifier(nullptr);
     QVERIFY(m_pointer.moveAway());
 }
 
@@ -159,19 +156,15 @@ void PortalPickWaylandTest::refusedScreenshot_leavesThePickButtonAndTells()
 
     QVERIFY(clickPickButton());
     QTRY_COMPARE(m_told.size(), std::size_t(1));
-    QCOMPARE(m_told.front().failure, ScreenAPI::CaptureFailure::PortalRefused);
-    QCOMPARE(m_told.front().text, ScreenAPI::CaptureFailureText(ScreenAPI::CaptureFailure::PortalRefused));
+    QCOMPARE(m_told.front().text, texts::CaptureFailed(ScreenAPI::CaptureFailure::PortalRefused));
     QVERIFY(!m_window->screenOverlay());
     QVERIFY(m_window->btPick->isEnabled());
     QCOMPARE(m_window->CurrentColor, before);
 
-    // The button still answers, and ends the same way (told again, as the notice was reset).
-    ScreenAPI::setCaptureFailureNotifier([this](ScreenAPI::CaptureFailure failure, const QString& text) {
-        m_told.push_back({failure, text});
-    });
+    // The button still answers, and ends the same way, told again.
     QVERIFY(clickPickButton());
     QTRY_COMPARE(m_told.size(), std::size_t(2));
-    QCOMPARE(m_told.back().failure, ScreenAPI::CaptureFailure::PortalRefused);
+    QCOMPARE(m_told.back().text, texts::CaptureFailed(ScreenAPI::CaptureFailure::PortalRefused));
     QVERIFY(!m_window->screenOverlay());
     QVERIFY(m_window->btPick->isEnabled());
 }

@@ -90,8 +90,8 @@ void PortalPickWaylandNextTest::initTestCase()
 void PortalPickWaylandNextTest::init()
 {
     m_told = 0;
-    ScreenAPI::setCaptureFailureNotifier([this](ScreenAPI::CaptureFailure, const QString&) { ++m_told; });
     m_window = std::make_unique<frmColorPicker>();
+    connect(m_window.get(), &frmColorPicker::noticeShown, this, [this] { ++m_told; });
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     std::optional<QRect> shownAt;
     QTRY_VERIFY((shownAt = wayland::windowRect(m_window->windowTitle())).has_value());
@@ -103,7 +103,6 @@ void PortalPickWaylandNextTest::cleanup()
     m_markers.clear();
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ScreenAPI::setCaptureFailureNotifier(nullptr);
     QVERIFY(m_pointer.moveAway());
 }
 
