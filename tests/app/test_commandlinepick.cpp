@@ -13,6 +13,7 @@
 #include "mainwindow/texts.h"
 #include "mainwindow/translation.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <QWindow>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <memory>
@@ -165,6 +167,33 @@ private:
     QProcess m_process;
 };
 
+// The presses and releases the X server sends to the test's windows, read before Qt, which drops
+// a release whose press it never saw. (The X server's generic events here are XInput 2's.)
+struct ButtonEventCount : QAbstractNativeEventFilter
+{
+    ButtonEventCount() { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~ButtonEventCount() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<xcb_generic_event_t*>(message);
+        const auto kind = event->response_type & ~0x80;
+        // Qt takes the pointer through XInput 2 (XI_ButtonPress 4, XI_ButtonRelease 5) where the
+        // server has it, through the core events otherwise.
+        if (kind == XCB_GE_GENERIC) {
+            const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+            count += generic->event_type == 4 || generic->event_type == 5;
+        } else {
+            count += kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE;
+        }
+        return false;
+    }
+
+    int count = 0;
+};
+
 QByteArray line(const char* text)
 {
     return QByteArray(text) + '\n';
@@ -192,6 +221,7 @@ private Q_SLOTS:
 
 private:
     std::vector<std::unique_ptr<ColourPatch>> m_patches;
+    ButtonEventCount m_buttonEvents;
     QString m_portalMissingC;
     QString m_portalMissingEnglish;
 };
@@ -229,6 +259,7 @@ void CommandLinePickTest::init()
         patch->raise();
         QTRY_COMPARE(ScreenPixel(patch->centre()), patch->colour());
     }
+    m_buttonEvents.count = 0;
 }
 
 void CommandLinePickTest::click_printsThePixelUnderThePointerAndExitsZero_data()
@@ -261,10 +292,12 @@ void CommandLinePickTest::click_printsThePixelUnderThePointerAndExitsZero()
     QCOMPARE(windows.front(), QGuiApplication::primaryScreen()->geometry());
 
     QVERIFY(realMove(m_patches.front()->centre()));
-    QVERIFY(realClick(button));
+    QVERIFY(realClick(button, 400)); // a slow click: the release comes well after the colour is taken
     const Outcome outcome = pick.finish();
     QCOMPARE(outcome.status, 0);
     QCOMPARE(outcome.out, printed);
+    // The program stayed until the button was up: the release did not land in the window below.
+    QCOMPARE(m_buttonEvents.count, 0);
 }
 
 void CommandLinePickTest::keys_moveTheAimAndTakeTheColour_data()
