@@ -28,7 +28,7 @@ constexpr QtOption kQtOptions[] = {
 
 } // namespace
 
-std::optional<int> HandleCommandLine(int argc, char* argv[])
+CommandLine HandleCommandLine(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tintwell"));
@@ -43,6 +43,27 @@ std::optional<int> HandleCommandLine(int argc, char* argv[])
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption pick(
+        QStringLiteral("pick"),
+        QCoreApplication::translate(
+            "Tintwell", "Pick a colour from the screen at once, without the main window, and print it "
+                        "on standard output as one line. Move the pointer or the arrow keys (Shift: "
+                        "10 pixels) and click, or press Enter or Space, to take the colour; Escape "
+                        "takes none. The pixel is printed as the screen shows it: the depth options of "
+                        "the window do not apply. Exit status: 0 after a pick, 1 after Escape, 2 when "
+                        "the screen cannot be captured (the reason on standard error)."));
+    parser.addOption(pick);
+    QStringList formatNames;
+    for (const std::string_view name : kPickFormatNames)
+        formatNames << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QCoreApplication::translate(
+            "Tintwell", "How --pick prints the colour: hex (#rrggbb), HEX (#RRGGBB, the default), rgb "
+                        "(rgb(r, g, b)), hsl (hsl(h, s%, l%)), decimal (red + 256 * green + 65536 * "
+                        "blue) or channels (r,g,b)."),
+        QCoreApplication::translate("Tintwell", "format"));
+    parser.addOption(format);
     for (const QtOption& qtOption : kQtOptions) {
         QCommandLineOption option(QString::fromLatin1(qtOption.name));
         if (qtOption.takesValue)
@@ -52,28 +73,39 @@ std::optional<int> HandleCommandLine(int argc, char* argv[])
     }
 
     QTextStream err(stderr);
-    if (!parser.parse(QCoreApplication::arguments())) {
-        err << "tintwell: " << parser.errorText() << "\n"
+    const auto refuse = [&err](const QString& problem) {
+        err << "tintwell: " << problem << "\n"
             << QCoreApplication::translate("Tintwell", "Try 'tintwell --help'.") << "\n";
-        return 2;
-    }
+        return CommandLine{2, std::nullopt};
+    };
+    if (!parser.parse(QCoreApplication::arguments()))
+        return refuse(parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
+        return {0, std::nullopt};
     }
     if (parser.isSet(version)) {
         std::printf("tintwell %s\n", TINTWELL_VERSION);
-        return 0;
+        return {0, std::nullopt};
     }
     if (!parser.positionalArguments().isEmpty()) {
-        err << "tintwell: "
-            << QCoreApplication::translate("Tintwell", "unexpected argument '%1'; Tintwell takes no files or "
-                                                       "colours on the command line.")
-                   .arg(parser.positionalArguments().constFirst())
-            << "\n" << QCoreApplication::translate("Tintwell", "Try 'tintwell --help'.") << "\n";
-        return 2;
+        return refuse(QCoreApplication::translate("Tintwell", "unexpected argument '%1'; Tintwell takes no files or "
+                                                              "colours on the command line.")
+                          .arg(parser.positionalArguments().constFirst()));
     }
-    return std::nullopt;
+    if (parser.isSet(format) && !parser.isSet(pick))
+        return refuse(QCoreApplication::translate("Tintwell", "--format is for --pick only."));
+    if (!parser.isSet(pick))
+        return {};
+    if (!parser.isSet(format))
+        return {std::nullopt, kDefaultPickFormat};
+    // Given twice, the last one counts, as with most programs' options.
+    const QString name = parser.values(format).constLast();
+    const std::optional<PickFormat> named = PickFormatNamed(name.toStdString());
+    if (!named)
+        return refuse(QCoreApplication::translate("Tintwell", "unknown format '%1' for --format; use one of: %2.")
+                          .arg(name, formatNames.join(QStringLiteral(", "))));
+    return {std::nullopt, *named};
 }
 
 } // namespace tintwell

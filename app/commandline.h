@@ -1,15 +1,27 @@
 #pragma once
 
-// The command line: --help and --version answer on the terminal; anything else of ours is refused.
+// The command line: --help and --version answer on the terminal; --pick [--format NAME] asks for
+// a pick without the main window; anything else of ours is refused.
+
+#include "colormodel/pickformat.h"
 
 #include <optional>
 
 namespace tintwell {
 
-/// Reads the arguments before any window exists, so that it works without a display. Returns an
-/// exit code when the program should end at once (0 after --help or --version, 2 for an argument
-/// it does not know), or nothing when the window should open. Qt's own options (-platform,
-/// -style and the like) are let through for QApplication.
-std::optional<int> HandleCommandLine(int argc, char* argv[]);
+/// What the command line asks for.
+struct CommandLine
+{
+    /// Set when the program should end at once with this code: 0 after --help or --version, 2 for
+    /// an argument or a --format it does not know.
+    std::optional<int> exitCode;
+    /// Set for --pick: a pick without the main window, printed in this format.
+    std::optional<PickFormat> pick;
+};
+
+/// Reads the arguments before any window exists, so that it works without a display. Neither
+/// an exit code nor a pick: the window opens. Qt's own options (-platform, -style and the like)
+/// are let through for QApplication.
+CommandLine HandleCommandLine(int argc, char* argv[]);
 
 } // namespace tintwell

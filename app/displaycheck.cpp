@@ -126,6 +126,12 @@ QtMessageHandler& previousHandler()
     return handler;
 }
 
+int& startFailureCode()
+{
+    static int code = 1;
+    return code;
+}
+
 void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtFatalMsg) {
@@ -133,7 +139,7 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
                                   .arg(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")), kHowToRun)),
                    stderr);
         std::fflush(stderr);
-        std::_Exit(1);
+        std::_Exit(startFailureCode());
     }
     heldMessages().push_back({type, QByteArray(context.category ? context.category : "default"), text});
 }
@@ -181,8 +187,9 @@ std::optional<QString> MissingDisplay(int argc, char* argv[])
     return QStringLiteral("tintwell: ") + *problem;
 }
 
-PlatformStartGuard::PlatformStartGuard()
+PlatformStartGuard::PlatformStartGuard(int exitCode)
 {
+    startFailureCode() = exitCode;
     heldMessages().clear();
     previousHandler() = qInstallMessageHandler(holdOrEnd);
 }

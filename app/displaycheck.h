@@ -2,7 +2,7 @@
 
 // Whether there is a window system to open the window on, found out before QApplication exists.
 // Qt ends a program that has none with an abort and several lines about reinstalling; Tintwell
-// says in one line what is missing and how to run it, and exits with 1.
+// says in one line what is missing and how to run it, and exits with 1 (2 for a command-line pick).
 
 #include <QString>
 
@@ -19,12 +19,12 @@ std::optional<QString> MissingDisplay(int argc, char* argv[]);
 
 /// Catches what the check cannot foresee (a Wayland compositor that refuses the connection, for
 /// one): while the returned guard lives, Qt's fatal "no platform plugin could be initialized"
-/// prints one line and exits with 1 instead of aborting, and Qt's messages are held back; when the
-/// guard goes (QApplication was made) they are passed on as they came.
+/// prints one line and exits with exitCode instead of aborting, and Qt's messages are held back;
+/// when the guard goes (QApplication was made) they are passed on as they came.
 class PlatformStartGuard
 {
 public:
-    PlatformStartGuard();
+    explicit PlatformStartGuard(int exitCode = 1);
     ~PlatformStartGuard();
     PlatformStartGuard(const PlatformStartGuard&) = delete;
     PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;

@@ -297,5 +297,25 @@ Shows one colour as decimal, #RRGGBB and r,g,b; takes colours from the screen, p
         <source>无法截取屏幕：无法读取桌面门户的截图 (The picture from the desktop portal could not be read.)</source>
         <translation>The picture from the desktop portal could not be read.</translation>
     </message>
+    <message>
+        <source>Pick a colour from the screen at once, without the main window, and print it on standard output as one line. Move the pointer or the arrow keys (Shift: 10 pixels) and click, or press Enter or Space, to take the colour; Escape takes none. The pixel is printed as the screen shows it: the depth options of the window do not apply. Exit status: 0 after a pick, 1 after Escape, 2 when the screen cannot be captured (the reason on standard error).</source>
+        <translation>Pick a colour from the screen at once, without the main window, and print it on standard output as one line. Move the pointer or the arrow keys (Shift: 10 pixels) and click, or press Enter or Space, to take the colour; Escape takes none. The pixel is printed as the screen shows it: the depth options of the window do not apply. Exit status: 0 after a pick, 1 after Escape, 2 when the screen cannot be captured (the reason on standard error).</translation>
+    </message>
+    <message>
+        <source>How --pick prints the colour: hex (#rrggbb), HEX (#RRGGBB, the default), rgb (rgb(r, g, b)), hsl (hsl(h, s%, l%)), decimal (red + 256 * green + 65536 * blue) or channels (r,g,b).</source>
+        <translation>How --pick prints the colour: hex (#rrggbb), HEX (#RRGGBB, the default), rgb (rgb(r, g, b)), hsl (hsl(h, s%, l%)), decimal (red + 256 * green + 65536 * blue) or channels (r,g,b).</translation>
+    </message>
+    <message>
+        <source>format</source>
+        <translation>format</translation>
+    </message>
+    <message>
+        <source>--format is for --pick only.</source>
+        <translation>--format is for --pick only.</translation>
+    </message>
+    <message>
+        <source>unknown format &apos;%1&apos; for --format; use one of: %2.</source>
+        <translation>unknown format &apos;%1&apos; for --format; use one of: %2.</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# tintwell --help and --version answer without a display; anything else is refused.
+# tintwell --help and --version answer without a display; anything else is refused; --pick without a
+# display fails as a capture does.
 set -u
 app=$1
 failures=0
@@ -12,6 +13,14 @@ out=$(timeout 20 "$app" --help 2>&1); rc=$?
 [ $rc -eq 0 ] || fail "--help exited $rc"
 grep -q -- "--version" <<<"$out" || fail "--help does not list --version: $out"
 grep -q "colour picker" <<<"$out" || fail "--help does not say what Tintwell is"
+grep -q -- "--pick" <<<"$out" || fail "--help does not document --pick: $out"
+joined=$(tr -s ' \n' ' ' <<<"$out")
+for form in "hex (#rrggbb)" "HEX (#RRGGBB, the default)" "rgb (rgb(r, g, b))" "hsl (hsl(h, s%, l%))" \
+            "decimal (red + 256" "channels (r,g,b)"; do
+  grep -qF -- "$form" <<<"$joined" || fail "--help does not give the format $form"
+done
+grep -q "depth" <<<"$out" || fail "--help does not say the depth options do not apply to --pick"
+LANG=en_US.UTF-8 timeout 20 "$app" --help | grep -q -- "--pick" || fail "the English --help does not document --pick"
 
 out=$(timeout 20 "$app" --version 2>&1); rc=$?
 [ $rc -eq 0 ] || fail "--version exited $rc"
@@ -23,6 +32,28 @@ for args in "--bogus" "somefile.png" "-x" "--help=3"; do
   grep -q "tintwell:" <<<"$out" || fail "'$args' gave no clear message: $out"
   grep -q "Try 'tintwell --help'" <<<"$out" || fail "'$args' does not point at --help"
 done
+
+# The pick's usage errors are refused as the others are: a clear line, status 2, nothing printed.
+refused() { # description, word the message must hold, then the arguments
+  local what=$1 word=$2
+  shift 2
+  local out err rc
+  out=$(timeout 20 "$app" "$@" 2>"$errfile"); rc=$?
+  err=$(cat "$errfile")
+  [ $rc -eq 2 ] || fail "$what: exited $rc, expected 2 ($err)"
+  grep -q "^tintwell: " <<<"$err" || fail "$what: no clear message: $err"
+  grep -qF -- "$word" <<<"$err" || fail "$what: the message does not name $word: $err"
+  grep -q "Try 'tintwell --help'" <<<"$err" || fail "$what: does not point at --help"
+  [ -z "$out" ] || fail "$what: wrote to standard output: $out"
+}
+errfile=$(mktemp "${TMPDIR:-/tmp}/tintwell-stderr.XXXXXX")
+refused "unknown format" "'Hex'" --pick --format Hex
+refused "the formats listed" "hex, HEX, rgb, hsl, decimal, channels" --pick --format=rgba
+refused "empty format" "''" --pick --format ""
+refused "--format without a value" "format" --pick --format
+refused "--format without --pick" "--pick" --format hex
+refused "--pick with a file" "picture.png" --pick picture.png
+rm -f "$errfile"
 
 # Qt's own options pass through to Qt; --version still answers first.
 out=$(timeout 20 "$app" -platform offscreen --version 2>&1); rc=$?
@@ -64,6 +95,22 @@ no_display "wayland without WAYLAND_DISPLAY" wayland env QT_QPA_PLATFORM=wayland
 # A Wayland display that is named but not there is found out by Qt itself, which then gives up.
 no_display "wayland display that is not there" wayland \
   env QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=tintwell-nowhere-0 XDG_RUNTIME_DIR="${TMPDIR:-/tmp}" "$app"
+# For a script, a pick without a screen to read is a failed capture: status 2, and no colour.
+pick_no_display() { # description, then the command
+  local what=$1
+  shift
+  local out err rc
+  out=$(timeout 20 "$@" 2>"$errfile"); rc=$?
+  err=$(cat "$errfile")
+  [ $rc -eq 2 ] || fail "--pick, $what: exited $rc, expected 2 ($err)"
+  [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "--pick, $what: not one line: $err"
+  grep -q "^tintwell: " <<<"$err" || fail "--pick, $what: the line does not start with 'tintwell: ': $err"
+  [ -z "$out" ] || fail "--pick, $what: wrote to standard output: $out"
+}
+pick_no_display "no DISPLAY" env -u QT_QPA_PLATFORM "$app" --pick
+pick_no_display "unreachable DISPLAY" env DISPLAY="$free_display" "$app" --pick --format hex
+pick_no_display "wayland display that is not there" \
+  env QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=tintwell-nowhere-0 XDG_RUNTIME_DIR="${TMPDIR:-/tmp}" "$app" --pick
 rm -f "$errfile"
 # One usable entry of a list is enough.
 QT_QPA_PLATFORM="nosuchsystem;offscreen" timeout 3 "$app"; rc=$?

@@ -1,0 +1,16 @@
+#pragma once
+
+// tintwell --pick: a screen pick with no main window, for scripts and key bindings.
+
+#include "colormodel/pickformat.h"
+
+namespace tintwell {
+
+/// Runs a pick on every monitor, with the magnifier and the keyboard of the screen pick, and
+/// prints the colour taken as one line on standard output in format: the snapshot's pixel as it
+/// is, no depth applied. Returns the exit status: 0 after a pick, 1 when the pick ends without a
+/// colour (Escape), 2 when the desktop could not be captured, the reason told on standard error.
+/// Needs the QApplication, and returns once the overlays are off the screen.
+int RunCommandLinePick(PickFormat format);
+
+} // namespace tintwell
