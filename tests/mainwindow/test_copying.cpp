@@ -5,6 +5,7 @@
 
 #include "colormodel/cssforms.h"
 #include "mainwindow/copyconfirmation.h"
+#include "mainwindow/noticebar.h"
 #include "mainwindow/texts.h"
 
 #include <QAction>
@@ -113,7 +114,8 @@ private Q_SLOTS:
         window.writeClipboard = [](const QString&) { return false; };
         window.btCopy[1]->click();
         QVERIFY(!window.copyConfirmation()->isVisible());
-        QCOMPARE(QToolTip::text(), texts::ClipboardFailed());
+        QVERIFY(window.noticeBar()->isVisible());
+        QCOMPARE(window.noticeBar()->text(), texts::ClipboardFailed());
     }
 
     void copyButtons_tellWhatTheyCopy()
