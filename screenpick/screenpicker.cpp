@@ -141,6 +141,10 @@ void ScreenPicker::grabKeyboard()
     }
     QWindow* window = m_keyboardOwner->windowHandle();
     // The grab needs the window on the screen, which the window system shows a moment later.
+    // Where there is no grab (Wayland), the keyboard follows the active window: the overlay asks
+    // to be activated once it is shown.
+    if (window && window->isExposed() && !window->isActive())
+        window->requestActivate();
     if ((window && window->isExposed() && window->setKeyboardGrabEnabled(true)) || ++m_grabTries >= kGrabTries) {
         m_grabRetry->stop();
         return;
