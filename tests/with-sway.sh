@@ -3,8 +3,9 @@
 # compositor with virtual outputs, a session bus of its own with the desktop portal on it
 # (xdg-desktop-portal with its wlr backend for screenshots and its gtk backend, which supplies the
 # Access interface that the portal's Screenshot needs), and pipewire, which the wlr backend needs
-# to start. Everything runs in a mount namespace with a /tmp of its own: the wlr backend always
-# writes its picture to /tmp/out.png, and parallel sessions must not see each other's screens.
+# to start. Everything runs in a mount namespace where /tmp/out.png is a file of the session's own:
+# the wlr backend always writes its picture there, and parallel sessions must not see each other's
+# screens. The rest of /tmp stays as it is, since the project and its build may live there.
 # The session ends with the command, whose exit status it returns.
 #
 #   tests/with-sway.sh [--outputs N] [--scale S[,S...]] [--size WxH] [--bar] [--titles]
@@ -77,8 +78,15 @@ done
 [ ${#missing[@]} -eq 0 ] ||
   fail "cannot start the Wayland session, missing: ${missing[*]} (tools/packages.sh lists the packages)"
 
-mount -t tmpfs -o mode=1777 tintwell-wayland /tmp || fail "cannot mount a private /tmp"
-session=/tmp/session
+# The session's files live in a folder of its own in /tmp (reachable by the user sway runs as),
+# on a file system that goes with the session.
+session=$(mktemp -d /tmp/tintwell-wayland.XXXXXX) || fail "cannot make the session's folder"
+mount -t tmpfs -o mode=755 tintwell-wayland "$session" || fail "cannot mount the session's folder"
+# The name the wlr backend writes to is bound to the session's own file.
+[ -L /tmp/out.png ] && fail "/tmp/out.png is a link; the wlr backend's picture cannot be given a file of its own"
+[ -e /tmp/out.png ] || : >/tmp/out.png
+: >"$session/out.png"
+mount --bind "$session/out.png" /tmp/out.png || fail "cannot give the wlr backend's picture a file of its own"
 mkdir -p "$session/sway" "$session/run" "$session/home" "$session/config" "$session/tmp" "$session/pids"
 chown 65534:65534 "$session/sway"
 chmod 700 "$session/sway" "$session/run"
@@ -126,6 +134,9 @@ stop_session() {
   for pid in "${services[@]}"; do
     wait "$pid" 2>/dev/null
   done
+  umount /tmp/out.png 2>/dev/null
+  umount -l "$session" 2>/dev/null
+  rmdir "$session" 2>/dev/null
 }
 trap stop_session EXIT
 trap 'exit 130' INT TERM
