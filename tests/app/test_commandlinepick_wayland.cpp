@@ -66,8 +66,13 @@ bool CommandLinePickWaylandTest::startPick(QProcess& pick, const QStringList& ar
     marker.show();
     if (!QTest::qWaitForWindowExposed(&marker))
         return false;
+    // The compositor knows the window by its title a moment after it shows.
+    if (!QTest::qWaitFor([&] { return wayland::windowRect(marker.windowTitle()).has_value(); }))
+        return false;
     if (!wayland::swaymsg(u"[title=\"tintwell-cli-marker\"] move absolute position %1 %2"_s.arg(kMarkerPlace.x())
                               .arg(kMarkerPlace.y())))
+        return false;
+    if (!QTest::qWaitFor([&] { return wayland::windowRect(marker.windowTitle()) == kMarkerPlace; }))
         return false;
     if (!QTest::qWaitFor([] { return wayland::screenPixel(kMarkerPlace.center()) == kMarkerColour; }))
         return false;
