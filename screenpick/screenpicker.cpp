@@ -116,6 +116,7 @@ ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCurso
     showMagnifier(under);
     qApp->installEventFilter(this);
     m_grabTries = 0;
+    m_activationAsked = false;
     grabKeyboard();
     return ScreenAPI::CaptureFailure::None;
 }
@@ -143,8 +144,10 @@ void ScreenPicker::grabKeyboard()
     // The grab needs the window on the screen, which the window system shows a moment later.
     // Where there is no grab (Wayland), the keyboard follows the active window: the overlay asks
     // to be activated once it is shown.
-    if (window && window->isExposed() && !window->isActive())
+    if (window && window->isExposed() && !window->isActive() && !m_activationAsked) {
+        m_activationAsked = true; // once a pick: each request holds a token with the compositor
         window->requestActivate();
+    }
     if ((window && window->isExposed() && window->setKeyboardGrabEnabled(true)) || ++m_grabTries >= kGrabTries) {
         m_grabRetry->stop();
         return;

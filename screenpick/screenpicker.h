@@ -110,6 +110,7 @@ private:
     QTimer* m_grabRetry = nullptr;
     QTimer* m_hideAfterPress = nullptr;
     int m_grabTries = 0;
+    bool m_activationAsked = false;
 };
 
 } // namespace tintwell

@@ -52,6 +52,7 @@ struct State
 {
     Display display;
     std::vector<Segment*> kept;
+    ~State();
 };
 
 State& state()
@@ -79,6 +80,14 @@ void destroySegment(Segment* segment)
     else
         shmdt(segment->data);
     delete segment;
+}
+
+// The buffers still kept when the process ends go with it; by then the program's connection has
+// usually closed, and the server let go of its side then.
+State::~State()
+{
+    for (Segment* segment : kept)
+        destroySegment(segment);
 }
 
 // The root window of the screen the program runs on, from the display name as the connection
