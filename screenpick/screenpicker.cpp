@@ -190,19 +190,20 @@ ColorValue ScreenPicker::colourAt(QPoint pixel) const
 
 void ScreenPicker::take()
 {
-    if (!m_picking)
-        return;
-    const ColorValue colour = colourAt(m_aim);
-    end(true);
-    Q_EMIT picked(colour);
+    takeColour(true);
 }
 
 void ScreenPicker::takeByPress()
 {
+    takeColour(false);
+}
+
+void ScreenPicker::takeColour(bool hideNow)
+{
     if (!m_picking)
         return;
     const ColorValue colour = colourAt(m_aim);
-    end(false);
+    end(hideNow);
     Q_EMIT picked(colour);
 }
 

@@ -92,6 +92,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeColour(bool hideNow);
     void end(bool hideNow);
     void hideOverlays();
     void showMagnifier(frmScreen* overlay);

@@ -17,21 +17,6 @@ namespace {
 constexpr QRgb kMarkerColour = 0xFF1E8C5A; // red 30, green 140, blue 90
 const QRect kMarkerPlace(300, 200, 40, 30);
 
-// A small window of one colour; its fixed size makes sway float it, where the test moves it.
-class Marker : public QWidget
-{
-public:
-    Marker() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
-    {
-        setWindowTitle(u"tintwell-cli-marker"_s);
-        setAutoFillBackground(true);
-        QPalette colour = palette();
-        colour.setColor(QPalette::Window, QColor::fromRgb(kMarkerColour));
-        setPalette(colour);
-        setFixedSize(kMarkerPlace.size());
-    }
-};
-
 } // namespace
 
 class CommandLinePickWaylandTest : public QObject
@@ -62,7 +47,7 @@ bool CommandLinePickWaylandTest::startPick(QProcess& pick, const QStringList& ar
     // The compositor draws the pointer into its screenshots: it is kept off the marker.
     if (!m_pointer.move(kMarkerPlace.bottomRight() + QPoint(60, 60)))
         return false;
-    Marker marker;
+    wayland::Marker marker(u"tintwell-cli-marker"_s, kMarkerColour, kMarkerPlace.size());
     marker.show();
     if (!QTest::qWaitForWindowExposed(&marker))
         return false;
@@ -99,9 +84,9 @@ void CommandLinePickWaylandTest::click_printsThePixelUnderThePointer()
     QVERIFY(startPick(pick, {u"--format"_s, u"rgb"_s}));
     QVERIFY(m_pointer.move(kMarkerPlace.center() + QPoint(1, 0)));
     QVERIFY(m_pointer.clickAt(kMarkerPlace.center()));
-    QVERIFY(pick.waitForFinished(20'000));
+    QTRY_VERIFY_WITH_TIMEOUT(pick.state() == QProcess::NotRunning, 20'000);
     QCOMPARE(pick.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(pick.exitCode(), 0);
+    QVERIFY2(pick.exitCode() == 0, pick.readAllStandardError().constData());
     QCOMPARE(pick.readAllStandardOutput(), QByteArray("rgb(30, 140, 90)\n"));
 }
 

@@ -30,21 +30,6 @@ namespace {
 constexpr QRgb kMarkerColour = 0xFFC81E3C; // red 200, green 30, blue 60
 const QRect kMarkerPlace(100, 120, 40, 30);
 
-// A small window of one colour; its fixed size makes sway float it, where the test moves it.
-class Marker : public QWidget
-{
-public:
-    Marker() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
-    {
-        setWindowTitle(u"tintwell-marker"_s);
-        setAutoFillBackground(true);
-        QPalette colour = palette();
-        colour.setColor(QPalette::Window, QColor::fromRgb(kMarkerColour));
-        setPalette(colour);
-        setFixedSize(kMarkerPlace.size());
-    }
-};
-
 struct Told
 {
     QString text;
@@ -112,7 +97,7 @@ bool PortalPickWaylandTest::clickPickButton()
 void PortalPickWaylandTest::emptyWorkspace_pickTakesThePixelUnderThePointer()
 {
     // The marker shows on the desktop at a known place.
-    Marker marker;
+    wayland::Marker marker(u"tintwell-marker"_s, kMarkerColour, kMarkerPlace.size());
     marker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&marker));
     QVERIFY(wayland::swaymsg(u"[title=\"tintwell-marker\"] move absolute position %1 %2"_s.arg(kMarkerPlace.x())

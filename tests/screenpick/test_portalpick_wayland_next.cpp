@@ -31,21 +31,6 @@ constexpr QRgb kMarkerColours[] = {0xFFC81E3C, 0xFF1EC83C, 0xFF3C1EC8, 0xFFC8B41
 // main window, which sway shows in the middle of the first output.
 const QRect kMarkerPlace(100, 120, 40, 30);
 
-// A small window of one colour; its fixed size makes sway float it, where the test moves it.
-class Marker : public QWidget
-{
-public:
-    Marker(int number, QRgb colour) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
-    {
-        setWindowTitle(u"tintwell-marker-%1"_s.arg(number));
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, QColor::fromRgb(colour));
-        setPalette(palette);
-        setFixedSize(kMarkerPlace.size());
-    }
-};
-
 } // namespace
 
 class PortalPickWaylandNextTest : public QObject
@@ -75,7 +60,7 @@ private:
     wayland::VirtualPointer m_pointer;
     std::unique_ptr<frmColorPicker> m_window;
     QRect m_windowRect;
-    std::vector<std::unique_ptr<Marker>> m_markers;
+    std::vector<std::unique_ptr<wayland::Marker>> m_markers;
     int m_told = 0;
 };
 
@@ -121,7 +106,7 @@ bool PortalPickWaylandNextTest::placeMarkers()
 {
     const std::vector<wayland::Output> outputs = wayland::outputs();
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        auto marker = std::make_unique<Marker>(int(i), kMarkerColours[i]);
+        auto marker = std::make_unique<wayland::Marker>(u"tintwell-marker-%1"_s.arg(i), kMarkerColours[i], kMarkerPlace.size());
         marker->show();
         if (!QTest::qWaitForWindowExposed(marker.get()))
             return false;

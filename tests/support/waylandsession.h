@@ -21,6 +21,7 @@
 #include <QRect>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 #include <optional>
 #include <vector>
@@ -196,6 +197,22 @@ inline QRgb screenPixel(QPoint at)
     const QImage one = grabScreen(QRect(at, QSize(1, 1)));
     return one.isNull() ? 0 : one.pixel(0, 0);
 }
+
+/// A small frameless window of one colour, known to the compositor by its title; its fixed size
+/// makes sway float it, where a test moves it with swaymsg.
+class Marker : public QWidget
+{
+public:
+    Marker(const QString& title, QRgb colour, QSize size) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+        setWindowTitle(title);
+        setAutoFillBackground(true);
+        QPalette filled = palette();
+        filled.setColor(QPalette::Window, QColor::fromRgb(colour));
+        setPalette(filled);
+        setFixedSize(size);
+    }
+};
 
 /// Types keys as the keyboard would, through a virtual keyboard: each a key name as xkb has it
 /// ("Escape", "Return", "Left").
