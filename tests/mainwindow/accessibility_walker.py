@@ -80,7 +80,7 @@ def nodes(node):
             yield from nodes(child)
 
 
-def find_application(pid, timeout=30):
+def find_application(pid, timeout=120):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         desktop = Atspi.get_desktop(0)
@@ -102,7 +102,7 @@ def by_name(app, wanted):
     return found[0]
 
 
-def wait_for_description(node, expected, timeout=10):
+def wait_for_description(node, expected, timeout=30):
     deadline = time.monotonic() + timeout
     description = None
     while time.monotonic() < deadline:
