@@ -1,6 +1,6 @@
 #!/bin/bash
 # Runs a command in a private, headless Wayland session, as on a person's sway desktop: the sway
-# compositor with virtual outputs, a session bus of its own with the desktop portal on it
+# compositor with virtual outputs and a keyboard, a session bus of its own with the desktop portal on it
 # (xdg-desktop-portal with its wlr backend for screenshots and its gtk backend, which supplies the
 # Access interface that the portal's Screenshot needs), and pipewire, which the wlr backend needs
 # to start. Everything runs in a mount namespace where /tmp/out.png is a file of the session's own:
@@ -210,6 +210,15 @@ until_ok 1000 has_owner org.freedesktop.impl.portal.desktop.gtk ||
   why xdg-desktop-portal-gtk "the portal's gtk backend did not start"
 start xdg-desktop-portal "$portal" --verbose
 until_ok 1000 has_owner org.freedesktop.portal.Desktop || why xdg-desktop-portal "the portal did not start"
+
+# A keyboard on the seat, as every desktop has one: the headless seat has none, and a key typed
+# from a keyboard that appears for that one key reaches no program (a program binds a keyboard
+# only once the seat has one, after the key is gone). wtype holds its keyboard while it sleeps.
+start keyboard wtype -s 3600000
+has_keyboard() {
+  swaymsg -t get_inputs | grep -q '"type": "keyboard"'
+}
+until_ok 500 has_keyboard || why keyboard "the session's keyboard did not appear"
 
 # Ready when every output shows the background (its bottom-right pixel, clear of any bar).
 shows_background() {

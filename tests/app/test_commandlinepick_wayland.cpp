@@ -1,7 +1,6 @@
 // tintwell --pick as a script runs it on a Wayland compositor (a private headless sway with the
 // real desktop portal): a real process, the session's pointer, its standard output and exit
-// status. (The keyboard does not reach the overlay there yet; the Wayland overlay's own tests
-// cover that case.)
+// status, and the session's keyboard.
 
 #include "support/waylandsession.h"
 
@@ -26,6 +25,8 @@ class CommandLinePickWaylandTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void click_printsThePixelUnderThePointer();
+    void keys_data();
+    void keys();
 
 private:
     // Starts a pick with the marker on the desktop, and hides the marker once the overlay shows
@@ -88,6 +89,36 @@ void CommandLinePickWaylandTest::click_printsThePixelUnderThePointer()
     QCOMPARE(pick.exitStatus(), QProcess::NormalExit);
     QVERIFY2(pick.exitCode() == 0, pick.readAllStandardError().constData());
     QCOMPARE(pick.readAllStandardOutput(), QByteArray("rgb(30, 140, 90)\n"));
+}
+
+void CommandLinePickWaylandTest::keys_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("printed");
+    // The pointer rests one pixel right of the marker; two steps left bring the aim onto its edge.
+    QTest::newRow("escape") << QStringList{u"Escape"_s} << 1 << QByteArray();
+    QTest::newRow("arrows then enter") << QStringList{u"Left"_s, u"Left"_s, u"Return"_s} << 0
+                                       << QByteArray("rgb(30, 140, 90)\n");
+    const QRgb desktop = wayland::backgroundColour();
+    QTest::newRow("space takes the pixel under the pointer")
+        << QStringList{u"space"_s} << 0
+        << u"rgb(%1, %2, %3)\n"_s.arg(qRed(desktop)).arg(qGreen(desktop)).arg(qBlue(desktop)).toUtf8();
+}
+
+void CommandLinePickWaylandTest::keys()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, printed);
+    QProcess pick;
+    QVERIFY(startPick(pick, {u"--format"_s, u"rgb"_s}));
+    QVERIFY(m_pointer.move(QPoint(kMarkerPlace.right() + 2, kMarkerPlace.center().y())));
+    QVERIFY(wayland::typeKeys(keys));
+    QTRY_VERIFY_WITH_TIMEOUT(pick.state() == QProcess::NotRunning, 20'000);
+    QCOMPARE(pick.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(pick.exitCode() == exitCode, pick.readAllStandardError().constData());
+    QCOMPARE(pick.readAllStandardOutput(), printed);
 }
 
 QTEST_MAIN(CommandLinePickWaylandTest)
