@@ -14,6 +14,7 @@
 #include "surface/picturesurface.h"
 
 #include <QPushButton>
+#include <QJsonObject>
 #include <QTest>
 
 #include <memory>
@@ -49,11 +50,13 @@ private Q_SLOTS:
 
 private:
     bool clickPickButton();
-    // Shows a marker on every output at kMarkerPlace; false when one does not show.
-    bool placeMarkers();
-    // Starts a pick and hides the markers, whose picture the overlay then shows; false when the
-    // pick did not start.
-    bool startPickOverMarkers();
+    // Shows a marker on every output at kMarkerPlace; what went wrong, or nothing.
+    QString placeMarkers();
+    // Starts a pick and hides the markers, whose picture the overlay then shows; what went
+    // wrong, or nothing.
+    QString startPickOverMarkers();
+    // The windows the compositor shows, for a failure's message.
+    static QString shownWindows();
     // The middle of output i's marker, in the layout.
     QPoint markerCentre(int output) const;
 
@@ -102,45 +105,77 @@ QPoint PortalPickWaylandNextTest::markerCentre(int output) const
     return wayland::outputs()[output].geometry.topLeft() + kMarkerPlace.center();
 }
 
-bool PortalPickWaylandNextTest::placeMarkers()
+QString PortalPickWaylandNextTest::shownWindows()
+{
+    QStringList shown;
+    for (const QJsonObject& window : wayland::windows()) {
+        const QJsonObject rect = window.value(u"rect"_s).toObject();
+        shown << u"\"%1\" at %2,%3 %4x%5%6%7"_s.arg(window.value(u"name"_s).toString())
+                     .arg(rect.value(u"x"_s).toInt())
+                     .arg(rect.value(u"y"_s).toInt())
+                     .arg(rect.value(u"width"_s).toInt())
+                     .arg(rect.value(u"height"_s).toInt())
+                     .arg(window.value(u"fullscreen_mode"_s).toInt() ? u" full-screen"_s : QString())
+                     .arg(window.value(u"visible"_s).toBool() ? QString() : u" hidden"_s);
+    }
+    return shown.join(u"; "_s);
+}
+
+QString PortalPickWaylandNextTest::placeMarkers()
 {
     const std::vector<wayland::Output> outputs = wayland::outputs();
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         auto marker = std::make_unique<wayland::Marker>(u"tintwell-marker-%1"_s.arg(i), kMarkerColours[i], kMarkerPlace.size());
         marker->show();
         if (!QTest::qWaitForWindowExposed(marker.get()))
-            return false;
+            return u"marker %1 was not exposed"_s.arg(i);
+        // The compositor knows the window by its title a moment after it shows.
+        if (!QTest::qWaitFor([&] { return wayland::windowRect(marker->windowTitle()).has_value(); }))
+            return u"the compositor does not show marker %1"_s.arg(i);
         const QPoint at = outputs[i].geometry.topLeft() + kMarkerPlace.topLeft();
         if (!wayland::swaymsg(u"[title=\"%1\"] move absolute position %2 %3"_s.arg(marker->windowTitle())
                                   .arg(at.x())
                                   .arg(at.y())))
-            return false;
+            return u"marker %1 could not be moved"_s.arg(i);
         if (!QTest::qWaitFor([&] { return wayland::screenPixel(markerCentre(int(i))) == kMarkerColours[i]; }))
-            return false;
+            return u"marker %1 does not show at its place"_s.arg(i);
         m_markers.push_back(std::move(marker));
     }
-    return true;
+    return {};
 }
 
-bool PortalPickWaylandNextTest::startPickOverMarkers()
+QString PortalPickWaylandNextTest::startPickOverMarkers()
 {
-    if (!placeMarkers() || !clickPickButton())
-        return false;
+    if (QString problem = placeMarkers(); !problem.isEmpty())
+        return problem;
+    if (!clickPickButton())
+        return u"the pick button could not be clicked"_s;
     if (!QTest::qWaitFor([&] { return m_window->screenOverlay() != nullptr; }))
-        return false;
+        return u"the pick did not start"_s;
     for (const auto& marker : m_markers)
         marker->hide();
-    return QTest::qWaitFor([&] {
+    const bool gone = QTest::qWaitFor([&] {
         for (const auto& marker : m_markers)
             if (wayland::windowRect(marker->windowTitle()))
                 return false;
         return true;
     });
+    if (!gone)
+        return u"the markers did not go"_s;
+    // The pick is up for a person once every output shows the frozen picture, markers and all.
+    for (std::size_t i = 0; i < m_markers.size(); ++i) {
+        if (!QTest::qWaitFor([&] { return wayland::screenPixel(markerCentre(int(i))) == kMarkerColours[i]; }, 10'000))
+            return u"output %1 does not show the frozen picture; the compositor shows %2"_s.arg(i).arg(shownWindows());
+    }
+    return {};
 }
 
 void PortalPickWaylandNextTest::pick_takesThePixelUnderThePointerOnEveryOutput()
 {
-    QVERIFY(startPickOverMarkers());
+    {
+        const QString problem = startPickOverMarkers();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
     const std::size_t outputs = wayland::outputs().size();
     for (std::size_t i = 0; i < outputs; ++i) {
         // Each output shows its part of the picture where it showed the desktop.
@@ -167,7 +202,10 @@ void PortalPickWaylandNextTest::pick_withAnotherTiledWindow_coversTheOutputAndTa
     QVERIFY(QTest::qWaitForWindowExposed(&tiled));
     QTRY_VERIFY(wayland::windowRect(tiled.windowTitle()).has_value());
 
-    QVERIFY(startPickOverMarkers());
+    {
+        const QString problem = startPickOverMarkers();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
     QTRY_COMPARE(wayland::screenPixel(markerCentre(0)), kMarkerColours[0]);
     QVERIFY(m_pointer.move(markerCentre(0)));
     QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(kMarkerColours[0]));
@@ -180,7 +218,10 @@ void PortalPickWaylandNextTest::pick_withAnotherTiledWindow_coversTheOutputAndTa
 void PortalPickWaylandNextTest::escape_endsThePickAndKeepsTheColour()
 {
     const ColorValue before = m_window->CurrentColor;
-    QVERIFY(startPickOverMarkers());
+    {
+        const QString problem = startPickOverMarkers();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
     QVERIFY(m_pointer.move(markerCentre(0)));
     QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(kMarkerColours[0]));
     QVERIFY(wayland::typeKeys({u"Escape"_s}));
@@ -192,7 +233,10 @@ void PortalPickWaylandNextTest::escape_endsThePickAndKeepsTheColour()
 
 void PortalPickWaylandNextTest::secondPick_keepsTheTakenColourUntilThePointerReachesTheOverlay()
 {
-    QVERIFY(startPickOverMarkers());
+    {
+        const QString problem = startPickOverMarkers();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
     QVERIFY(m_pointer.clickAt(markerCentre(0)));
     QTRY_VERIFY(!m_window->screenOverlay());
     const ColorValue taken = FromRgb(kMarkerColours[0]);
