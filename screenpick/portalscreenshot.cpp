@@ -183,6 +183,11 @@ bool PortalCaptureWanted()
                       qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE"));
 }
 
+bool PortalCaptureForced()
+{
+    return qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE") == u"portal"_s;
+}
+
 QString RequestPath(const QString& uniqueName, const QString& token)
 {
     QString sender = uniqueName;

@@ -40,6 +40,10 @@ bool UsesPortal(const QString& platformName, const QString& forced);
 /// UsesPortal for this program's platform and environment, read at each call.
 bool PortalCaptureWanted();
 
+/// True when TINTWELL_SCREEN_CAPTURE is exactly "portal": the desktop portal pictures the
+/// desktop even where the compositor's outputs could be read directly.
+bool PortalCaptureForced();
+
 /// The object path on which the portal answers the request with token from the bus connection
 /// uniqueName (":1.42"): the name without its colon, dots turned into underscores.
 QString RequestPath(const QString& uniqueName, const QString& token);

@@ -2,6 +2,7 @@
 
 #include "screenpick/portalscreenshot.h"
 #include "screenpick/sharedgrab.h"
+#include "screenpick/wlrscreencopy.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <utility>
@@ -33,13 +35,50 @@ struct MonitorArea
     QRect device;
 };
 
-// Qt keeps a monitor's position in device pixels and scales only its size, so the device
-// rectangle starts where the logical one does.
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+// On X11 Qt keeps a monitor's position in device pixels and scales only its size, so the device
+// rectangle starts where the logical one does. A Wayland compositor places its outputs in
+// logical pixels, each output with a scale of its own: there the device rectangles start at the
+// logical position times the largest scale, which keeps outputs of different scales from
+// overlapping and, where every output has the same scale, is exactly where their pixels lie.
 QRect deviceRectOf(const QScreen* screen)
 {
     const QRect logical = screen->geometry();
     const qreal ratio = screen->devicePixelRatio();
-    return QRect(logical.topLeft(), QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
+    const QSize size(qRound(logical.width() * ratio), qRound(logical.height() * ratio));
+    if (!onWayland())
+        return QRect(logical.topLeft(), size);
+    qreal largest = ratio;
+    for (const QScreen* sibling : screen->virtualSiblings())
+        largest = std::max(largest, sibling->devicePixelRatio());
+    return QRect((QPointF(logical.topLeft()) * largest).toPoint(), size);
+}
+
+// One picture of area from the monitors' own pictures, each with the device rectangle it covers;
+// black where no monitor shows anything.
+Picture composed(const std::vector<std::pair<QImage, QRect>>& parts, QRect area, qreal ratio)
+{
+    if (parts.size() == 1 && parts.front().second == area && parts.front().first.size() == area.size()) {
+        QImage bitmap = parts.front().first.convertToFormat(QImage::Format_RGB32);
+        bitmap.setDevicePixelRatio(ratio);
+        return CreateBitmapPicture(std::move(bitmap));
+    }
+    QImage bitmap(area.size(), QImage::Format_RGB32);
+    bitmap.fill(Qt::black);
+    {
+        QPainter painter(&bitmap);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const auto& [shown, device] : parts) {
+            const QRect inside = device & area;
+            painter.drawImage(inside.topLeft() - area.topLeft(), shown, inside.translated(-device.topLeft()));
+        }
+    }
+    bitmap.setDevicePixelRatio(ratio);
+    return CreateBitmapPicture(std::move(bitmap));
 }
 
 std::vector<MonitorArea> desktopMonitors()
@@ -70,6 +109,30 @@ QPoint toDevice(const QWindow& window, QPoint logical)
     const QPoint origin = screen->geometry().topLeft();
     const QPointF scaled = QPointF(logical - origin) * screen->devicePixelRatio();
     return origin + scaled.toPoint();
+}
+
+// The desktop from each output's own picture, where the compositor offers them and each
+// monitor Qt knows has one of the size Qt gives it; null otherwise (the portal is then asked).
+Picture captureOutputs()
+{
+    if (!onWayland())
+        return nullptr;
+    const std::optional<std::vector<OutputPicture>> outputs = captureWlrOutputs();
+    const std::vector<MonitorArea> monitors = desktopMonitors();
+    if (!outputs || outputs->empty() || monitors.empty())
+        return nullptr;
+    std::vector<std::pair<QImage, QRect>> parts;
+    for (const MonitorArea& monitor : monitors) {
+        // Outputs are known by name; a nameless one only where it is the only one.
+        const auto shown = std::find_if(outputs->begin(), outputs->end(), [&](const OutputPicture& output) {
+            return output.name.isEmpty() ? outputs->size() == 1 && monitors.size() == 1
+                                         : output.name == monitor.screen->name();
+        });
+        if (shown == outputs->end() || shown->image.size() != monitor.device.size())
+            return nullptr;
+        parts.emplace_back(shown->image, monitor.device);
+    }
+    return composed(parts, deviceDesktop(monitors), QGuiApplication::primaryScreen()->devicePixelRatio());
 }
 
 } // namespace
@@ -139,9 +202,15 @@ Capture CaptureDesktop()
     const QRect desktop = DesktopRect();
     if (desktop.isEmpty())
         return {nullptr, CaptureFailure::NoScreen};
-    // Where the platform's own read cannot see the desktop, the desktop portal pictures it whole.
-    if (PortalCaptureWanted())
+    // Where the platform's own read cannot see the desktop, a wlroots compositor's outputs are
+    // read directly and every other compositor's desktop is pictured by the desktop portal.
+    if (PortalCaptureWanted()) {
+        if (!PortalCaptureForced()) {
+            if (Picture picture = captureOutputs())
+                return {std::move(picture), CaptureFailure::None};
+        }
         return CapturePortalDesktop(desktop);
+    }
     Picture picture = CaptureWindow(nullptr, false, 0, 0, desktop.width(), desktop.height());
     const CaptureFailure failure = picture ? CaptureFailure::None : CaptureFailure::ScreenUnreadable;
     return {std::move(picture), failure};
@@ -180,25 +249,7 @@ Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top,
         shown.setDevicePixelRatio(1);
         parts.emplace_back(std::move(shown), monitor.device);
     }
-    if (parts.size() == 1 && parts.front().second == area && parts.front().first.size() == area.size()) {
-        QImage bitmap = std::move(parts.front().first).convertToFormat(QImage::Format_RGB32);
-        bitmap.setDevicePixelRatio(ratio);
-        return CreateBitmapPicture(std::move(bitmap));
-    }
-
-    QImage bitmap(area.size(), QImage::Format_RGB32);
-    bitmap.fill(Qt::black); // where no monitor shows anything
-    {
-        QPainter painter(&bitmap);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const auto& [shown, device] : parts) {
-            const QRect inside = device & area;
-            painter.drawImage(inside.topLeft() - area.topLeft(), shown,
-                              inside.translated(-device.topLeft()));
-        }
-    }
-    bitmap.setDevicePixelRatio(ratio);
-    return CreateBitmapPicture(std::move(bitmap));
+    return composed(parts, area, ratio);
 }
 
 Picture CreateBitmapPicture(QImage bitmap)

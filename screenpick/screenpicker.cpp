@@ -78,6 +78,9 @@ ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCurso
     m_front = frontWindow;
     m_picking = true;
 
+    // A snapshot in the monitors' own device pixels shows one to one on each monitor, whatever
+    // its scale; any other (a portal's picture in pixels of its own) by the ratio it carries.
+    const bool devicePixels = m_snapshot->bitmap().size() == m_deviceDesktop.size();
     const std::vector<QScreen*> screens = desktopScreens();
     std::erase_if(m_overlays, [&screens](const auto& overlay) {
         return std::find(screens.begin(), screens.end(), overlay->screen()) == screens.end();
@@ -90,7 +93,8 @@ ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCurso
         }
         overlay->setGeometry(screen->geometry());
         overlay->setCursor(cursor);
-        overlay->Picture1->setSnapshot(m_snapshot, ScreenAPI::DeviceRect(screen).topLeft() - m_deviceDesktop.topLeft());
+        overlay->Picture1->setSnapshot(m_snapshot, ScreenAPI::DeviceRect(screen).topLeft() - m_deviceDesktop.topLeft(),
+                                       devicePixels ? screen->devicePixelRatio() : 0);
     }
 
     // The aim starts under the pointer, where the magnifier shows at once.
@@ -320,7 +324,7 @@ void ScreenPicker::showMagnifier(frmScreen* overlay)
         if (other.get() != overlay)
             other->magnifier->hide();
     }
-    const qreal ratio = m_snapshot->bitmap().devicePixelRatio();
+    const qreal ratio = overlay->Picture1->ratio();
     QImage picture = RenderMagnifier(m_snapshot->bitmap(), m_aim, ratio);
     // The aim's middle, in the overlay's device-independent pixels.
     const QPointF pointer = (QPointF(m_aim - overlay->Picture1->origin()) + QPointF(0.5, 0.5)) / ratio;

@@ -47,17 +47,24 @@ void SnapshotSurface::setPicture(ScreenAPI::Picture picture)
     setSnapshot(SharedSnapshot(std::move(picture)));
 }
 
-void SnapshotSurface::setSnapshot(SharedSnapshot snapshot, QPoint origin)
+void SnapshotSurface::setSnapshot(SharedSnapshot snapshot, QPoint origin, qreal ratio)
 {
     m_picture = std::move(snapshot);
     m_origin = origin;
+    m_ratio = ratio;
     update();
+}
+
+qreal SnapshotSurface::ratio() const
+{
+    if (m_ratio > 0)
+        return m_ratio;
+    return m_picture ? m_picture->bitmap().devicePixelRatio() : devicePixelRatioF();
 }
 
 QPoint SnapshotSurface::pixelAt(QPointF logical) const
 {
-    const qreal ratio = m_picture ? m_picture->bitmap().devicePixelRatio() : devicePixelRatioF();
-    return m_origin + SnapshotPixelAt(logical, ratio);
+    return m_origin + SnapshotPixelAt(logical, ratio());
 }
 
 ColorValue SnapshotSurface::Point(double x, double y) const
@@ -83,18 +90,15 @@ void SnapshotSurface::paintEvent(QPaintEvent* event)
         // The part of the bitmap from the origin on, in device pixels; only the logical pixels it
         // covers whole are left unfilled, a partly covered edge is filled first and drawn over.
         const QImage& bitmap = m_picture->bitmap();
-        const qreal ratio = bitmap.devicePixelRatio();
         shown = bitmap.rect() & QRect(m_origin, bitmap.size());
-        uncovered -= QRect(0, 0, static_cast<int>(shown.width() / ratio), static_cast<int>(shown.height() / ratio));
+        uncovered -= QRect(0, 0, static_cast<int>(shown.width() / ratio()), static_cast<int>(shown.height() / ratio()));
     }
     for (const QRect& rest : uncovered)
         painter.fillRect(rest, Qt::black);
-    // The bitmap carries the screen's device pixel ratio, so at the top-left it lands one bitmap
-    // pixel on one device pixel, unscaled.
-    if (m_picture && !shown.isEmpty()) {
-        const qreal ratio = m_picture->bitmap().devicePixelRatio();
-        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(shown.size()) / ratio), m_picture->bitmap(), shown);
-    }
+    // Drawn at the screen's device pixel ratio, so from the top-left one bitmap pixel lands on
+    // one device pixel, unscaled.
+    if (m_picture && !shown.isEmpty())
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(shown.size()) / ratio()), m_picture->bitmap(), shown);
 }
 
 MouseArgs SnapshotSurface::argsOf(const QMouseEvent& event) const

@@ -41,12 +41,16 @@ public:
     /// and releases the one shown before.
     void setPicture(ScreenAPI::Picture picture);
     /// Shows snapshot from its pixel origin on (the device pixel of the snapshot that lies at this
-    /// surface's top-left); a null snapshot shows nothing.
-    void setSnapshot(SharedSnapshot snapshot, QPoint origin = QPoint(0, 0));
+    /// surface's top-left), one snapshot pixel on each device pixel of a screen with ratio device
+    /// pixels per device-independent pixel (the snapshot's own ratio where ratio is 0: monitors
+    /// of different scales share one snapshot); a null snapshot shows nothing.
+    void setSnapshot(SharedSnapshot snapshot, QPoint origin = QPoint(0, 0), qreal ratio = 0);
     /// The picture shown, or null.
     const ScreenAPI::BitmapPicture* Picture() const { return m_picture.get(); }
     /// The snapshot pixel shown at this surface's top-left.
     QPoint origin() const { return m_origin; }
+    /// Device pixels per device-independent pixel of the snapshot as shown here.
+    qreal ratio() const;
 
     /// The snapshot pixel under a position in device-independent pixels from the surface's
     /// top-left; it may lie outside the snapshot.
@@ -75,6 +79,7 @@ private:
 
     SharedSnapshot m_picture;
     QPoint m_origin;
+    qreal m_ratio = 0;
 };
 
 } // namespace tintwell

@@ -168,12 +168,15 @@ why() {
   exit 1
 }
 
+# sway runs without direct scan-out: a full-screen window's buffer handed to the output as it is
+# escapes the screen copy that grim (and the program) read outputs with, which then gives the
+# last frame the compositor composed instead of what the output shows.
 export HOME=$session/home XDG_CONFIG_HOME=$session/config TMPDIR=$session/tmp XDG_RUNTIME_DIR=$session/run
 unset DISPLAY WAYLAND_SOCKET
 start sway setpriv --reuid=65534 --regid=65534 --clear-groups \
   env -i PATH=/usr/bin:/bin HOME="$session/sway" XDG_RUNTIME_DIR="$session/sway" \
   WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS="$outputs" WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  sway --config "$config"
+  sway -D noscanout --config "$config"
 start dbus dbus-daemon --nofork --config-file="$(dirname "$(readlink -f "$0")")/wayland/sessionbus.conf" \
   --address="unix:path=$session/bus"
 start pipewire pipewire

@@ -7,6 +7,7 @@ TINTWELL_RUN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   qt6-l10n-tools qt6-tools-dev  # lupdate and lrelease, and CMake's qt_add_translations
   libxcb-shm0-dev  # reading the X screen through shared memory
+  libwayland-dev  # reading a wlroots compositor's outputs (wayland-client and wayland-scanner)
   fonts-wqy-microhei fonts-liberation
   xvfb xauth x11-utils imagemagick
   dbus  # the session bus that reaches the desktop portal; the tests start a private one
@@ -21,11 +22,10 @@ TINTWELL_TEST_PACKAGES=(
   # The private headless Wayland session the tests labelled wayland run in (tests/with-sway.sh):
   # the compositor with its background and bar, the desktop portal with the backends that give
   # it Screenshot (wlr) and Access (gtk), pipewire that the wlr backend needs, the screen reader
-  # grim, a virtual keyboard, the clipboard tools, Qt's Wayland platform and the protocol
-  # scanner the virtual pointer is built with.
+  # grim, a virtual keyboard, the clipboard tools and Qt's Wayland platform.
   sway swaybg grim wtype wl-clipboard pipewire
   xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
-  qt6-wayland libwayland-dev
+  qt6-wayland
 )
 
 tintwell_install_packages() {

@@ -64,7 +64,10 @@ void PortalPickWaylandTest::initTestCase()
 {
     const QString problem = wayland::sessionProblem();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Through the portal even though the compositor's outputs could be read directly.
+    qputenv("TINTWELL_SCREEN_CAPTURE", "portal");
     QVERIFY(ScreenAPI::PortalCaptureWanted());
+    QVERIFY(ScreenAPI::PortalCaptureForced());
     QVERIFY2(m_pointer.start(), qPrintable(m_pointer.errors()));
 }
 

@@ -1,19 +1,23 @@
 // Screen picks on a Wayland compositor in the desktops people have: bars and title bars, another
-// tiled window, two outputs, scale 2, the keyboard, and a second pick. The overlay does not yet
-// cover each output as a full-screen window, so these cases fail today; they carry the label
-// wayland-next and stay out of test.sh's run until they pass (ctest -L wayland-next runs them).
-// The same program runs in several sessions (tests/screenpick/CMakeLists.txt): every case holds
-// whatever the session's outputs, scales, bar and title bars.
+// tiled window, two outputs, scale 2, mixed scales, the magnifier, the keyboard, and a second
+// pick, the compositor's outputs read directly. The same program runs in several sessions
+// (tests/screenpick/CMakeLists.txt): every case holds whatever the session's outputs, scales, bar
+// and title bars.
 
 #include "support/waylandsession.h"
 
 #include "mainwindow/frmcolorpicker.h"
 #include "screenpick/frmscreen.h"
+#include "screenpick/magnifier.h"
+#include "screenpick/screenpicker.h"
+#include "screenpick/snapshotsurface.h"
 #include "screenpick/portalscreenshot.h"
 #include "screenpick/screenapi.h"
 #include "surface/picturesurface.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QJsonObject>
 #include <QTest>
 
@@ -34,7 +38,7 @@ const QRect kMarkerPlace(100, 120, 40, 30);
 
 } // namespace
 
-class PortalPickWaylandNextTest : public QObject
+class ScreenPickWaylandTest : public QObject
 {
     Q_OBJECT
 
@@ -67,7 +71,7 @@ private:
     int m_told = 0;
 };
 
-void PortalPickWaylandNextTest::initTestCase()
+void ScreenPickWaylandTest::initTestCase()
 {
     const QString problem = wayland::sessionProblem();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -75,7 +79,7 @@ void PortalPickWaylandNextTest::initTestCase()
     QVERIFY2(m_pointer.start(), qPrintable(m_pointer.errors()));
 }
 
-void PortalPickWaylandNextTest::init()
+void ScreenPickWaylandTest::init()
 {
     m_told = 0;
     m_window = std::make_unique<frmColorPicker>();
@@ -86,7 +90,7 @@ void PortalPickWaylandNextTest::init()
     m_windowRect = *shownAt;
 }
 
-void PortalPickWaylandNextTest::cleanup()
+void ScreenPickWaylandTest::cleanup()
 {
     m_markers.clear();
     m_window.reset();
@@ -94,18 +98,43 @@ void PortalPickWaylandNextTest::cleanup()
     QVERIFY(m_pointer.moveAway());
 }
 
-bool PortalPickWaylandNextTest::clickPickButton()
+bool ScreenPickWaylandTest::clickPickButton()
 {
     QPushButton* button = m_window->btPick;
     return m_pointer.clickAt(m_windowRect.topLeft() + button->mapTo(m_window.get(), button->rect().center()));
 }
 
-QPoint PortalPickWaylandNextTest::markerCentre(int output) const
+QPoint ScreenPickWaylandTest::markerCentre(int output) const
 {
     return wayland::outputs()[output].geometry.topLeft() + kMarkerPlace.center();
 }
 
-QString PortalPickWaylandNextTest::shownWindows()
+// Empty when the magnifier the compositor shows on output has, in the middle of every cell, the
+// snapshot pixel of that cell around the aim; otherwise what differs.
+QString magnifierMismatchOnScreen(const frmScreen& overlay, QPoint aim, const wayland::Output& output)
+{
+    const Magnifier& magnifier = *overlay.magnifier;
+    if (!magnifier.isVisible())
+        return u"no magnifier shown"_s;
+    const QImage& snapshot = overlay.Picture1->Picture()->bitmap();
+    const QImage shown = wayland::grabScreen(QRect(output.geometry.topLeft() + magnifier.pos(), magnifier.size()), output.scale);
+    if (shown.isNull())
+        return u"the screen cannot be read"_s;
+    const MagnifierLayout layout = MagnifierLayoutAt(output.scale);
+    for (int row = 0; row < kMagnifierCells; ++row) {
+        for (int column = 0; column < kMagnifierCells; ++column) {
+            const QPoint pixel = aim + QPoint(column - kMagnifierCells / 2, row - kMagnifierCells / 2);
+            const QRgb expected = snapshot.rect().contains(pixel) ? snapshot.pixel(pixel) : qRgb(0, 0, 0);
+            const QPoint middle = layout.cellInside(column, row).center();
+            const QRgb got = shown.pixel(middle);
+            if ((got & 0xffffff) != (expected & 0xffffff))
+                return u"cell %1, %2 shows %3 for %4"_s.arg(column).arg(row).arg(got & 0xffffff, 6, 16).arg(expected & 0xffffff, 6, 16);
+        }
+    }
+    return {};
+}
+
+QString ScreenPickWaylandTest::shownWindows()
 {
     QStringList shown;
     for (const QJsonObject& window : wayland::windows()) {
@@ -121,7 +150,7 @@ QString PortalPickWaylandNextTest::shownWindows()
     return shown.join(u"; "_s);
 }
 
-QString PortalPickWaylandNextTest::placeMarkers()
+QString ScreenPickWaylandTest::placeMarkers()
 {
     const std::vector<wayland::Output> outputs = wayland::outputs();
     for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -144,7 +173,7 @@ QString PortalPickWaylandNextTest::placeMarkers()
     return {};
 }
 
-QString PortalPickWaylandNextTest::startPickOverMarkers()
+QString ScreenPickWaylandTest::startPickOverMarkers()
 {
     if (QString problem = placeMarkers(); !problem.isEmpty())
         return problem;
@@ -170,22 +199,32 @@ QString PortalPickWaylandNextTest::startPickOverMarkers()
     return {};
 }
 
-void PortalPickWaylandNextTest::pick_takesThePixelUnderThePointerOnEveryOutput()
+void ScreenPickWaylandTest::pick_takesThePixelUnderThePointerOnEveryOutput()
 {
     {
         const QString problem = startPickOverMarkers();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
-    const std::size_t outputs = wayland::outputs().size();
-    for (std::size_t i = 0; i < outputs; ++i) {
+    const std::vector<wayland::Output> outputs = wayland::outputs();
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
         // Each output shows its part of the picture where it showed the desktop.
         QTRY_COMPARE(wayland::screenPixel(markerCentre(int(i))), kMarkerColours[i]);
         QVERIFY(m_pointer.move(markerCentre(int(i))));
         QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(kMarkerColours[i]));
+        // The magnifier beside the pointer shows the snapshot around the aimed pixel, which lies
+        // in the marker.
+        const auto screens = QGuiApplication::screens();
+        const auto screen = std::find_if(screens.begin(), screens.end(), [&](const QScreen* shown) { return shown->name() == outputs[i].name; });
+        QVERIFY(screen != screens.end());
+        const frmScreen* overlay = m_window->screenPicker()->overlayOn(*screen);
+        QVERIFY(overlay);
+        const QPoint aim = m_window->screenPicker()->aim();
+        QCOMPARE(m_window->screenPicker()->colourAt(aim), FromRgb(kMarkerColours[i]));
+        QTRY_COMPARE(magnifierMismatchOnScreen(*overlay, aim, outputs[i]), QString());
         QVERIFY(m_pointer.move(markerCentre(int(i)) + QPoint(kMarkerPlace.width(), 0)));
         QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(wayland::backgroundColour()));
     }
-    const int last = int(outputs) - 1;
+    const int last = int(outputs.size()) - 1;
     QVERIFY(m_pointer.clickAt(markerCentre(last)));
     QTRY_VERIFY(!m_window->screenOverlay());
     QCOMPARE(m_window->CurrentColor, FromRgb(kMarkerColours[last]));
@@ -193,7 +232,7 @@ void PortalPickWaylandNextTest::pick_takesThePixelUnderThePointerOnEveryOutput()
     QCOMPARE(m_told, 0);
 }
 
-void PortalPickWaylandNextTest::pick_withAnotherTiledWindow_coversTheOutputAndTakesThePixel()
+void ScreenPickWaylandTest::pick_withAnotherTiledWindow_coversTheOutputAndTakesThePixel()
 {
     // A window without a fixed size: sway tiles it over the first output's workspace.
     QWidget tiled;
@@ -215,7 +254,7 @@ void PortalPickWaylandNextTest::pick_withAnotherTiledWindow_coversTheOutputAndTa
     QCOMPARE(m_window->CurrentColor, FromRgb(kMarkerColours[0]));
 }
 
-void PortalPickWaylandNextTest::escape_endsThePickAndKeepsTheColour()
+void ScreenPickWaylandTest::escape_endsThePickAndKeepsTheColour()
 {
     const ColorValue before = m_window->CurrentColor;
     {
@@ -231,7 +270,7 @@ void PortalPickWaylandNextTest::escape_endsThePickAndKeepsTheColour()
     QVERIFY(m_window->btPick->isEnabled());
 }
 
-void PortalPickWaylandNextTest::secondPick_keepsTheTakenColourUntilThePointerReachesTheOverlay()
+void ScreenPickWaylandTest::secondPick_keepsTheTakenColourUntilThePointerReachesTheOverlay()
 {
     {
         const QString problem = startPickOverMarkers();
@@ -249,5 +288,5 @@ void PortalPickWaylandNextTest::secondPick_keepsTheTakenColourUntilThePointerRea
     QCOMPARE(m_window->lbColor->BackColor(), taken);
 }
 
-QTEST_MAIN(PortalPickWaylandNextTest)
-#include "test_portalpick_wayland_next.moc"
+QTEST_MAIN(ScreenPickWaylandTest)
+#include "test_screenpick_wayland.moc"
