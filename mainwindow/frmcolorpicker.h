@@ -9,6 +9,7 @@
 // the handlers read the controls' current values rather than a signal's argument.
 
 #include "colormodel/modcolor.h"
+#include "palette/grids.h"
 #include "surface/mouseargs.h"
 
 #include <QColor>
@@ -217,6 +218,10 @@ private:
     void mergeStoredSlots(const std::array<ColorValue, kSlotCount>& stored);
 
     std::vector<ColorValue> m_webData;
+    // The last drawings of the two grids on the palette panel, so that a moved mark redraws only
+    // the outlines that change.
+    GridMemo m_standardGrid;
+    GridMemo m_webGrid;
     ScreenPicker* m_picker = nullptr;
     // What a cancelled pick brings back.
     struct BeforePick
