@@ -52,9 +52,9 @@ void frmColorPicker::ShowColors(ColorValue colour)
 
     std::array<std::uint8_t, 3> channel{};
     runStep([&] { modColor::SplitBytes(shown, channel); });
-    lbRGB[0]->setBackColor(channel[0]);
-    lbRGB[1]->setBackColor(256 * channel[1]);
-    lbRGB[2]->setBackColor(65536 * channel[2]);
+    lbRGB[0]->setBackColor(rgb(channel[0], 0, 0));
+    lbRGB[1]->setBackColor(rgb(0, channel[1], 0));
+    lbRGB[2]->setBackColor(rgb(0, 0, channel[2]));
 
     // Each move of a bar runs its change handler now, a complete nested refresh.
     for (int i = 0; i < 3; ++i)
@@ -100,7 +100,7 @@ void frmColorPicker::ShowColors(ColorValue colour)
 void frmColorPicker::scColor_Change(int index)
 {
     Q_UNUSED(index);
-    CurrentColor = scColor[0]->value() + 256 * scColor[1]->value() + 65536 * scColor[2]->value();
+    CurrentColor = rgb(scColor[0]->value(), scColor[1]->value(), scColor[2]->value());
     ShowColors(CurrentColor);
 }
 

@@ -48,9 +48,9 @@ QRgb ToRgb(ColorValue colour)
     return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
-ColorValue FromRgb(QRgb rgb)
+ColorValue FromRgb(QRgb pixel)
 {
-    return qRed(rgb) + 256 * qGreen(rgb) + 65536 * qBlue(rgb);
+    return rgb(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
 
 PictureSurface::PictureSurface(QWidget* parent, ScaleMode scale, Border border)

@@ -37,7 +37,7 @@ enum class Border { None, Sunken };
 
 /// The QRgb of a ColorValue (its low 24 bits) and back.
 QRgb ToRgb(ColorValue colour);
-ColorValue FromRgb(QRgb rgb);
+ColorValue FromRgb(QRgb pixel);
 
 class PictureSurface : public QFrame
 {

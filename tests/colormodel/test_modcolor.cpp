@@ -21,11 +21,6 @@ std::string_view view(const QByteArray& bytes)
     return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-ColorValue rgb(int red, int green, int blue)
-{
-    return red + 256 * green + 65536 * blue;
-}
-
 // QCOMPARE on doubles is fuzzy; the shortest round-trip text compares them exactly.
 QByteArray exact(double value)
 {

@@ -18,9 +18,9 @@ private Q_SLOTS:
         QCOMPARE(shown(window), kWhite);
         QCOMPARE(texts(window), (QStringList{u"16777215"_s, u"#FFFFFF"_s, u"255,255,255"_s}));
         QCOMPARE(bars(window), (QList<int>{255, 255, 255}));
-        QCOMPARE(window.lbRGB[0]->BackColor(), 255);
-        QCOMPARE(window.lbRGB[1]->BackColor(), 255 * 256);
-        QCOMPARE(window.lbRGB[2]->BackColor(), 255 * 65536);
+        QCOMPARE(window.lbRGB[0]->BackColor(), rgb(255, 0, 0));
+        QCOMPARE(window.lbRGB[1]->BackColor(), rgb(0, 255, 0));
+        QCOMPARE(window.lbRGB[2]->BackColor(), rgb(0, 0, 255));
         QCOMPARE(window.pcSmall[0]->BackColor(), kWhite);
         QCOMPARE(window.pcSmall[1]->BackColor(), kBlack);
         QCOMPARE(window.cbWeb->currentText(), QStringLiteral("white"));

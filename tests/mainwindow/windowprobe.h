@@ -45,11 +45,6 @@ inline void commit(frmColorPicker& window, ColorValue colour)
     window.ShowColors(colour);
 }
 
-inline ColorValue rgb(int red, int green, int blue)
-{
-    return red + 256 * green + 65536 * blue;
-}
-
 /// The outline colour of standard grid cell k (0-based palette index) on the panel.
 inline ColorValue standardOutline(const frmColorPicker& window, int k)
 {

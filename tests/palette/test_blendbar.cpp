@@ -43,7 +43,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("second");
         QTest::newRow("white to black") << 0xFFFFFF << 0;
         QTest::newRow("red to blue") << 0x0000FF << 0xFF0000;
-        QTest::newRow("odd channels") << (3 + 250 * 256 + 77 * 65536) << (201 + 9 * 256 + 128 * 65536);
+        QTest::newRow("odd channels") << rgb(3, 250, 77) << rgb(201, 9, 128);
     }
     void columns_blendPixelExactly()
     {
