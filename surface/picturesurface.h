@@ -100,10 +100,6 @@ public:
     void PaintPicture(const QImage& picture, double x, double y, double w, double h, double sx,
                       double sy, double sw, double sh);
 
-    /// Twips to pixels.
-    static double ScaleX(double twips) { return twips / kTwipsPerPixel; }
-    static double ScaleY(double twips) { return twips / kTwipsPerPixel; }
-
     /// The persistent image of the inner area, one pixel per device-independent pixel.
     const QImage& image() const
     {
