@@ -7,6 +7,7 @@
 #include "palette/blendbar.h"
 #include "palette/grids.h"
 #include "surface/colorlabel.h"
+#include "support/depthscope.h"
 #include "surface/picturesurface.h"
 
 #include <QComboBox>
@@ -84,10 +85,6 @@ inline bool showsBlend(const frmColorPicker& window, ColorValue first, ColorValu
     return true;
 }
 
-struct DepthScope
-{
-    explicit DepthScope(std::int16_t step) { modColor::DepthStep = step; }
-    ~DepthScope() { modColor::DepthStep = 1; }
-};
+using tintwell::testing::DepthScope;
 
 } // namespace tintwell::probe

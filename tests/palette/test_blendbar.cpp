@@ -1,4 +1,5 @@
 #include "palette/blendbar.h"
+#include "support/depthscope.h"
 #include "surface/picturesurface.h"
 
 #include <QTest>
@@ -6,6 +7,7 @@
 #include <set>
 
 using namespace tintwell;
+using tintwell::testing::DepthScope;
 
 namespace {
 
@@ -17,12 +19,6 @@ std::unique_ptr<PictureSurface> makeField()
     field->setForeColor(0);
     return field;
 }
-
-struct DepthScope
-{
-    explicit DepthScope(std::int16_t step) { modColor::DepthStep = step; }
-    ~DepthScope() { modColor::DepthStep = 1; }
-};
 
 constexpr int kRuler = 26;
 bool isTickColumn(int x)

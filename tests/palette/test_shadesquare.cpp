@@ -1,5 +1,6 @@
 #include "palette/modbmp.h"
 #include "palette/shadesquare.h"
+#include "support/depthscope.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <set>
 
 using namespace tintwell;
+using tintwell::testing::DepthScope;
 
 namespace {
 
@@ -27,12 +29,6 @@ std::uint32_t field(const std::vector<std::uint8_t>& buffer, int offset, int siz
         value = value * 256 + buffer[offset + i];
     return value;
 }
-
-struct DepthScope
-{
-    explicit DepthScope(std::int16_t step) { modColor::DepthStep = step; }
-    ~DepthScope() { modColor::DepthStep = 1; }
-};
 
 } // namespace
 
