@@ -324,10 +324,10 @@ void frmColorPicker::Form_Load()
         move(desktop.x() + (desktop.width() - width()) / 2, desktop.y() + (desktop.height() - height()) / 2);
     }
     GetSlots();
-    modColor::LoadColorTables([this](std::string_view text, ColorValue data) {
-        m_webData.push_back(data);
+    modColor::LoadColorTables([this](std::string_view text, ColorValue value) {
+        m_webData.push_back(value);
         cbWeb->addItem(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-        cbWeb->setItemData(cbWeb->count() - 1, data, Qt::UserRole);
+        cbWeb->setItemData(cbWeb->count() - 1, value, Qt::UserRole);
     });
     modColor::DepthStep = 1;
     opPal[1]->setChecked(true);
