@@ -9,7 +9,7 @@ source tools/packages.sh
 set -e
 tintwell_install_packages "${TINTWELL_TEST_PACKAGES[@]}"
 
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTWELL_BUILD_TESTS=ON \
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTWELL_BUILD_TESTS=ON -DTINTWELL_WERROR=ON \
   -DTINTWELL_BUILD_BENCHMARKS=ON "$@" >/dev/null
 cmake --build build-test -j"$(nproc)"
 set +e

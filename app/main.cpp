@@ -3,6 +3,7 @@
 #include "app/displaycheck.h"
 #include "app/startuptrace.h"
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/identity.h"
 #include "mainwindow/translation.h"
 
 #include <QApplication>
@@ -27,13 +28,11 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     guard.reset();
     tintwell::InstallTranslation(app);
-    QApplication::setApplicationName(QStringLiteral("Tintwell"));
-    QApplication::setOrganizationName(QStringLiteral("Tintwell"));
-    QApplication::setApplicationVersion(QStringLiteral(TINTWELL_VERSION));
+    tintwell::nameApplication();
     if (commandLine.pick)
         return tintwell::RunCommandLinePick(*commandLine.pick);
     tintwell::StartupTrace::installIfAsked(app);
-    QApplication::setDesktopFileName(QStringLiteral("org.example.Tintwell"));
+    QApplication::setDesktopFileName(tintwell::desktopId());
     tintwell::frmColorPicker window;
     return QApplication::exec();
 }

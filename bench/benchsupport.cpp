@@ -1,6 +1,7 @@
 #include "bench/benchsupport.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/identity.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -55,8 +56,7 @@ int RunBenchmarks(int argc, char** argv, Display display)
 
     {
         QApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Tintwell"));
-        QApplication::setOrganizationName(QStringLiteral("Tintwell"));
+        nameApplication();
         benchmark::RunSpecifiedBenchmarks();
         windowSlot().reset();
         DrainEvents();

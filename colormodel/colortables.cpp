@@ -2,15 +2,6 @@
 
 namespace tintwell {
 
-namespace {
-
-constexpr ColorValue rgb(int red, int green, int blue)
-{
-    return red + 256 * green + 65536 * blue;
-}
-
-} // namespace
-
 // The extended colour keywords of CSS Color Level 3, in alphabetical order. Three entries keep
 // the list's own texts and data: "cornflower" (cornflowerblue), "darkseagreen" with blue 139
 // instead of 143, and "fuchia" (fuchsia). The grey/gray spelling twins appear once each.

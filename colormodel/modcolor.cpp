@@ -55,8 +55,7 @@ int QuantizeChannel(int value)
 
 ColorValue QuantizeColor(ColorValue colour)
 {
-    return QuantizeChannel(red(colour)) + 256 * QuantizeChannel(green(colour))
-        + 65536 * QuantizeChannel(blue(colour));
+    return rgb(QuantizeChannel(red(colour)), QuantizeChannel(green(colour)), QuantizeChannel(blue(colour)));
 }
 
 void SplitBytes(std::int32_t value, std::span<std::uint8_t> bytes)
@@ -85,7 +84,7 @@ std::vector<std::uint8_t> SplitBytes(std::int32_t value, int count)
 ColorValue InvertColor(ColorValue colour)
 {
     const std::vector<std::uint8_t> channels = SplitBytes(colour, 3);
-    return (255 - channels[0]) + 256 * (255 - channels[1]) + 65536 * (255 - channels[2]);
+    return rgb(255 - channels[0], 255 - channels[1], 255 - channels[2]);
 }
 
 std::int32_t HexToLong(std::string_view text)

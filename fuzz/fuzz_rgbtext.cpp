@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     if (size >= 3) {
-        const ColorValue colour = data[0] + 256 * data[1] + 65536 * data[2];
+        const ColorValue colour = rgb(data[0], data[1], data[2]);
         if (readRgbText(modColor::ChannelText(colour)) != colour)
             std::abort();
     }

@@ -1,3 +1,7 @@
+// The window itself: its controls built and placed, their handlers connected, start-up, size,
+// closing, the dialogs it opens (the colour dialog, the information box) and its notices. The
+// other groups of members live in the frmcolorpicker_*.cpp files that frmcolorpicker.h names.
+
 #include "mainwindow/frmcolorpicker.h"
 
 #include "colormodel/colortables.h"
@@ -17,23 +21,16 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTimer>
 #include <QToolTip>
-
-#include <utility>
-
 
 namespace tintwell {
 
@@ -79,49 +76,6 @@ ColorValue systemWindowColourValue()
 {
     return FromRgb(systemWindowColour().rgb());
 }
-
-// A colour box. Its text is selected whenever it gets the focus, but the press that gives it the
-// focus then puts the caret down and clears that selection; so once that click is over the text is
-// selected again, unless the click dragged out a selection of its own. Later clicks in the focused
-// box place the caret as usual.
-class ColourBox : public QLineEdit
-{
-public:
-    using QLineEdit::QLineEdit;
-
-    /// Called when the left click that gave the box the focus is over and selected nothing.
-    std::function<void()> focusClickDone;
-
-protected:
-    void focusInEvent(QFocusEvent* event) override
-    {
-        m_focusedByPress = event->reason() == Qt::MouseFocusReason;
-        QLineEdit::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        m_focusedByPress = false;
-        m_inFocusClick = false;
-        QLineEdit::focusOutEvent(event);
-    }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        m_inFocusClick = std::exchange(m_focusedByPress, false) && event->button() == Qt::LeftButton;
-        QLineEdit::mousePressEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        QLineEdit::mouseReleaseEvent(event);
-        if (event->button() != Qt::LeftButton || !std::exchange(m_inFocusClick, false))
-            return;
-        if (!hasSelectedText() && focusClickDone)
-            focusClickDone();
-    }
-
-private:
-    bool m_focusedByPress = false;
-    bool m_inFocusClick = false;
-};
 
 } // namespace
 
@@ -221,9 +175,7 @@ void frmColorPicker::buildControls()
         lbCol[i]->setGeometry(captionPlaces[i]);
         lbCol[i]->setTransparent(true);
         lbCol[i]->setCaption(texts::FormCaption(i));
-        auto* box = new ColourBox(QStringLiteral("0"), Frame2);
-        box->focusClickDone = [this, i] { SelectAll(i); };
-        txCol[i] = box;
+        txCol[i] = createColourBox(i, Frame2);
         txCol[i]->setGeometry(boxPlaces[i]);
         txCol[i]->setMaxLength(std::numeric_limits<int>::max()); // no length limit
         txCol[i]->installEventFilter(this);
@@ -372,10 +324,10 @@ void frmColorPicker::Form_Load()
         move(desktop.x() + (desktop.width() - width()) / 2, desktop.y() + (desktop.height() - height()) / 2);
     }
     GetSlots();
-    modColor::LoadColorTables([this](std::string_view text, ColorValue data) {
-        m_webData.push_back(data);
+    modColor::LoadColorTables([this](std::string_view text, ColorValue value) {
+        m_webData.push_back(value);
         cbWeb->addItem(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-        cbWeb->setItemData(cbWeb->count() - 1, data, Qt::UserRole);
+        cbWeb->setItemData(cbWeb->count() - 1, value, Qt::UserRole);
     });
     modColor::DepthStep = 1;
     opPal[1]->setChecked(true);
@@ -431,6 +383,15 @@ void frmColorPicker::Form_Unload()
     QCoreApplication::quit();
 }
 
+void frmColorPicker::btDialog_Click()
+{
+    const std::optional<QColor> chosen = chooseColor(QColor(ToRgb(lbColor->BackColor())), this);
+    if (!chosen || !chosen->isValid())
+        return;
+    CurrentColor = FromRgb(chosen->rgb());
+    ShowColors(CurrentColor);
+}
+
 void frmColorPicker::Form_KeyDown(int keyCode, int shift)
 {
     Q_UNUSED(shift);
@@ -453,34 +414,8 @@ bool frmColorPicker::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     for (int i = 0; i < kTextBoxCount; ++i) {
-        if (watched != txCol[i])
-            continue;
-        if (event->type() == QEvent::FocusIn) {
-            txCol_GotFocus(i);
-        } else if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                int code = 13;
-                txCol_KeyPress(i, code);
-                return true;
-            }
-            // Keys that type no character (arrows, Delete, Home) and control characters
-            // (Backspace, the clipboard shortcuts) go to the box unfiltered.
-            const QString typed = key->text();
-            if (typed.isEmpty() || (key->modifiers() & Qt::ControlModifier))
-                return false;
-            for (const QChar ch : typed) {
-                if (!ch.isPrint())
-                    return false;
-            }
-            for (const QChar ch : typed) {
-                int code = ch.unicode();
-                txCol_KeyPress(i, code);
-                if (code == 0)
-                    return true; // swallowed
-            }
-        }
-        return false;
+        if (watched == txCol[i])
+            return colourBoxEvent(i, event);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 // the handlers read the controls' current values rather than a signal's argument.
 
 #include "colormodel/modcolor.h"
+#include "palette/grids.h"
 #include "surface/mouseargs.h"
 
 #include <QColor>
@@ -61,27 +62,29 @@ public:
     /// Set from a press on the palette panel until the release.
     bool PaletteDragging = false;
 
-    // Display refresh and the handlers that re-enter it.
+    // The display refresh, the handlers that re-enter it and the depth options
+    // (frmcolorpicker_refresh.cpp).
     void ShowColors(ColorValue colour);
     void scColor_Change(int index);
     void cbWeb_Click();
+    void opModify_Click(int index);
 
-    // Text entry.
+    // Text entry in the three colour boxes (frmcolorpicker_textentry.cpp).
     void SetColors(int index);
     static QString Condense(const QString& text);
     void SelectAll(int index);
     void txCol_KeyPress(int index, int& keyCode);
     void txCol_GotFocus(int index);
 
-    // Input handlers of the swatches, the large field, copying, depth and the colour dialog.
+    // The swatches, the large field and the blend drawn across it (frmcolorpicker_blend.cpp).
     void pcSmall_MouseDown(int index, const MouseArgs& args);
     void lbColor_MouseDown(const MouseArgs& args);
+    void ShowGradient(ColorValue first, ColorValue second);
+
+    // Copying, in the three forms and in further ones, and what a copy shows
+    // (frmcolorpicker_copy.cpp).
     void btCopy_Click(int index);
     void lbCol_Click(int index);
-    void opModify_Click(int index);
-    void btDialog_Click();
-
-    // Copying in further forms, and what a copy shows.
     /// Opens the "Copy as" menu for the shown colour at a global position, beside near; the
     /// menu is non-modal and deletes itself when closed.
     QMenu* showCopyMenu(QWidget* near, const QPoint& globalPos);
@@ -92,7 +95,7 @@ public:
     /// The large field's tooltip: the shown colour's contrast against white and black.
     QString contrastTip() const;
 
-    // The palette panel and the hue strip.
+    // The palette panel, its three views and the hue strip (frmcolorpicker_palette.cpp).
     void opPal_Click(int index);
     void ShowStandardPalette(ColorValue mark);
     void ShowWebPalette(ColorValue mark);
@@ -100,14 +103,11 @@ public:
     void pcMain_MouseMove(const MouseArgs& args);
     void pcMain_MouseUp(const MouseArgs& args);
     void pcVertical_MouseUp(const MouseArgs& args);
-
-    // Renderings.
-    void ShowGradient(ColorValue first, ColorValue second);
     /// Renders the shade square through a temporary bitmap file. Returns false, leaving the panel
     /// as it was, when the file cannot be created, written, read back or removed.
     bool ShowGradientPalette(ColorValue colour);
 
-    // Memory slots.
+    // Memory slots and their store (frmcolorpicker_slots.cpp).
     void GetSlots();
     /// Writes all eleven slots as they show, replacing the store as a whole; false when the store
     /// cannot be written.
@@ -118,7 +118,7 @@ public:
     bool StoreSlot(int index, ColorValue colour);
     void lbSlot_MouseDown(int index, const MouseArgs& args);
 
-    // Screen picking.
+    // Screen picking (frmcolorpicker_pick.cpp).
     void btPick_Click();
     void StartScreenPick();
     /// The pick: its overlays, aim and keyboard.
@@ -132,9 +132,10 @@ public:
     /// next pick shows at once; then they are let go. Five minutes unless set.
     void setOverlayKeepTime(std::chrono::milliseconds time);
 
-    // Window handling.
+    // Window handling and the dialogs the window opens (frmcolorpicker.cpp).
     void ArrangeSmall();
     void Form_KeyDown(int keyCode, int shift);
+    void btDialog_Click();
 
     /// Stand-ins for the modal dialogs and the clipboard, so that they can be replaced where no
     /// person is there to answer (tests, benchmarks).
@@ -190,22 +191,37 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // frmcolorpicker.cpp
     void buildControls();
     void connectHandlers();
-    void describeControls();
-    void connectCopyMenus();
-    /// Tells screen readers the colour a field, swatch or slot now shows ("#FF8000").
-    static void describeColour(QWidget* widget, ColorValue colour);
     void Form_Load();
     void Form_Resize();
     void Form_Unload();
+    // frmcolorpicker_textentry.cpp
+    /// A colour box whose whole text is selected again once the click that gave it the focus is
+    /// over, unless that click selected text itself.
+    QLineEdit* createColourBox(int index, QWidget* parent);
+    /// What the event filter does with an event of txCol[index]: true when it is swallowed.
+    bool colourBoxEvent(int index, QEvent* event);
+    // frmcolorpicker_copy.cpp
+    void connectCopyMenus();
+    // frmcolorpicker_accessibility.cpp
+    void describeControls();
+    /// Tells screen readers the colour a field, swatch or slot now shows ("#FF8000").
+    static void describeColour(QWidget* widget, ColorValue colour);
+    // frmcolorpicker_pick.cpp
     void connectScreenPicker();
     void screenPickEnded();
+    // frmcolorpicker_slots.cpp
     void watchStore();
     void takeStoredSlots();
     void mergeStoredSlots(const std::array<ColorValue, kSlotCount>& stored);
 
     std::vector<ColorValue> m_webData;
+    // The last drawings of the two grids on the palette panel, so that a moved mark redraws only
+    // the outlines that change.
+    GridMemo m_standardGrid;
+    GridMemo m_webGrid;
     ScreenPicker* m_picker = nullptr;
     // What a cancelled pick brings back.
     struct BeforePick

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <vector>
 
 namespace tintwell {
 
@@ -20,18 +18,6 @@ struct GridLayout
 
 constexpr GridLayout kStandardLayout{kStandardGridColumns, kStandardGridRows, true};
 constexpr GridLayout kWebLayout{kWebGridColumns, kWebGridRows, false};
-
-// The last drawing of a grid. While the panel still holds exactly that drawing, a drawing for
-// another mark differs from it only in the outlines of the cells whose colour equals either
-// mark: the cells tile the panel without overlap, so each outline belongs to one cell alone, and
-// rewriting those outlines leaves every pixel as the whole drawing would.
-struct GridMemo
-{
-    const PictureSurface* panel = nullptr;
-    std::uint64_t stamp = 0;
-    std::vector<ColorValue> colours;
-    ColorValue mark = kNoColor;
-};
 
 // Visits the cells in drawing order with their column, row and index into the colours.
 template <typename Visit>
@@ -98,15 +84,14 @@ void drawGrid(PictureSurface& panel, const GridLayout& layout, std::span<const C
 
 } // namespace
 
-void DrawStandardGrid(PictureSurface& panel, std::span<const ColorValue> palette, ColorValue mark)
+void DrawStandardGrid(PictureSurface& panel, std::span<const ColorValue> palette, ColorValue mark,
+                      GridMemo& memo)
 {
-    static GridMemo memo;
     drawGrid(panel, kStandardLayout, palette, mark, memo);
 }
 
-void DrawWebGrid(PictureSurface& panel, std::span<const ColorValue> colours, ColorValue mark)
+void DrawWebGrid(PictureSurface& panel, std::span<const ColorValue> colours, ColorValue mark, GridMemo& memo)
 {
-    static GridMemo memo;
     drawGrid(panel, kWebLayout, colours, mark, memo);
 }
 

@@ -37,6 +37,46 @@ constexpr int kCaptionLeftWithIcon = 401;
 constexpr int kCaptionLeft = 101;
 constexpr int kCaptionTop = 100;
 
+// A place or length in twips along one side: offset, plus the whole length of that side when
+// fromEnd is set (so a negative offset counts back from the right or bottom edge).
+struct Twips
+{
+    double offset;
+    bool fromEnd = false;
+
+    double of(double sideLength) const { return fromEnd ? sideLength + offset : offset; }
+};
+
+constexpr Twips whole{0, true};
+constexpr Twips beforeEnd(double twips)
+{
+    return {-twips, true};
+}
+
+// One piece of the frame: a rectangle of the artwork (101.bmp) stretched onto a rectangle of
+// the face. On the face, the sides are the face's width and height; in the artwork, the
+// artwork's.
+struct FramePiece
+{
+    const char* name;
+    Twips x, y, width, height;             // on the face
+    Twips artX, artY, artWidth, artHeight; // in the artwork
+};
+
+// In painting order: later pieces cover earlier ones, so the bands and borders go first, then
+// the corners. The top-right corner is drawn 20 twips narrower than its artwork, squeezed.
+constexpr FramePiece kFramePieces[] = {
+    {"title band", {420}, {0}, whole, {600}, {420}, {0}, {120}, {600}},
+    {"bottom band", {420}, beforeEnd(600), whole, {600}, {420}, beforeEnd(600), {120}, {600}},
+    {"left border", {0}, {0}, {200}, whole, {0}, {880}, {200}, {40}},
+    {"right border", beforeEnd(210), {0}, {210}, whole, beforeEnd(210), {880}, {210}, {40}},
+    {"top-left corner", {0}, {0}, {450}, {600}, {0}, {0}, {450}, {600}},
+    {"bottom-left corner", {0}, beforeEnd(600), {450}, {600}, {0}, beforeEnd(600), {450}, {600}},
+    {"top-right corner", beforeEnd(1665), {0}, {1640}, {435}, beforeEnd(1665), {0}, {1660}, {435}},
+    {"bottom-right corner", beforeEnd(1665), beforeEnd(525), {1665}, {525}, beforeEnd(1665), beforeEnd(525),
+     {1665}, {525}},
+};
+
 QImage skinBitmap(int number)
 {
     return QImage(QStringLiteral(":/skin/%1.bmp").arg(number));
@@ -171,15 +211,12 @@ void OrvikForm::DrawFrame(const QString& text)
 
     const double aw = m_imgJack.width() * double(kTwipsPerPixel);
     const double ah = m_imgJack.height() * double(kTwipsPerPixel);
-    // Later pieces cover earlier ones: bands, borders, corners, then the icon.
-    PaintPicture(m_imgJack, 420, 0, W(), 600, 420, 0, 120, 600);
-    PaintPicture(m_imgJack, 420, H() - 600, W(), 600, 420, ah - 600, 120, 600);
-    PaintPicture(m_imgJack, 0, 0, 200, H(), 0, 880, 200, 40);
-    PaintPicture(m_imgJack, W() - 210, 0, 210, H(), aw - 210, 880, 210, 40);
-    PaintPicture(m_imgJack, 0, 0, 450, 600, 0, 0, 450, 600);
-    PaintPicture(m_imgJack, 0, H() - 600, 450, 600, 0, ah - 600, 450, 600);
-    PaintPicture(m_imgJack, W() - 1665, 0, 1640, 435, aw - 1665, 0, 1660, 435);
-    PaintPicture(m_imgJack, W() - 1665, H() - 525, 1665, 525, aw - 1665, ah - 525, 1665, 525);
+    for (const FramePiece& piece : kFramePieces) {
+        const double w = W(), h = H();
+        PaintPicture(m_imgJack, piece.x.of(w), piece.y.of(h), piece.width.of(w), piece.height.of(h),
+                     piece.artX.of(aw), piece.artY.of(ah), piece.artWidth.of(aw), piece.artHeight.of(ah));
+    }
+    // The icon over the top-left corner.
     const bool hasIcon = !m_icon.isNull();
     if (hasIcon)
         PaintPicture(m_icon, kIconLeft, kIconTop, kIconSize, kIconSize, 0, 0, kIconSize, kIconSize);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -49,42 +48,9 @@ QRgb ToRgb(ColorValue colour)
     return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
-ColorValue FromRgb(QRgb rgb)
+ColorValue FromRgb(QRgb pixel)
 {
-    return qRed(rgb) + 256 * qGreen(rgb) + 65536 * qBlue(rgb);
-}
-
-int ButtonBits(Qt::MouseButtons buttons)
-{
-    int bits = 0;
-    if (buttons & Qt::LeftButton)
-        bits |= kLeftButton;
-    if (buttons & Qt::RightButton)
-        bits |= kRightButton;
-    if (buttons & Qt::MiddleButton)
-        bits |= kMiddleButton;
-    return bits;
-}
-
-int ShiftBits(Qt::KeyboardModifiers modifiers)
-{
-    int bits = 0;
-    if (modifiers & Qt::ShiftModifier)
-        bits |= kShiftMask;
-    if (modifiers & Qt::ControlModifier)
-        bits |= kCtrlMask;
-    if (modifiers & Qt::AltModifier)
-        bits |= kAltMask;
-    return bits;
-}
-
-MouseArgs ToMouseArgs(const QMouseEvent& event, const QPointF& origin, double unitsPerPixel)
-{
-    const bool isMove = event.type() == QEvent::MouseMove;
-    const QPointF at = event.position() - origin;
-    return MouseArgs{ButtonBits(isMove ? event.buttons() : Qt::MouseButtons(event.button())),
-                     ShiftBits(event.modifiers()), at.x() * unitsPerPixel, at.y() * unitsPerPixel,
-                     event.type() == QEvent::MouseButtonDblClick};
+    return rgb(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
 
 PictureSurface::PictureSurface(QWidget* parent, ScaleMode scale, Border border)
@@ -247,37 +213,6 @@ ColorValue PictureSurface::Point(double x, double y) const
     return FromRgb(m_image.pixel(static_cast<int>(px), static_cast<int>(py)));
 }
 
-void PictureSurface::setPixel(int x, int y, QRgb rgb)
-{
-    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
-        return;
-    auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-    line[x] = m_drawMode == DrawMode::Invert ? (line[x] ^ 0x00FFFFFFu) : rgb;
-}
-
-QRect PictureSurface::fillRect(int x1, int y1, int x2, int y2, QRgb rgb)
-{
-    // Half-open: [x1, x2) x [y1, y2), clipped to the image.
-    x1 = std::max(x1, 0);
-    y1 = std::max(y1, 0);
-    x2 = std::min(x2, m_image.width());
-    y2 = std::min(y2, m_image.height());
-    if (x1 >= x2 || y1 >= y2)
-        return {};
-    uchar* bits = m_image.bits(); // one detach for the whole rectangle
-    const qsizetype stride = m_image.bytesPerLine();
-    for (int y = y1; y < y2; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
-        if (m_drawMode == DrawMode::Invert) {
-            for (int x = x1; x < x2; ++x)
-                line[x] ^= 0x00FFFFFFu;
-        } else {
-            std::fill(line + x1, line + std::max(x1, x2), rgb);
-        }
-    }
-    return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
-}
-
 void PictureSurface::Line(double x1, double y1, double x2, double y2)
 {
     Line(x1, y1, x2, y2, m_foreColor);
@@ -286,75 +221,27 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2)
 void PictureSurface::Line(double x1, double y1, double x2, double y2, ColorValue colour)
 {
     syncUnlessBatched();
-    int ax = toPixel(x1), ay = toPixel(y1);
-    const int bx = toPixel(x2), by = toPixel(y2);
-    const QRgb rgb = ToRgb(colour);
-    if (ax == bx || ay == by) {
-        // Straight lines are the common case (the blend bar's columns, its ruler and ticks).
-        if (ax == bx && ay == by)
-            return;
-        // The pixels from the start up to the end, the end itself left out.
-        const auto span = [](int from, int to) {
-            return from < to ? std::pair(from, to) : std::pair(to + 1, from + 1);
-        };
-        if (ax == bx) {
-            const auto [top, bottom] = span(ay, by);
-            drawn(fillRect(ax, top, ax + 1, bottom, rgb));
-        } else {
-            const auto [left, right] = span(ax, bx);
-            drawn(fillRect(left, ay, right, ay + 1, rgb));
-        }
+    const int ax = toPixel(x1), ay = toPixel(y1), bx = toPixel(x2), by = toPixel(y2);
+    // A line of no length draws nothing, and the image counts as unchanged.
+    if (ax == bx && ay == by)
         return;
-    }
-    // Bresenham, the end point excluded.
-    const QRect touched(QPoint(std::min(ax, bx), std::min(ay, by)), QPoint(std::max(ax, bx), std::max(ay, by)));
-    const int dx = std::abs(bx - ax), sx = ax < bx ? 1 : -1;
-    const int dy = -std::abs(by - ay), sy = ay < by ? 1 : -1;
-    int err = dx + dy;
-    while (ax != bx || ay != by) {
-        setPixel(ax, ay, rgb);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            ax += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            ay += sy;
-        }
-    }
-    drawn(touched);
+    drawn(drawLine(m_image, ax, ay, bx, by, ToRgb(colour), m_drawMode));
 }
 
 void PictureSurface::Box(double x1, double y1, double x2, double y2, ColorValue colour)
 {
     syncUnlessBatched();
-    int l = toPixel(x1), t = toPixel(y1), r = toPixel(x2), b = toPixel(y2);
-    if (l > r)
-        std::swap(l, r);
-    if (t > b)
-        std::swap(t, b);
+    const int l = toPixel(x1), t = toPixel(y1), r = toPixel(x2), b = toPixel(y2);
+    // A box of no width or height draws nothing, and the image counts as unchanged.
     if (l == r || t == b)
         return;
-    const QRgb rgb = ToRgb(colour);
-    QRect touched = fillRect(l, t, r, t + 1, rgb);
-    if (b - 1 > t)
-        touched |= fillRect(l, b - 1, r, b, rgb);
-    touched |= fillRect(l, t + 1, l + 1, b - 1, rgb);
-    if (r - 1 > l)
-        touched |= fillRect(r - 1, t + 1, r, b - 1, rgb);
-    drawn(touched);
+    drawn(drawBox(m_image, l, t, r, b, ToRgb(colour), m_drawMode));
 }
 
 void PictureSurface::FilledBox(double x1, double y1, double x2, double y2, ColorValue colour)
 {
     syncUnlessBatched();
-    int l = toPixel(x1), t = toPixel(y1), r = toPixel(x2), b = toPixel(y2);
-    if (l > r)
-        std::swap(l, r);
-    if (t > b)
-        std::swap(t, b);
-    drawn(fillRect(l, t, r, b, ToRgb(colour)));
+    drawn(fillBox(m_image, toPixel(x1), toPixel(y1), toPixel(x2), toPixel(y2), ToRgb(colour), m_drawMode));
 }
 
 void PictureSurface::Print(const QString& text)

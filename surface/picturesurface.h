@@ -2,12 +2,18 @@
 
 // A picture surface: a rectangle with a background colour, a fore colour, an optional picture
 // and a persistent image that everything is drawn into and read back from. It is what the large
-// colour field, the swatches, the palette panel, the hue strip and the screen snapshot are made
-// of. Coordinates are in the surface's scale (pixels, or twips at 15 per pixel) and count from
-// the top-left of the inner area, inside the border.
+// colour field, the swatches, the palette panel, the hue strip and the skinned frame are made
+// of (a pick's overlay shows its screen snapshot on a surface of its own, screenpick/
+// snapshotsurface.h). Coordinates are in the surface's scale (pixels, or twips at 15 per pixel)
+// and count from the top-left of the inner area, inside the border.
+//
+// The pixels of lines and boxes are worked out in surface/raster.h and the mouse events turned
+// into MouseArgs in surface/mouseargs.h; this class holds the image, shows it and asks for the
+// repaints.
 
 #include "colormodel/modcolor.h"
 #include "surface/mouseargs.h"
+#include "surface/raster.h"
 
 #include <QFont>
 #include <QFrame>
@@ -27,12 +33,11 @@ inline int TwipsToPixels(double twips)
 }
 
 enum class ScaleMode { Pixels, Twips };
-enum class DrawMode { Copy = 13, Invert = 6 };
 enum class Border { None, Sunken };
 
 /// The QRgb of a ColorValue (its low 24 bits) and back.
 QRgb ToRgb(ColorValue colour);
-ColorValue FromRgb(QRgb rgb);
+ColorValue FromRgb(QRgb pixel);
 
 class PictureSurface : public QFrame
 {
@@ -95,10 +100,6 @@ public:
     void PaintPicture(const QImage& picture, double x, double y, double w, double h, double sx,
                       double sy, double sw, double sh);
 
-    /// Twips to pixels.
-    static double ScaleX(double twips) { return twips / kTwipsPerPixel; }
-    static double ScaleY(double twips) { return twips / kTwipsPerPixel; }
-
     /// The persistent image of the inner area, one pixel per device-independent pixel.
     const QImage& image() const
     {
@@ -123,8 +124,11 @@ public:
     }
 
     /// Holds back the repaint requests of the drawing done while it lives and makes one at its
-    /// end if anything changed, so that a drawing of hundreds of boxes asks for one repaint.
-    /// Batches nest; the surface must not be resized while one lives.
+    /// end if anything changed. Qt would paint once for many requests anyway; what the batch
+    /// saves is the requests themselves: each adds its rectangle to the widget's dirty region,
+    /// which hundreds of small boxes (a grid's outlines) make costly to build. The image's size
+    /// is also checked once for the batch instead of at every drawing. Batches nest; the surface
+    /// must not be resized while one lives.
     class UpdateBatch
     {
     public:
@@ -167,8 +171,6 @@ private:
     void drawn();
     void drawn(const QRect& pixels);
     void adoptSize();
-    void setPixel(int x, int y, QRgb rgb);
-    QRect fillRect(int x1, int y1, int x2, int y2, QRgb rgb);
 
     ScaleMode m_scale;
     ColorValue m_backColor = kBlack;

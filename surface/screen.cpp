@@ -2,7 +2,6 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QScreen>
 
 namespace tintwell::Screen {
 
@@ -24,18 +23,6 @@ void setMousePointer(int pointer)
     else
         QGuiApplication::restoreOverrideCursor();
     g_pointer = pointer;
-}
-
-int Width()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() * TwipsPerPixelX : 0;
-}
-
-int Height()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().height() * TwipsPerPixelY : 0;
 }
 
 } // namespace tintwell::Screen

@@ -1,6 +1,6 @@
 #pragma once
 
-// The screen object: the application-wide mouse pointer and the desktop's size in twips.
+// The screen object: the application-wide mouse pointer.
 
 namespace tintwell::Screen {
 
@@ -12,12 +12,5 @@ int MousePointer();
 /// Busy shows the wait pointer over every window of the program until the normal pointer is
 /// set again; setting the state it already has changes nothing.
 void setMousePointer(int pointer);
-
-inline constexpr int TwipsPerPixelX = 15;
-inline constexpr int TwipsPerPixelY = 15;
-
-/// The primary screen's size in twips.
-int Width();
-int Height();
 
 } // namespace tintwell::Screen

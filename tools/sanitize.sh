@@ -17,7 +17,7 @@ set -e
 tintwell_install_packages "${TINTWELL_TEST_PACKAGES[@]}"
 
 build=build-asan
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTWELL_SANITIZE=ON \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTWELL_SANITIZE=ON -DTINTWELL_WERROR=ON \
   -DTINTWELL_BUILD_TESTS=ON -DTINTWELL_BUILD_BENCHMARKS=OFF "$@" >/dev/null
 cmake --build "$build" -j"${TINTWELL_BUILD_JOBS:-$(nproc)}"
 set +e

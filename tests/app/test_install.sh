@@ -3,13 +3,13 @@
 # and the desktop's own validators accept them.
 set -u
 build=$1
+id=$2 # the desktop id the build names everything it installs for
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/tintwell-install.XXXXXX")
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
 
-id=org.example.Tintwell
 [ -x "$prefix/bin/tintwell" ] || fail "no bin/tintwell"
 desktop="$prefix/share/applications/$id.desktop"
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"

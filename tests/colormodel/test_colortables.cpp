@@ -15,11 +15,6 @@ using namespace tintwell;
 
 namespace {
 
-ColorValue rgb(int red, int green, int blue)
-{
-    return red + 256 * green + 65536 * blue;
-}
-
 struct ListItem
 {
     std::string text;

@@ -21,11 +21,6 @@ std::string_view view(const QByteArray& bytes)
     return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-ColorValue rgb(int red, int green, int blue)
-{
-    return red + 256 * green + 65536 * blue;
-}
-
 // QCOMPARE on doubles is fuzzy; the shortest round-trip text compares them exactly.
 QByteArray exact(double value)
 {
@@ -85,10 +80,6 @@ private Q_SLOTS:
 
     void leadingNumber_readsNumberAtStart_data();
     void leadingNumber_readsNumberAtStart();
-    void leadingNumber_hugeOrTinyValues_data();
-    void leadingNumber_hugeOrTinyValues();
-    void leadingNumber_tenMegabyteInputs_data();
-    void leadingNumber_tenMegabyteInputs();
 
     void roundHalfEven_roundsHalvesToEven_data();
     void roundHalfEven_roundsHalvesToEven();
@@ -439,53 +430,28 @@ void TestModColor::leadingNumber_readsNumberAtStart_data()
     QTest::newRow("non-UTF-8 byte first") << QByteArray("\xFF" "12") << 0.0;
     QTest::newRow("non-UTF-8 byte after") << QByteArray("12\xFF" "3") << 12.0;
     QTest::newRow("NUL byte after") << QByteArray("4\0" "5", 3) << 4.0;
-}
 
-void TestModColor::leadingNumber_readsNumberAtStart()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(double, expected);
-    QCOMPARE(exact(modColor::LeadingNumber(view(text))), exact(expected));
-}
-
-void TestModColor::leadingNumber_hugeOrTinyValues_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<double>("expected");
-
+    // Numbers past the range of a double, or below its precision.
     const double infinity = std::numeric_limits<double>::infinity();
     QTest::newRow("400 nines") << QByteArray(400, '9') << infinity;
     QTest::newRow("minus 400 nines") << ("-" + QByteArray(400, '9')) << -infinity;
     QTest::newRow("1e300 fits") << ("1" + QByteArray(300, '0')) << 1e300;
     QTest::newRow("below the smallest double") << ("0." + QByteArray(400, '0') + "1") << 0.0;
     QTest::newRow("99999999999") << QByteArray("99999999999") << 99999999999.0;
-}
 
-void TestModColor::leadingNumber_hugeOrTinyValues()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(double, expected);
-    QCOMPARE(exact(modColor::LeadingNumber(view(text))), exact(expected));
-}
-
-void TestModColor::leadingNumber_tenMegabyteInputs_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<double>("expected");
-
+    // Ten-megabyte texts.
     QByteArray everyByte;
     for (int byte = 1; byte <= 255; ++byte)
         everyByte += static_cast<char>(byte);
-
-    QTest::newRow("digits") << tenMegabytesOf("1") << std::numeric_limits<double>::infinity();
-    QTest::newRow("tabs") << tenMegabytesOf("\t") << 0.0;
-    QTest::newRow("tab digit pairs") << ("-" + tenMegabytesOf("\t7")) << -std::numeric_limits<double>::infinity();
-    QTest::newRow("long fraction") << ("2." + tenMegabytesOf("0") + "1") << 2.0;
-    QTest::newRow("every byte value") << tenMegabytesOf(everyByte) << 0.0;
-    QTest::newRow("number then every byte value") << ("42" + tenMegabytesOf(everyByte)) << 42.0;
+    QTest::newRow("10 MB of digits") << tenMegabytesOf("1") << infinity;
+    QTest::newRow("10 MB of tabs") << tenMegabytesOf("\t") << 0.0;
+    QTest::newRow("10 MB of tab digit pairs") << ("-" + tenMegabytesOf("\t7")) << -infinity;
+    QTest::newRow("10 MB long fraction") << ("2." + tenMegabytesOf("0") + "1") << 2.0;
+    QTest::newRow("10 MB of every byte value") << tenMegabytesOf(everyByte) << 0.0;
+    QTest::newRow("number then 10 MB of every byte value") << ("42" + tenMegabytesOf(everyByte)) << 42.0;
 }
 
-void TestModColor::leadingNumber_tenMegabyteInputs()
+void TestModColor::leadingNumber_readsNumberAtStart()
 {
     QFETCH(QByteArray, text);
     QFETCH(double, expected);

@@ -22,9 +22,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("colour");
         QTest::addColumn<QString>("line");
-        const int blue = 53 + 256 * 114 + 65536 * 165;  // #3572A5
-        const int nearBlack = 10 + 256 * 11 + 65536 * 12; // #0A0B0C: every digit pair padded
-        const int orange = 255 + 256 * 128;              // #FF8000
+        const int blue = rgb(53, 114, 165);     // #3572A5
+        const int nearBlack = rgb(10, 11, 12);  // #0A0B0C: every digit pair padded
+        const int orange = rgb(255, 128, 0);    // #FF8000
         const struct
         {
             const char* name;
@@ -70,7 +70,7 @@ private Q_SLOTS:
 
     void theDefault_isUpperCaseHex()
     {
-        QCOMPARE(QString::fromStdString(PickFormatText(53 + 256 * 114 + 65536 * 165, kDefaultPickFormat)),
+        QCOMPARE(QString::fromStdString(PickFormatText(rgb(53, 114, 165), kDefaultPickFormat)),
                  QStringLiteral("#3572A5"));
     }
 

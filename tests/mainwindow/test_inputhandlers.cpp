@@ -96,13 +96,13 @@ private Q_SLOTS:
 
     void pressOnAPlainField_commitsTheQuantisedColour()
     {
+        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
         window.opModify[2]->click();
         commit(window, rgb(204, 0, 0));
         commit(window, rgb(210, 0, 0)); // committed unquantised, shown as 204
         QTest::mouseClick(window.lbColor, Qt::LeftButton, Qt::ControlModifier, at(*window.lbColor, 50, 10));
         QCOMPARE(window.CurrentColor, rgb(204, 0, 0));
-        window.opModify[0]->click();
     }
 
     void pressOnTheFieldsBorder_goesNowhere()
@@ -164,6 +164,7 @@ private Q_SLOTS:
 
     void dialog_opensAtTheShownColourAndCommitsTheChoice()
     {
+        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
         window.opModify[2]->click();
         commit(window, rgb(204, 0, 0));
@@ -178,7 +179,6 @@ private Q_SLOTS:
         // Shown quantised; the bars moved, so the shown colour is the committed one.
         QCOMPARE(shown(window), rgb(0, 102, 255));
         QCOMPARE(window.CurrentColor, rgb(0, 102, 255));
-        window.opModify[0]->click();
     }
 
     void dialogCancelled_changesNothing()

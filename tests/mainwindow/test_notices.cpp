@@ -125,7 +125,7 @@ void NoticeTest::causeSlotNotice()
     QFile blocker(storeFolder());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    probe::commit(*m_window, probe::rgb(12, 34, 56));
+    probe::commit(*m_window, rgb(12, 34, 56));
     QVERIFY(realClickOn(m_window->lbSlot[4], 3));
     QVERIFY(m_window->noticeBar()->isVisible());
 }
@@ -146,7 +146,7 @@ void NoticeTest::failure_showsTheBarAndItStaysAfterTheRelease()
     NoticeBar* bar = m_window->noticeBar();
     if (failure == u"slot") {
         causeSlotNotice();
-        QCOMPARE(m_window->lbSlot[4]->BackColor(), probe::rgb(12, 34, 56));
+        QCOMPARE(m_window->lbSlot[4]->BackColor(), rgb(12, 34, 56));
     } else if (failure == u"shade") {
         // A temporary folder that is a file: the bitmap cannot be made.
         QFile blocker(QDir::tempPath() + QStringLiteral("/not-a-folder"));
@@ -183,10 +183,10 @@ void NoticeTest::nextPress_closesTheBarAndStillActs()
 {
     causeSlotNotice();
     // A left press on a slot closes the notice and takes the slot's colour, as it would anyway.
-    probe::commit(*m_window, probe::rgb(1, 1, 1));
+    probe::commit(*m_window, rgb(1, 1, 1));
     QVERIFY(realClickOn(m_window->lbSlot[4]));
     QVERIFY(!m_window->noticeBar()->isVisible());
-    QCOMPARE(m_window->CurrentColor, probe::rgb(12, 34, 56));
+    QCOMPARE(m_window->CurrentColor, rgb(12, 34, 56));
     QVERIFY(barColourOnScreen(m_window->noticeBar()) < 0.1);
 }
 

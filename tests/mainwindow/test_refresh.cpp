@@ -18,9 +18,9 @@ private Q_SLOTS:
         QCOMPARE(shown(window), kWhite);
         QCOMPARE(texts(window), (QStringList{u"16777215"_s, u"#FFFFFF"_s, u"255,255,255"_s}));
         QCOMPARE(bars(window), (QList<int>{255, 255, 255}));
-        QCOMPARE(window.lbRGB[0]->BackColor(), 255);
-        QCOMPARE(window.lbRGB[1]->BackColor(), 255 * 256);
-        QCOMPARE(window.lbRGB[2]->BackColor(), 255 * 65536);
+        QCOMPARE(window.lbRGB[0]->BackColor(), rgb(255, 0, 0));
+        QCOMPARE(window.lbRGB[1]->BackColor(), rgb(0, 255, 0));
+        QCOMPARE(window.lbRGB[2]->BackColor(), rgb(0, 0, 255));
         QCOMPARE(window.pcSmall[0]->BackColor(), kWhite);
         QCOMPARE(window.pcSmall[1]->BackColor(), kBlack);
         QCOMPARE(window.cbWeb->currentText(), QStringLiteral("white"));
@@ -106,6 +106,7 @@ private Q_SLOTS:
     void depth51_committingASlotColourKeepsItUnquantised()
     {
         // Red 204 shown and committed at depth 51; a caller commits red 210 first.
+        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
         window.opModify[2]->click();
         commit(window, rgb(204, 0, 0));
@@ -116,11 +117,11 @@ private Q_SLOTS:
         QCOMPARE(window.pcSmall[0]->BackColor(), rgb(210, 0, 0));
         QCOMPARE(window.pcSmall[1]->BackColor(), rgb(45, 255, 255));
         QCOMPARE(window.cbWeb->currentIndex(), 0);
-        window.opModify[0]->click();
     }
 
     void depth51_previewWithoutCommit_movesTheBarOnlyForAnotherLevel()
     {
+        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
         window.opModify[2]->click();
         commit(window, rgb(204, 0, 0));
@@ -128,7 +129,6 @@ private Q_SLOTS:
         QCOMPARE(window.CurrentColor, rgb(204, 0, 0));
         window.ShowColors(rgb(255, 0, 0));
         QCOMPARE(window.CurrentColor, rgb(255, 0, 0));
-        window.opModify[0]->click();
     }
 
     void viewsRedrawOnlyForTheirKindOfColour()

@@ -81,13 +81,13 @@ private Q_SLOTS:
 
     void optionGroups_areIndependent()
     {
+        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
         window.opPal[2]->click();
         QVERIFY(window.opModify[0]->isChecked());
         window.opModify[1]->click();
         QVERIFY(window.opPal[2]->isChecked());
         QVERIFY(!window.opModify[0]->isChecked());
-        window.opModify[0]->click();
     }
 
     void optionButtons_sitOnTheWindowColourAsTheFramesDo()

@@ -7,6 +7,7 @@
 #include "palette/blendbar.h"
 #include "palette/grids.h"
 #include "surface/colorlabel.h"
+#include "support/depthscope.h"
 #include "surface/picturesurface.h"
 
 #include <QComboBox>
@@ -43,11 +44,6 @@ inline void commit(frmColorPicker& window, ColorValue colour)
 {
     window.CurrentColor = colour;
     window.ShowColors(colour);
-}
-
-inline ColorValue rgb(int red, int green, int blue)
-{
-    return red + 256 * green + 65536 * blue;
 }
 
 /// The outline colour of standard grid cell k (0-based palette index) on the panel.
@@ -89,10 +85,6 @@ inline bool showsBlend(const frmColorPicker& window, ColorValue first, ColorValu
     return true;
 }
 
-struct DepthScope
-{
-    explicit DepthScope(std::int16_t step) { modColor::DepthStep = step; }
-    ~DepthScope() { modColor::DepthStep = 1; }
-};
+using tintwell::testing::DepthScope;
 
 } // namespace tintwell::probe

@@ -1,4 +1,5 @@
 #include "palette/blendbar.h"
+#include "support/depthscope.h"
 #include "surface/picturesurface.h"
 
 #include <QTest>
@@ -6,6 +7,7 @@
 #include <set>
 
 using namespace tintwell;
+using tintwell::testing::DepthScope;
 
 namespace {
 
@@ -17,12 +19,6 @@ std::unique_ptr<PictureSurface> makeField()
     field->setForeColor(0);
     return field;
 }
-
-struct DepthScope
-{
-    explicit DepthScope(std::int16_t step) { modColor::DepthStep = step; }
-    ~DepthScope() { modColor::DepthStep = 1; }
-};
 
 constexpr int kRuler = 26;
 bool isTickColumn(int x)
@@ -43,7 +39,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("second");
         QTest::newRow("white to black") << 0xFFFFFF << 0;
         QTest::newRow("red to blue") << 0x0000FF << 0xFF0000;
-        QTest::newRow("odd channels") << (3 + 250 * 256 + 77 * 65536) << (201 + 9 * 256 + 128 * 65536);
+        QTest::newRow("odd channels") << rgb(3, 250, 77) << rgb(201, 9, 128);
     }
     void columns_blendPixelExactly()
     {

@@ -19,22 +19,29 @@ namespace {
 
 enum class Grid { Standard, Web };
 
+// The last drawing of each grid, as the window keeps them for its palette panel; a test that
+// draws on two panels hands both the same memos.
+struct Memos
+{
+    GridMemo standard;
+    GridMemo web;
+};
 
-
-void draw(PictureSurface& panel, Grid grid, ColorValue mark)
+void draw(PictureSurface& panel, Grid grid, ColorValue mark, Memos& memos)
 {
     static const std::vector<ColorValue> web = webColours();
     if (grid == Grid::Standard)
-        DrawStandardGrid(panel, kStandardColors, mark);
+        DrawStandardGrid(panel, kStandardColors, mark, memos.standard);
     else
-        DrawWebGrid(panel, web, mark);
+        DrawWebGrid(panel, web, mark, memos.web);
 }
 
 // What a drawing for mark on a fresh panel leaves.
 QImage freshDrawing(Grid grid, ColorValue mark)
 {
     auto panel = makePanel();
-    draw(*panel, grid, mark);
+    Memos memos;
+    draw(*panel, grid, mark, memos);
     return panel->image();
 }
 
@@ -80,13 +87,14 @@ private Q_SLOTS:
 
     void markMoved_showsWhatAFreshDrawingShows()
     {
+        Memos memos;
         QFETCH(Grid, grid);
         QFETCH(QList<ColorValue>, marks);
         auto panel = makePanel();
         for (ColorValue mark : marks) {
             panel->CurrentX = 17;
             panel->CurrentY = 9;
-            draw(*panel, grid, mark);
+            draw(*panel, grid, mark, memos);
             QCOMPARE(panel->image(), freshDrawing(grid, mark));
             QCOMPARE(panel->CurrentX, 0.0);
             QCOMPARE(panel->CurrentY, 0.0);
@@ -109,12 +117,13 @@ private Q_SLOTS:
 
     void drawingInBetween_isErasedByTheNextGrid()
     {
+        Memos memos;
         QFETCH(Grid, grid);
         QFETCH(int, between);
         const ColorValue mark = grid == Grid::Standard ? kStandardColors[4] : kWebColors[10].value;
         auto panel = makePanel();
         auto reference = makePanel();
-        draw(*panel, grid, mark);
+        draw(*panel, grid, mark, memos);
         switch (between) {
         case 0: panel->Line(3, 250, 250, 3, 0x00FF00); break;
         case 1: panel->Box(5, 5, 200, 100, 0x00FF00); break;
@@ -132,64 +141,68 @@ private Q_SLOTS:
         default: panel->Cls(); break;
         }
         // The same mark: nothing of the grid moved, yet what was drawn over it must go.
-        draw(*panel, grid, mark);
-        draw(*reference, grid, mark);
+        draw(*panel, grid, mark, memos);
+        draw(*reference, grid, mark, memos);
         QCOMPARE(panel->image(), reference->image());
     }
 
     void invertMode_drawsTheWholeGridAgain()
     {
+        Memos memos;
         auto panel = makePanel();
-        draw(*panel, Grid::Standard, kStandardColors[4]);
+        draw(*panel, Grid::Standard, kStandardColors[4], memos);
         panel->setDrawMode(DrawMode::Invert);
-        draw(*panel, Grid::Standard, kStandardColors[5]);
+        draw(*panel, Grid::Standard, kStandardColors[5], memos);
 
         auto reference = makePanel();
         reference->setDrawMode(DrawMode::Invert);
-        draw(*reference, Grid::Standard, kStandardColors[5]);
+        draw(*reference, Grid::Standard, kStandardColors[5], memos);
         QCOMPARE(panel->image(), reference->image());
 
         // Back in copy mode, a drawing starts from what the inverting one left.
         panel->setDrawMode(DrawMode::Copy);
-        draw(*panel, Grid::Standard, kStandardColors[6]);
+        draw(*panel, Grid::Standard, kStandardColors[6], memos);
         QCOMPARE(panel->image(), freshDrawing(Grid::Standard, kStandardColors[6]));
     }
 
     void twoPanels_eachShowsItsOwnDrawing()
     {
+        Memos memos;
         auto one = makePanel();
         auto two = makePanel();
-        draw(*one, Grid::Standard, kStandardColors[4]);
-        draw(*two, Grid::Standard, kStandardColors[4]);
+        draw(*one, Grid::Standard, kStandardColors[4], memos);
+        draw(*two, Grid::Standard, kStandardColors[4], memos);
         two->Line(0, 0, 255, 255, 0x00FF00);
-        draw(*one, Grid::Standard, kStandardColors[5]);
-        draw(*two, Grid::Standard, kStandardColors[5]);
+        draw(*one, Grid::Standard, kStandardColors[5], memos);
+        draw(*two, Grid::Standard, kStandardColors[5], memos);
         QCOMPARE(one->image(), freshDrawing(Grid::Standard, kStandardColors[5]));
         QCOMPARE(two->image(), freshDrawing(Grid::Standard, kStandardColors[5]));
     }
 
     void otherGridInBetween_isReplacedWhole()
     {
+        Memos memos;
         auto panel = makePanel();
-        draw(*panel, Grid::Standard, kStandardColors[4]);
-        draw(*panel, Grid::Web, kAqua);
-        draw(*panel, Grid::Standard, kStandardColors[5]);
+        draw(*panel, Grid::Standard, kStandardColors[4], memos);
+        draw(*panel, Grid::Web, kAqua, memos);
+        draw(*panel, Grid::Standard, kStandardColors[5], memos);
         QCOMPARE(panel->image(), freshDrawing(Grid::Standard, kStandardColors[5]));
-        draw(*panel, Grid::Web, kNoColor);
+        draw(*panel, Grid::Web, kNoColor, memos);
         QCOMPARE(panel->image(), freshDrawing(Grid::Web, kNoColor));
     }
 
     void resizedPanel_getsAWholeDrawing()
     {
+        Memos memos;
         auto panel = makePanel();
-        draw(*panel, Grid::Web, kAqua);
+        draw(*panel, Grid::Web, kAqua, memos);
         panel->resize(200, 180);
-        draw(*panel, Grid::Web, kNoColor);
+        draw(*panel, Grid::Web, kNoColor, memos);
 
         auto reference = std::make_unique<PictureSurface>();
         reference->resize(200, 180);
         reference->setBackColor(0x010203);
-        draw(*reference, Grid::Web, kNoColor);
+        draw(*reference, Grid::Web, kNoColor, memos);
         QCOMPARE(panel->image(), reference->image());
     }
 };

@@ -34,7 +34,8 @@ private Q_SLOTS:
     void standardGrid_drawsColumnByColumnWithBlackOutlines()
     {
         auto panel = makePanel();
-        DrawStandardGrid(*panel, kStandardColors, kNoColor);
+        GridMemo memo;
+        DrawStandardGrid(*panel, kStandardColors, kNoColor, memo);
         const double w = 256.0 / 16, h = 256.0 / 14;
         for (int k = 0; k < kStandardPaletteCount; ++k) {
             const int column = k / 14, row = k % 14;
@@ -48,7 +49,8 @@ private Q_SLOTS:
     void standardGrid_marksEveryCellOfTheMarkInWhite()
     {
         auto panel = makePanel();
-        DrawStandardGrid(*panel, kStandardColors, kWhite); // white stands in nine cells
+        GridMemo memo;
+        DrawStandardGrid(*panel, kStandardColors, kWhite, memo); // white stands in nine cells
         const double w = 256.0 / 16, h = 256.0 / 14;
         int white = 0;
         for (int k = 0; k < kStandardPaletteCount; ++k) {
@@ -64,10 +66,11 @@ private Q_SLOTS:
     {
         for (const bool web : {false, true}) {
             auto panel = makePanel(); // a background of no grid colour: any gap would show it
+            GridMemo memo;
             if (web)
-                DrawWebGrid(*panel, webColours(), kNoColor);
+                DrawWebGrid(*panel, webColours(), kNoColor, memo);
             else
-                DrawStandardGrid(*panel, kStandardColors, kNoColor);
+                DrawStandardGrid(*panel, kStandardColors, kNoColor, memo);
             const int drawnHeight = web ? static_cast<int>(std::lround(11 * 256.0 / 12)) : 256;
             for (int y = 0; y < drawnHeight; ++y)
                 for (int x = 0; x < 256; ++x)
@@ -80,7 +83,8 @@ private Q_SLOTS:
         auto panel = makePanel();
         panel->setPicture(HueStripImage().scaled(256, 256));
         const std::vector<ColorValue> colours = webColours();
-        DrawWebGrid(*panel, colours, colours[2]); // aqua
+        GridMemo memo;
+        DrawWebGrid(*panel, colours, colours[2], memo); // aqua
         const double w = 256.0 / 12, h = w;
         for (int k = 0; k < kWebColorCount; ++k) {
             const QPoint centre = cellCentre(k % 12, k / 12, w, h);

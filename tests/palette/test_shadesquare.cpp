@@ -1,5 +1,6 @@
 #include "palette/modbmp.h"
 #include "palette/shadesquare.h"
+#include "support/depthscope.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <set>
 
 using namespace tintwell;
+using tintwell::testing::DepthScope;
 
 namespace {
 
@@ -28,12 +30,6 @@ std::uint32_t field(const std::vector<std::uint8_t>& buffer, int offset, int siz
     return value;
 }
 
-struct DepthScope
-{
-    explicit DepthScope(std::int16_t step) { modColor::DepthStep = step; }
-    ~DepthScope() { modColor::DepthStep = 1; }
-};
-
 } // namespace
 
 class TestShadeSquare : public QObject
@@ -46,9 +42,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("colour");
         QTest::addColumn<int>("topRight");
-        QTest::newRow("orange") << 1 << (255 + 128 * 256) << (255 + 128 * 256);
-        QTest::newRow("odd channels") << 1 << (7 + 200 * 256 + 99 * 65536) << (7 + 200 * 256 + 99 * 65536);
-        QTest::newRow("quantised at 51") << 51 << (254 + 205 * 256 + 50 * 65536) << (255 + 204 * 256);
+        QTest::newRow("orange") << 1 << rgb(255, 128, 0) << rgb(255, 128, 0);
+        QTest::newRow("odd channels") << 1 << rgb(7, 200, 99) << rgb(7, 200, 99);
+        QTest::newRow("quantised at 51") << 51 << rgb(254, 205, 50) << rgb(255, 204, 0);
     }
     void corners_areWhiteTheColourAndBlack()
     {
@@ -65,7 +61,7 @@ private Q_SLOTS:
 
     void innerPixels_followTheMix()
     {
-        const int colour = 200 + 100 * 256 + 50 * 65536;
+        const int colour = rgb(200, 100, 50);
         const auto buffer = ShadeSquareBuffer(colour);
         for (const QPoint p : {QPoint(128, 64), QPoint(1, 254), QPoint(77, 13), QPoint(254, 1)}) {
             const int x = p.x(), y = p.y();
@@ -87,7 +83,7 @@ private Q_SLOTS:
     void depth51_givesOnlyWebSafeLevels()
     {
         DepthScope depth(51);
-        const auto buffer = ShadeSquareBuffer(123 + 45 * 256 + 210 * 65536);
+        const auto buffer = ShadeSquareBuffer(rgb(123, 45, 210));
         const std::set<int> levels{0, 51, 102, 153, 204, 255};
         std::set<int> seen(buffer.begin() + modBMP::kHeaderSize, buffer.end());
         for (const int value : seen)
@@ -96,7 +92,7 @@ private Q_SLOTS:
 
     void bitmapFile_hasEveryHeaderFieldAndReadsBackWithTheSamePixels()
     {
-        auto buffer = ShadeSquareBuffer(255 + 64 * 256 + 32 * 65536);
+        auto buffer = ShadeSquareBuffer(rgb(255, 64, 32));
         QBuffer file;
         file.open(QIODevice::WriteOnly);
         QVERIFY(modBMP::WriteBitmapFile(256, 256, buffer, file));

@@ -12,11 +12,6 @@
 
 namespace tintwell::testing {
 
-inline ColorValue rgb(int red, int green, int blue)
-{
-    return red + 256 * green + 65536 * blue;
-}
-
 class ColourPatch : public QWidget
 {
 public:

@@ -20,7 +20,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <memory>
@@ -357,13 +359,21 @@ void ScreenPickTest::twoHundredPicks_shareOneWindowAndReleaseEverySnapshot()
 
 void ScreenPickTest::keptOverlay_isLetGoAfterTheKeepTime()
 {
-    m_window->setOverlayKeepTime(std::chrono::milliseconds(50));
+    const std::chrono::milliseconds keepTime(50);
+    m_window->setOverlayKeepTime(keepTime);
     const int windowsBefore = QApplication::topLevelWidgets().size();
 
-    // A pick that lasts longer than the keep time keeps its overlay.
+    // A pick that lasts longer than the keep time keeps its overlay. The pick lasts until a
+    // precise timer of twice the keep time, started after the pick began, has fired: a release
+    // wrongly armed when the pick began would have fired before it.
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     QVERIFY(m_window->screenOverlay());
-    QTest::qWait(200);
+    QTimer keepTimePassed;
+    keepTimePassed.setSingleShot(true);
+    keepTimePassed.setTimerType(Qt::PreciseTimer);
+    QSignalSpy passed(&keepTimePassed, &QTimer::timeout);
+    keepTimePassed.start(2 * keepTime);
+    QVERIFY(passed.wait());
     QVERIFY(m_window->screenOverlay());
     pressOnOverlay(m_window->screenOverlay(), m_left.get(), m_left->centre());
     QVERIFY(m_window->keptOverlay());

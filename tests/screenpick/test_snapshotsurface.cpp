@@ -151,7 +151,7 @@ void SnapshotSurfaceTest::point_givesMinusOneOutsideAndBlackPastTheSnapshot()
     QImage bitmap(20, 10, QImage::Format_RGB32);
     bitmap.fill(qRgb(10, 20, 30));
     surface.setPicture(ScreenAPI::CreateBitmapPicture(bitmap));
-    const ColorValue shown = 10 + 256 * 20 + 65536 * 30;
+    const ColorValue shown = rgb(10, 20, 30);
     QCOMPARE(surface.Point(0, 0), shown);
     QCOMPARE(surface.Point(19 * 15 + 14, 9 * 15 + 14), shown);
     QCOMPARE(surface.Point(20 * 15, 0), kBlack);

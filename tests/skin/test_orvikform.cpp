@@ -75,6 +75,15 @@ bool inClientBox(QPoint p, int width, int height)
     return p.x() >= 3 && p.x() <= width - 6 && p.y() >= 28 && p.y() <= height - 7;
 }
 
+// The sizes the frame is drawn at: the main window's, and a small one.
+void frameSizes()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("main window 617 x 353") << 617 << 353;
+    QTest::newRow("small 300 x 120") << 300 << 120;
+}
+
 } // namespace
 
 class TestOrvikForm : public QObject
@@ -108,13 +117,7 @@ private Q_SLOTS:
         }
     }
 
-    void drawFrame_paintsTheNinePiecesAndTheClientArea_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("height");
-        QTest::newRow("main window 617 x 353") << 617 << 353;
-        QTest::newRow("small 300 x 120") << 300 << 120;
-    }
+    void drawFrame_paintsTheNinePiecesAndTheClientArea_data() { frameSizes(); }
     void drawFrame_paintsTheNinePiecesAndTheClientArea()
     {
         QFETCH(int, width);
@@ -184,13 +187,7 @@ private Q_SLOTS:
         QVERIFY(face.pixel(W / 2, H - 6) != kClientColour);
     }
 
-    void drawFrame_placesTheCloseButtonAndTheDragHandle_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("height");
-        QTest::newRow("617 x 353") << 617 << 353;
-        QTest::newRow("300 x 120") << 300 << 120;
-    }
+    void drawFrame_placesTheCloseButtonAndTheDragHandle_data() { frameSizes(); }
     void drawFrame_placesTheCloseButtonAndTheDragHandle()
     {
         QFETCH(int, width);

@@ -32,14 +32,14 @@ void frmColorPicker::opPal_Click(int index)
 
 void frmColorPicker::ShowStandardPalette(ColorValue mark)
 {
-    DrawStandardGrid(*pcMain, std::span(modColor::StandardPalette).subspan(1), mark);
+    DrawStandardGrid(*pcMain, std::span(modColor::StandardPalette).subspan(1), mark, m_standardGrid);
 }
 
 void frmColorPicker::ShowWebPalette(ColorValue mark)
 {
     if (m_webData.empty())
         return;
-    DrawWebGrid(*pcMain, std::span(m_webData).subspan(1), mark);
+    DrawWebGrid(*pcMain, std::span(m_webData).subspan(1), mark, m_webGrid);
 }
 
 void frmColorPicker::pcMain_MouseDown(const MouseArgs& args)

@@ -1,7 +1,9 @@
-// The display refresh and the text entry of the three colour boxes.
+// The display refresh, the handlers that re-enter it (the bars and the hidden web list), and the
+// depth options that choose the step it quantises to.
 
 #include "mainwindow/frmcolorpicker.h"
 
+#include "mainwindow/refreshstep.h"
 #include "surface/colorlabel.h"
 #include "surface/picturesurface.h"
 
@@ -18,17 +20,6 @@ namespace tintwell {
 
 namespace {
 
-// Each step of the refresh and of text entry runs on its own: one that overflows is skipped and
-// the next goes on.
-template <typename Step>
-void runStep(Step&& step)
-{
-    try {
-        step();
-    } catch (const OverflowError&) {
-    }
-}
-
 QString latin1(const std::string& text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -43,14 +34,7 @@ void setTextIfChanged(QLineEdit* box, const QString& text)
         box->deselect();
 }
 
-constexpr std::string_view kAcceptedKeys[kTextBoxCount] = {
-    "0123456789",
-    "#0123456789abcdefABCDEF",
-    "0123456789,",
-};
-
-constexpr int kEnterKey = 13;
-constexpr int kLastControlKey = 31;
+constexpr std::int16_t kDepthSteps[3] = {1, 8, 51};
 
 } // namespace
 
@@ -68,9 +52,9 @@ void frmColorPicker::ShowColors(ColorValue colour)
 
     std::array<std::uint8_t, 3> channel{};
     runStep([&] { modColor::SplitBytes(shown, channel); });
-    lbRGB[0]->setBackColor(channel[0]);
-    lbRGB[1]->setBackColor(256 * channel[1]);
-    lbRGB[2]->setBackColor(65536 * channel[2]);
+    lbRGB[0]->setBackColor(rgb(channel[0], 0, 0));
+    lbRGB[1]->setBackColor(rgb(0, channel[1], 0));
+    lbRGB[2]->setBackColor(rgb(0, 0, channel[2]));
 
     // Each move of a bar runs its change handler now, a complete nested refresh.
     for (int i = 0; i < 3; ++i)
@@ -78,6 +62,12 @@ void frmColorPicker::ShowColors(ColorValue colour)
 
     setTextIfChanged(txCol[1], latin1(modColor::HexText(shown)));
     setTextIfChanged(txCol[2], latin1(modColor::ChannelText(shown)));
+
+    // From here on CurrentColor need not be what it was when this refresh began: a bar that moved
+    // above ran scColor_Change, which committed the colour the bars then showed and refreshed for
+    // it before returning here. So the swatches, the web list and the grid mark below follow
+    // CurrentColor as it is now: the shown colour when a bar moved, the caller's commitment
+    // (perhaps unquantised, or no colour at all) when none did.
     // A committed colour above 16777215 shows as its low 24 bits on the current swatch. A negative
     // one (pasted text) is no colour: both swatches keep what they show, so a click on them never
     // takes a colour nobody chose.
@@ -110,7 +100,7 @@ void frmColorPicker::ShowColors(ColorValue colour)
 void frmColorPicker::scColor_Change(int index)
 {
     Q_UNUSED(index);
-    CurrentColor = scColor[0]->value() + 256 * scColor[1]->value() + 65536 * scColor[2]->value();
+    CurrentColor = rgb(scColor[0]->value(), scColor[1]->value(), scColor[2]->value());
     ShowColors(CurrentColor);
 }
 
@@ -123,51 +113,9 @@ void frmColorPicker::cbWeb_Click()
     ShowColors(CurrentColor);
 }
 
-QString frmColorPicker::Condense(const QString& text)
+void frmColorPicker::opModify_Click(int index)
 {
-    QString condensed = text;
-    condensed.remove(QLatin1Char(' '));
-    return condensed;
-}
-
-void frmColorPicker::SetColors(int index)
-{
-    // Text beyond Latin-1 cannot be part of a number; it reads as a character that ends one.
-    const QByteArray text = Condense(txCol[index]->text()).toLatin1();
-    const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
-    CurrentColor = 0;
-    runStep([&] {
-        switch (index) {
-        case 0: CurrentColor = modColor::DecimalTextToColor(view); break;
-        case 1: CurrentColor = modColor::HexTextToColor(view); break;
-        default: CurrentColor = modColor::RgbTextToColor(view); break;
-        }
-    });
-    ShowColors(CurrentColor);
-}
-
-void frmColorPicker::SelectAll(int index)
-{
-    txCol[index]->setSelection(0, static_cast<int>(txCol[index]->text().size()));
-}
-
-void frmColorPicker::txCol_KeyPress(int index, int& keyCode)
-{
-    if (keyCode == kEnterKey) {
-        SetColors(index);
-        SelectAll(index);
-        return;
-    }
-    if (keyCode <= kLastControlKey)
-        return;
-    const std::string_view accepted = kAcceptedKeys[index];
-    if (keyCode > 127 || accepted.find(static_cast<char>(keyCode)) == std::string_view::npos)
-        keyCode = 0;
-}
-
-void frmColorPicker::txCol_GotFocus(int index)
-{
-    SelectAll(index);
+    modColor::DepthStep = kDepthSteps[index];
 }
 
 } // namespace tintwell

@@ -1,20 +1,14 @@
-// The swatches, the large field, copying, the depth options, the colour dialog and the blend bar.
+// The swatches and the large field, and the blend drawn across the field: a press on a swatch
+// commits its colour, a Shift+press blends from the committed colour to the swatch's, and a press
+// on the field commits the colour under the pointer.
 
 #include "mainwindow/frmcolorpicker.h"
 
-#include "mainwindow/texts.h"
 #include "palette/blendbar.h"
 #include "surface/picturesurface.h"
 #include "surface/screen.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-
 namespace tintwell {
-
-namespace {
-constexpr std::int16_t kDepthSteps[3] = {1, 8, 51};
-}
 
 void frmColorPicker::pcSmall_MouseDown(int index, const MouseArgs& args)
 {
@@ -32,35 +26,11 @@ void frmColorPicker::pcSmall_MouseDown(int index, const MouseArgs& args)
 
 void frmColorPicker::lbColor_MouseDown(const MouseArgs& args)
 {
-    // The right button opens the "Copy as" menu of the shown colour instead (copying.cpp).
+    // The right button opens the "Copy as" menu of the shown colour instead
+    // (frmcolorpicker_copy.cpp).
     if (args.button == kRightButton)
         return;
     CurrentColor = lbColor->Point(args.x, args.y);
-    ShowColors(CurrentColor);
-}
-
-void frmColorPicker::btCopy_Click(int index)
-{
-    // A clipboard that cannot be written is told beside the button; nothing else changes.
-    copyText(btCopy[index], txCol[index]->text());
-}
-
-void frmColorPicker::lbCol_Click(int index)
-{
-    btCopy_Click(index);
-}
-
-void frmColorPicker::opModify_Click(int index)
-{
-    modColor::DepthStep = kDepthSteps[index];
-}
-
-void frmColorPicker::btDialog_Click()
-{
-    const std::optional<QColor> chosen = chooseColor(QColor(ToRgb(lbColor->BackColor())), this);
-    if (!chosen || !chosen->isValid())
-        return;
-    CurrentColor = FromRgb(chosen->rgb());
     ShowColors(CurrentColor);
 }
 

@@ -8,6 +8,7 @@
 
 #include "mainwindow/frmcolorpicker.h"
 
+#include "mainwindow/identity.h"
 #include "mainwindow/slotvalue.h"
 #include "mainwindow/texts.h"
 #include "surface/colorlabel.h"
@@ -32,11 +33,10 @@ QString slotKey(int index)
     return QStringLiteral("Color%1").arg(index);
 }
 
+// Where the store is: the one place that names it. Everything else opens it by this path.
 QString storePath()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tintwell"),
-                     QStringLiteral("Tintwell"))
-        .fileName();
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, applicationName(), applicationName()).fileName();
 }
 
 // The slots as the store holds them now; nothing when the file exists but cannot be read.

@@ -1,5 +1,5 @@
-// Copying: the confirmation of every copy, the "Copy as" menu of the copy buttons, the caption
-// labels and the large field, and the field's contrast tooltip.
+// Copying: the copy buttons and caption labels, the confirmation of every copy, the "Copy as" menu
+// of the copy buttons, the caption labels and the large field, and the field's contrast tooltip.
 
 #include "mainwindow/frmcolorpicker.h"
 
@@ -10,6 +10,7 @@
 #include "surface/picturesurface.h"
 
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolTip>
@@ -33,6 +34,17 @@ void frmColorPicker::connectCopyMenus()
     for (PictureSurface* swatch : pcSmall)
         swatch->setContextMenuPolicy(Qt::PreventContextMenu);
     lbColor->installEventFilter(this);
+}
+
+void frmColorPicker::btCopy_Click(int index)
+{
+    // A clipboard that cannot be written is told beside the button; nothing else changes.
+    copyText(btCopy[index], txCol[index]->text());
+}
+
+void frmColorPicker::lbCol_Click(int index)
+{
+    btCopy_Click(index);
 }
 
 QMenu* frmColorPicker::showCopyMenu(QWidget* near, const QPoint& globalPos)

@@ -1,0 +1,158 @@
+// The text entry of the three colour boxes: the characters each accepts, Enter that reads the
+// typed colour, and the selection of the whole text whenever a box gets the focus.
+
+#include "mainwindow/frmcolorpicker.h"
+
+#include "mainwindow/refreshstep.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <string_view>
+#include <utility>
+
+namespace tintwell {
+
+namespace {
+
+constexpr std::string_view kAcceptedKeys[kTextBoxCount] = {
+    "0123456789",
+    "#0123456789abcdefABCDEF",
+    "0123456789,",
+};
+
+constexpr int kEnterKey = 13;
+constexpr int kLastControlKey = 31;
+
+// A colour box. Its text is selected whenever it gets the focus, but the press that gives it the
+// focus then puts the caret down and clears that selection; so once that click is over the text is
+// selected again, unless the click dragged out a selection of its own. Later clicks in the focused
+// box place the caret as usual.
+class ColourBox : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+    /// Called when the left click that gave the box the focus is over and selected nothing.
+    std::function<void()> focusClickDone;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        m_focusedByPress = event->reason() == Qt::MouseFocusReason;
+        QLineEdit::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        m_focusedByPress = false;
+        m_inFocusClick = false;
+        QLineEdit::focusOutEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_inFocusClick = std::exchange(m_focusedByPress, false) && event->button() == Qt::LeftButton;
+        QLineEdit::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mouseReleaseEvent(event);
+        if (event->button() != Qt::LeftButton || !std::exchange(m_inFocusClick, false))
+            return;
+        if (!hasSelectedText() && focusClickDone)
+            focusClickDone();
+    }
+
+private:
+    bool m_focusedByPress = false;
+    bool m_inFocusClick = false;
+};
+
+} // namespace
+
+QLineEdit* frmColorPicker::createColourBox(int index, QWidget* parent)
+{
+    auto* box = new ColourBox(QStringLiteral("0"), parent);
+    box->focusClickDone = [this, index] { SelectAll(index); };
+    return box;
+}
+
+QString frmColorPicker::Condense(const QString& text)
+{
+    QString condensed = text;
+    condensed.remove(QLatin1Char(' '));
+    return condensed;
+}
+
+void frmColorPicker::SetColors(int index)
+{
+    // Text beyond Latin-1 cannot be part of a number; it reads as a character that ends one.
+    const QByteArray text = Condense(txCol[index]->text()).toLatin1();
+    const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
+    CurrentColor = 0;
+    runStep([&] {
+        switch (index) {
+        case 0: CurrentColor = modColor::DecimalTextToColor(view); break;
+        case 1: CurrentColor = modColor::HexTextToColor(view); break;
+        default: CurrentColor = modColor::RgbTextToColor(view); break;
+        }
+    });
+    ShowColors(CurrentColor);
+}
+
+void frmColorPicker::SelectAll(int index)
+{
+    txCol[index]->setSelection(0, static_cast<int>(txCol[index]->text().size()));
+}
+
+void frmColorPicker::txCol_KeyPress(int index, int& keyCode)
+{
+    if (keyCode == kEnterKey) {
+        SetColors(index);
+        SelectAll(index);
+        return;
+    }
+    if (keyCode <= kLastControlKey)
+        return;
+    const std::string_view accepted = kAcceptedKeys[index];
+    if (keyCode > 127 || accepted.find(static_cast<char>(keyCode)) == std::string_view::npos)
+        keyCode = 0;
+}
+
+void frmColorPicker::txCol_GotFocus(int index)
+{
+    SelectAll(index);
+}
+
+bool frmColorPicker::colourBoxEvent(int index, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        txCol_GotFocus(index);
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            int code = kEnterKey;
+            txCol_KeyPress(index, code);
+            return true;
+        }
+        // Keys that type no character (arrows, Delete, Home) and control characters
+        // (Backspace, the clipboard shortcuts) go to the box unfiltered.
+        const QString typed = key->text();
+        if (typed.isEmpty() || (key->modifiers() & Qt::ControlModifier))
+            return false;
+        for (const QChar ch : typed) {
+            if (!ch.isPrint())
+                return false;
+        }
+        for (const QChar ch : typed) {
+            int code = ch.unicode();
+            txCol_KeyPress(index, code);
+            if (code == 0)
+                return true; // swallowed
+        }
+    }
+    return false;
+}
+
+} // namespace tintwell
