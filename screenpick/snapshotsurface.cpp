@@ -56,7 +56,7 @@ void SnapshotSurface::setSnapshot(SharedSnapshot snapshot, QPoint origin)
 
 QPoint SnapshotSurface::pixelAt(QPointF logical) const
 {
-    const qreal ratio = m_picture ? m_picture->bitmap().devicePixelRatio() : devicePixelRatioF();
+    const qreal ratio = m_picture ? m_picture->devicePixelRatio() : devicePixelRatioF();
     return m_origin + SnapshotPixelAt(logical, ratio);
 }
 
@@ -74,8 +74,19 @@ ColorValue SnapshotSurface::Point(double x, double y) const
     return FromRgb(bitmap.pixel(pixel));
 }
 
+void SnapshotSurface::setShownByWindowSystem(bool shown)
+{
+    if (m_shownByWindowSystem == shown)
+        return;
+    m_shownByWindowSystem = shown;
+    update();
+}
+
 void SnapshotSurface::paintEvent(QPaintEvent* event)
 {
+    // The window system draws the picture here itself, without a copy of it through this program.
+    if (m_shownByWindowSystem && m_picture)
+        return;
     QPainter painter(this);
     QRegion uncovered(event->rect());
     QRect shown;

@@ -47,6 +47,11 @@ public:
     const ScreenAPI::BitmapPicture* Picture() const { return m_picture.get(); }
     /// The snapshot pixel shown at this surface's top-left.
     QPoint origin() const { return m_origin; }
+    /// Whether the window system shows the snapshot under this surface itself, from its own copy
+    /// of the same pixels (the overlay's backdrop on X11), so that the surface draws nothing while
+    /// it has a snapshot; false by default.
+    void setShownByWindowSystem(bool shown);
+    bool shownByWindowSystem() const { return m_shownByWindowSystem; }
 
     /// The snapshot pixel under a position in device-independent pixels from the surface's
     /// top-left; it may lie outside the snapshot.
@@ -75,6 +80,7 @@ private:
 
     SharedSnapshot m_picture;
     QPoint m_origin;
+    bool m_shownByWindowSystem = false;
 };
 
 } // namespace tintwell

@@ -4,10 +4,32 @@
 // platform: keeping a window in front of another, and moving the pointer by a device pixel.
 
 #include <QPoint>
+#include <QSize>
+#include <QtGlobal>
 
 class QWindow;
 
 namespace tintwell {
+
+/// A window of the X server's own at the top-left of a window of the program, below its other
+/// child windows, with a pixmap kept on the server as its background: the server paints it
+/// wherever it shows, at once and with no drawing by the program. It takes no input: pointer and
+/// keys go on to the window it lies in. It goes with that window.
+class Backdrop
+{
+public:
+    /// Shows pixmap's top-left size device pixels over parent; false (and nothing shown) off
+    /// X11 or where the server refuses the pixmap for the window.
+    bool show(QWindow* parent, quint32 pixmap, QSize size);
+    void hide();
+    /// The X window, 0 before the first show.
+    quint32 window() const { return m_window; }
+
+private:
+    quint32 m_window = 0;
+    quint32 m_parent = 0;
+    bool m_shown = false;
+};
 
 /// Makes window a transient of parent while both are shown, so that window managers keep it in
 /// front of parent, also when parent is full-screen; a null parent ends the relation. On X11 the
@@ -17,6 +39,11 @@ void setTransientFor(QWindow* window, QWindow* parent);
 /// Keeps a window out of the task bar and the pager; asked before each showing, since a window
 /// manager forgets a window's states when it is hidden. Nothing happens off X11.
 void skipTaskbar(QWindow* window);
+
+/// Takes the process id off a child window that Qt made for a widget inside a window, so that
+/// tools listing a program's windows by it (xdotool search --pid) see only the windows a person
+/// sees as windows. Nothing happens off X11.
+void dropProcessId(QWindow* child);
 
 /// Moves the pointer to a desktop position in device pixels. True when the window system allows
 /// it (X11 does; Wayland does not).
