@@ -491,7 +491,9 @@ void MagnifierRender(benchmark::State& state)
 // How far a pointer move is followed.
 enum class MoveUntil {
     Handled,          // the pointer event handled: the preview refreshed, the magnifier rendered
-    MagnifierPainted, // and the overlay's paint that it asked for done, flushed to the X server
+    MagnifierPainted, // and the overlay's paint that it asked for done, the magnifier's new
+                      // picture flushed to the X server (by that paint, or by the move itself
+                      // where the server shows the magnifier in a window of its own)
     OnServer,         // and every paint it asked for done (the main window's too), up to the
                       // magnifier's centre cell showing the new colour on the X server
 };
@@ -532,15 +534,22 @@ void PointerMove(benchmark::State& state)
     overlay->magnifier->installEventFilter(&magnifierPaints);
 
     std::size_t next = 0;
+    // The magnifier's picture reaches the X server either in the overlay's paint or, where the
+    // server shows it in a window of its own, when the move hands it over.
+    const auto magnifierDrawn = [&](int paintsBefore, int picturesBefore) {
+        return magnifierPaints.paints != paintsBefore
+            || (overlay->magnifier->shownByWindowSystem() && overlay->magnifier->picturesShown() != picturesBefore);
+    };
     for (auto _ : state) {
         const int paintsBefore = magnifierPaints.paints;
+        const int picturesBefore = overlay->magnifier->picturesShown();
         QMouseEvent move(QEvent::MouseMove, onOverlay[next], overlay->Picture1->mapToGlobal(onOverlay[next]),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(overlay->Picture1, &move);
         if constexpr (Until == MoveUntil::MagnifierPainted) {
             // The repaint the move asked of the overlay, as the event loop would run it.
             QCoreApplication::sendPostedEvents(overlay, QEvent::UpdateRequest);
-            if (magnifierPaints.paints == paintsBefore) {
+            if (!magnifierDrawn(paintsBefore, picturesBefore)) {
                 state.SkipWithError("the magnifier was not painted");
                 break;
             }
@@ -550,11 +559,11 @@ void PointerMove(benchmark::State& state)
         }
         if constexpr (Until == MoveUntil::OnServer) {
             const Clock::time_point start = Clock::now();
-            while (magnifierPaints.paints == paintsBefore
+            while (!magnifierDrawn(paintsBefore, picturesBefore)
                    && Clock::now() - start < std::chrono::milliseconds(kWaitLimitMs))
                 QCoreApplication::processEvents();
             // The magnifier at 1:1 device pixels on a single screen: its place on the root.
-            const QRect onRoot = centre.translated(overlay->magnifier->mapToGlobal(QPoint(0, 0)));
+            const QRect onRoot = centre.translated(overlay->mapToGlobal(overlay->magnifier->shownGeometry().topLeft()));
             bool onServer = false;
             while (!(onServer = rootShows(connection, client.root(), onRoot, shown[next]))
                    && Clock::now() - start < std::chrono::milliseconds(kWaitLimitMs))

@@ -1,14 +1,11 @@
 #include "screenpick/frmscreen.h"
 
 #include "screenpick/magnifier.h"
+#include "screenpick/screenapi.h"
 #include "screenpick/screenpicker.h"
 #include "screenpick/snapshotsurface.h"
 
-#include "screenpick/screenapi.h"
-
 #include <QEvent>
-#include <QGuiApplication>
-#include <QWindow>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -26,17 +23,6 @@ frmScreen::frmScreen(ScreenPicker* picker, QScreen* screen)
     Picture1 = new SnapshotSurface(this);
     Picture1->setGeometry(rect());
     magnifier = new Magnifier(this);
-    // On X11 the snapshot may be painted by the X server in a window under the overlay's own
-    // drawing (see showServerCopy); the magnifier is then a window of its own above it, which is
-    // also all that a pointer move repaints.
-    // Its sibling Picture1 stays without a window of its own (Qt would give it one too), so that
-    // pointer events over the overlay reach it as they reach any widget.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const bool siblingsKept = QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
-        magnifier->setAttribute(Qt::WA_NativeWindow);
-        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, siblingsKept);
-    }
     connect(Picture1, &SnapshotSurface::mouseMove, this, &frmScreen::Picture1_MouseMove);
     connect(Picture1, &SnapshotSurface::mouseDown, this, &frmScreen::Picture1_MouseDown);
     connect(Picture1, &SnapshotSurface::mouseUp, m_picker, &ScreenPicker::pointerReleased);
@@ -85,20 +71,15 @@ void frmScreen::showServerCopy(quint32 pixmap)
 {
     const bool shown = m_backdrop.show(windowHandle(), pixmap, ScreenAPI::DeviceRect(screen()).size());
     Picture1->setShownByWindowSystem(shown);
-    if (magnifier->testAttribute(Qt::WA_NativeWindow) && !m_magnifierWindowReady) {
-        magnifier->winId();
-        if (QWindow* own = magnifier->windowHandle()) {
-            m_magnifierWindowReady = true;
-            own->setFlag(Qt::WindowTransparentForInput);
-            dropProcessId(own);
-        }
-    }
+    // Over the backdrop the overlay's own drawing is hidden: the magnifier is shown by the X
+    // server too, above it.
+    magnifier->setShownByWindowSystem(shown);
 }
 
 void frmScreen::Unload()
 {
     hide();
-    magnifier->hide();
+    magnifier->hidePicture();
     Picture1->setSnapshot(nullptr);
 }
 

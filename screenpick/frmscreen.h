@@ -51,7 +51,6 @@ protected:
 private:
     ScreenPicker* m_picker;
     Backdrop m_backdrop;
-    bool m_magnifierWindowReady = false;
 };
 
 } // namespace tintwell

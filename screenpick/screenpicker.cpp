@@ -338,7 +338,7 @@ void ScreenPicker::showMagnifier(frmScreen* overlay)
         return;
     for (const auto& other : m_overlays) {
         if (other.get() != overlay)
-            other->magnifier->hide();
+            other->magnifier->hidePicture();
     }
     m_showMagnifier->stop();
     const qreal ratio = m_snapshot->devicePixelRatio();

@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,8 @@ struct State
     Display display;
     std::vector<Segment*> kept;
     std::vector<Segment*> inUse; // held by an image
+    Segment* put = nullptr;      // small pictures sent to the server, two at a time (PutImageShared)
+    bool putHalf = false;        // which half of it the next picture goes to
     ~State();
 };
 
@@ -100,6 +103,8 @@ State::~State()
 {
     for (Segment* segment : kept)
         destroySegment(segment);
+    if (put)
+        destroySegment(put);
 }
 
 // The root window of the screen the program runs on, from the display name as the connection
@@ -177,6 +182,8 @@ const Display& displayOf(xcb_connection_t* connection)
     // A new connection (the application was made anew): nothing kept for the old one serves.
     for (Segment* segment : std::exchange(state().kept, {}))
         destroySegment(segment);
+    if (Segment* put = std::exchange(state().put, nullptr))
+        destroySegment(put);
     display = Display();
     display.connection = connection;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
@@ -450,6 +457,39 @@ void ReleaseSharedGrabBuffer()
 {
     for (Segment* segment : std::exchange(state().kept, {}))
         destroySegment(segment);
+    if (Segment* put = std::exchange(state().put, nullptr))
+        destroySegment(put);
+}
+
+bool PutImageShared(quint32 drawable, quint32 gc, const QImage& image)
+{
+    xcb_connection_t* connection = currentConnection();
+    if (!connection || image.isNull() || image.format() != QImage::Format_RGB32)
+        return false;
+    const Display& display = displayOf(connection);
+    if (!display.usable)
+        return false;
+    const qsizetype bytes = qsizetype(image.width()) * image.height() * 4;
+    State& current = state();
+    // Two pictures' room, used in turn: the server may not have copied the last one yet.
+    if (!current.put || current.put->bytes < 2 * bytes) {
+        if (current.put)
+            destroySegment(std::exchange(current.put, nullptr));
+        current.put = createSegment(connection, 2 * bytes);
+        if (!current.put)
+            return false;
+        populate(*current.put);
+    }
+    current.putHalf = !current.putHalf;
+    const qsizetype offset = current.putHalf ? bytes : 0;
+    uchar* data = current.put->data + offset;
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(data + qsizetype(y) * image.width() * 4, image.constScanLine(y), size_t(image.width()) * 4);
+    xcb_shm_put_image(connection, drawable, gc, static_cast<uint16_t>(image.width()),
+                      static_cast<uint16_t>(image.height()), 0, 0, static_cast<uint16_t>(image.width()),
+                      static_cast<uint16_t>(image.height()), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                      current.put->id, static_cast<uint32_t>(offset));
+    return true;
 }
 
 void setSharedGrabFilesAllowed(bool allowed)

@@ -44,6 +44,12 @@ bool SharedGrabPending(const QImage& image);
 /// may be larger than the image.
 quint32 ServerCopyOf(const QImage& image);
 
+/// Sends image (RGB32) to the top-left of drawable on the X server through memory shared with it,
+/// so that its pixels do not travel through the connection; gc draws it. For small pictures sent
+/// often (the magnifier's): a buffer for two of them is kept, used in turn, and let go of with the
+/// others. False where the server offers no shared memory, and nothing is sent.
+bool PutImageShared(quint32 drawable, quint32 gc, const QImage& image);
+
 /// Lets go of the buffers kept for the next read; a buffer still used by an image goes with it.
 void ReleaseSharedGrabBuffer();
 

@@ -135,7 +135,7 @@ void TwoMonitorTest::realPointer_onTheSecondMonitor_previewsAndTakes()
     // The magnifier shows on the second monitor, from the snapshot, whole on that monitor.
     frmScreen* right = m_window->screenPicker()->overlayOn(m_onRight->screen());
     QTRY_COMPARE(MagnifierMismatch(*right, at), QString());
-    QVERIFY(!m_window->screenPicker()->overlayOn(m_onLeft->screen())->magnifier->isVisible());
+    QVERIFY(!m_window->screenPicker()->overlayOn(m_onLeft->screen())->magnifier->isShown());
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}), 0);
     QTRY_VERIFY(!m_window->screenOverlay());
     QCOMPARE(m_window->lbColor->BackColor(), rgb(20, 60, 240));

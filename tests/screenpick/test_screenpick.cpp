@@ -186,13 +186,13 @@ void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
 
     // The screen shows the snapshot pixel for pixel, away from the live main window in front and
     // the magnifier beside the pointer.
-    QTRY_VERIFY(overlay->magnifier->isVisible());
+    QTRY_VERIFY(overlay->magnifier->isShown());
     const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
     const ScreenAPI::Picture shown = ScreenAPI::CaptureScreen();
     QVERIFY(shown);
     QCOMPARE(shown->bitmap().size(), snapshot.size());
     const QRect mainWindow = m_window->frameGeometry().adjusted(-1, -1, 1, 1);
-    const QRect magnifier = overlay->magnifier->geometry().adjusted(-1, -1, 1, 1);
+    const QRect magnifier = overlay->magnifier->shownGeometry().adjusted(-1, -1, 1, 1);
     for (int y = 0; y < snapshot.height(); ++y) {
         const auto* screenLine = reinterpret_cast<const QRgb*>(shown->bitmap().constScanLine(y));
         const auto* snapshotLine = reinterpret_cast<const QRgb*>(snapshot.constScanLine(y));
