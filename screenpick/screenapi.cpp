@@ -129,8 +129,9 @@ QImage GrabScreen(QScreen* screen)
 {
     if (!screen)
         return {};
-    // On X11 the monitor's part of the root window is read through shared memory where the
-    // server allows it; Qt's read is the way everywhere else.
+    // On X11 the monitor's part of the root window is copied on the server and read from there
+    // through shared memory when its pixels are wanted, where the server allows it; else read
+    // through shared memory at once; Qt's read is the way everywhere else.
     const QRect device = deviceRectOf(screen);
     QImage shown = CopyX11Shared(device);
     if (shown.isNull())
