@@ -114,7 +114,8 @@ void TwoMonitorTest::pick_takesColoursFromEitherMonitor()
     QTRY_VERIFY(!m_window->screenOverlay());
     QCOMPARE(m_window->lbColor->BackColor(), patch->colour());
     QVERIFY(!m_window->screenOverlay());
-    QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
+    // The snapshot goes with the overlays, once the button is up.
+    QTRY_COMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
 }
 
 void TwoMonitorTest::realPointer_onTheSecondMonitor_previewsAndTakes()
