@@ -284,8 +284,9 @@ frmColorPicker& settledWindow()
     return window;
 }
 
-// Ends a pick and waits until the X server has done everything asked of it so far: the next
-// case or iteration starts on an idle server, as a person's next pick would.
+// Ends a pick and waits until the X server has done everything asked of it so far and the
+// program has handled the events that came back: the next case or iteration starts on an idle
+// server, as a person's next pick would.
 void endPick(frmColorPicker& window)
 {
     if (window.screenPicker()->isPicking())
@@ -293,6 +294,8 @@ void endPick(frmColorPicker& window)
     DrainEvents();
     xcb_connection_t* connection = qtConnection();
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    // And the program has seen what the server says back (the overlay unmapped, for one).
+    DrainEvents();
 }
 
 // A patch's place, clear of the main window: near the screen's bottom-right corner, or right of
@@ -375,7 +378,10 @@ void CaptureDesktop(benchmark::State& state)
 // patch) between runs of the event loop. The repaint of the patch is the benchmark's own work
 // and is taken out of the time; the counter patch_us tells how much that was. click_us is the
 // part spent in the click's handler (the capture and the overlay shown), paint_us the time until
-// the overlay's paint began (the window system's answer to the showing included), faults and
+// the program's own paint of the overlay began (the window system's answer to the showing
+// included), over the picks where it began before the overlay's pixels were on the server, and
+// program_paints the share of picks where it did (none where the X server paints the overlay
+// from its own copy of the screen), faults and
 // server_faults the pages of memory this process and the X server met for the first time, per
 // pick: on a virtual machine each can cost tens of microseconds.
 //
@@ -413,6 +419,7 @@ void ClickToOverlayPainted(benchmark::State& state)
     Clock::duration allPatchTime{};
     Clock::duration allClickTime{};
     Clock::duration allToPaint{};
+    int programPaints = 0;
     const std::string server = xServerPid();
     long ownFaults = 0;
     long serverFaults = 0;
@@ -440,13 +447,17 @@ void ClickToOverlayPainted(benchmark::State& state)
         while (!(painted = rootShows(connection, client.root(), place, kBeforeCapture))
                && Clock::now() - start < std::chrono::milliseconds(kWaitLimitMs))
             QCoreApplication::processEvents();
-        const Clock::duration elapsed = Clock::now() - start - patchTime;
+        const Clock::time_point shownAt = Clock::now();
+        const Clock::duration elapsed = shownAt - start - patchTime;
         if (!painted || !window.screenPicker()->isPicking()) {
             state.SkipWithError("the overlay's snapshot was not painted");
             break;
         }
         allPatchTime += patchTime;
-        allToPaint += paintStart.at.value_or(start) - start;
+        if (paintStart.at && *paintStart.at <= shownAt) {
+            allToPaint += *paintStart.at - start - patchTime;
+            ++programPaints;
+        }
         getrusage(RUSAGE_SELF, &usage);
         ownFaults += usage.ru_minflt - ownBefore;
         if (!server.empty())
@@ -463,7 +474,10 @@ void ClickToOverlayPainted(benchmark::State& state)
         };
         state.counters["patch_us"] = perPick(allPatchTime);
         state.counters["click_us"] = perPick(allClickTime - allPatchTime);
-        state.counters["paint_us"] = perPick(allToPaint - allPatchTime);
+        state.counters["paint_us"] = programPaints > 0
+            ? std::chrono::duration<double, std::micro>(allToPaint).count() / programPaints
+            : 0.0;
+        state.counters["program_paints"] = static_cast<double>(programPaints) / static_cast<double>(state.iterations());
         state.counters["faults"] = static_cast<double>(ownFaults) / static_cast<double>(state.iterations());
         if (!server.empty())
             state.counters["server_faults"] =
@@ -491,7 +505,9 @@ void MagnifierRender(benchmark::State& state)
 // How far a pointer move is followed.
 enum class MoveUntil {
     Handled,          // the pointer event handled: the preview refreshed, the magnifier rendered
-    MagnifierPainted, // and the overlay's paint that it asked for done, flushed to the X server
+    MagnifierPainted, // and the overlay's paint that it asked for done, the magnifier's new
+                      // picture flushed to the X server (by that paint, or by the move itself
+                      // where the server shows the magnifier in a window of its own)
     OnServer,         // and every paint it asked for done (the main window's too), up to the
                       // magnifier's centre cell showing the new colour on the X server
 };
@@ -532,15 +548,22 @@ void PointerMove(benchmark::State& state)
     overlay->magnifier->installEventFilter(&magnifierPaints);
 
     std::size_t next = 0;
+    // The magnifier's picture reaches the X server either in the overlay's paint or, where the
+    // server shows it in a window of its own, when the move hands it over.
+    const auto magnifierDrawn = [&](int paintsBefore, int picturesBefore) {
+        return magnifierPaints.paints != paintsBefore
+            || (overlay->magnifier->shownByWindowSystem() && overlay->magnifier->picturesShown() != picturesBefore);
+    };
     for (auto _ : state) {
         const int paintsBefore = magnifierPaints.paints;
+        const int picturesBefore = overlay->magnifier->picturesShown();
         QMouseEvent move(QEvent::MouseMove, onOverlay[next], overlay->Picture1->mapToGlobal(onOverlay[next]),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(overlay->Picture1, &move);
         if constexpr (Until == MoveUntil::MagnifierPainted) {
             // The repaint the move asked of the overlay, as the event loop would run it.
             QCoreApplication::sendPostedEvents(overlay, QEvent::UpdateRequest);
-            if (magnifierPaints.paints == paintsBefore) {
+            if (!magnifierDrawn(paintsBefore, picturesBefore)) {
                 state.SkipWithError("the magnifier was not painted");
                 break;
             }
@@ -550,11 +573,11 @@ void PointerMove(benchmark::State& state)
         }
         if constexpr (Until == MoveUntil::OnServer) {
             const Clock::time_point start = Clock::now();
-            while (magnifierPaints.paints == paintsBefore
+            while (!magnifierDrawn(paintsBefore, picturesBefore)
                    && Clock::now() - start < std::chrono::milliseconds(kWaitLimitMs))
                 QCoreApplication::processEvents();
             // The magnifier at 1:1 device pixels on a single screen: its place on the root.
-            const QRect onRoot = centre.translated(overlay->magnifier->mapToGlobal(QPoint(0, 0)));
+            const QRect onRoot = centre.translated(overlay->mapToGlobal(overlay->magnifier->shownGeometry().topLeft()));
             bool onServer = false;
             while (!(onServer = rootShows(connection, client.root(), onRoot, shown[next]))
                    && Clock::now() - start < std::chrono::milliseconds(kWaitLimitMs))

@@ -1,6 +1,7 @@
 #include "screenpick/frmscreen.h"
 
 #include "screenpick/magnifier.h"
+#include "screenpick/screenapi.h"
 #include "screenpick/screenpicker.h"
 #include "screenpick/snapshotsurface.h"
 
@@ -66,10 +67,19 @@ void frmScreen::Picture1_MouseDown(const MouseArgs& args)
     m_picker->takeByPress();
 }
 
+void frmScreen::showServerCopy(quint32 pixmap)
+{
+    const bool shown = m_backdrop.show(windowHandle(), pixmap, ScreenAPI::DeviceRect(screen()).size());
+    Picture1->setShownByWindowSystem(shown);
+    // Over the backdrop the overlay's own drawing is hidden: the magnifier is shown by the X
+    // server too, above it.
+    magnifier->setShownByWindowSystem(shown);
+}
+
 void frmScreen::Unload()
 {
     hide();
-    magnifier->hide();
+    magnifier->hidePicture();
     Picture1->setSnapshot(nullptr);
 }
 

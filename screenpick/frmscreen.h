@@ -5,6 +5,7 @@
 // Its pointer and keyboard events go to the pick that shows it.
 
 #include "colormodel/modcolor.h"
+#include "screenpick/windowsystem.h"
 #include "surface/mouseargs.h"
 
 #include <QWidget>
@@ -36,6 +37,11 @@ public:
     /// Hides the overlay and releases its snapshot at once; the window itself may go later.
     void Unload();
 
+    /// Shows the snapshot from the copy of the monitor's pixels that the X server keeps (pixmap;
+    /// 0 for none): the server paints them itself wherever they show, and Picture1 draws nothing.
+    /// Without such a copy Picture1 draws the snapshot. Call once the window exists.
+    void showServerCopy(quint32 pixmap);
+
     SnapshotSurface* Picture1 = nullptr;
     Magnifier* magnifier = nullptr;
 
@@ -44,6 +50,7 @@ protected:
 
 private:
     ScreenPicker* m_picker;
+    Backdrop m_backdrop;
 };
 
 } // namespace tintwell

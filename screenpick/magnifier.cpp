@@ -125,10 +125,33 @@ Magnifier::Magnifier(QWidget* parent) : QWidget(parent)
 void Magnifier::showPicture(QImage picture, QPoint place)
 {
     m_picture = std::move(picture);
+    ++m_picturesShown;
     const QSizeF size = m_picture.deviceIndependentSize();
-    setGeometry(QRect(place, QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())))));
+    m_place = QRect(place, QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))));
+    if (m_shownByWindowSystem) {
+        // Whole device pixels from the overlay's corner (MagnifierPlace sees to that).
+        const QPoint device = (QPointF(place) * m_picture.devicePixelRatio()).toPoint();
+        if (m_pane.show(window()->windowHandle(), m_picture, device))
+            return;
+        m_shownByWindowSystem = false;
+    }
+    setGeometry(m_place);
     update();
     show();
+}
+
+void Magnifier::hidePicture()
+{
+    m_pane.hide();
+    hide();
+}
+
+void Magnifier::setShownByWindowSystem(bool shown)
+{
+    if (m_shownByWindowSystem == shown)
+        return;
+    hidePicture();
+    m_shownByWindowSystem = shown;
 }
 
 void Magnifier::paintEvent(QPaintEvent*)

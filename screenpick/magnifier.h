@@ -5,6 +5,8 @@
 // drawn from the snapshot, never from the live screen, and only shows: which pixel is taken is
 // decided by the pick alone.
 
+#include "screenpick/windowsystem.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -42,6 +44,10 @@ QImage RenderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio);
 QPoint MagnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal ratio);
 
 /// Shows a rendered magnifier; passes every pointer event through to what lies under it.
+///
+/// Where the window system shows the overlay's snapshot itself (the backdrop on X11), it shows
+/// the magnifier too, in a small window of its own above it: the widget then stays hidden, and a
+/// new picture costs no drawing by the program. Elsewhere the widget draws the picture.
 class Magnifier : public QWidget
 {
 public:
@@ -49,13 +55,29 @@ public:
 
     /// Shows picture (from RenderMagnifier) with its top-left at place.
     void showPicture(QImage picture, QPoint place);
+    /// Hides the picture, wherever it shows.
+    void hidePicture();
     const QImage& picture() const { return m_picture; }
+    /// Whether a picture shows, and where: in the overlay's device-independent pixels.
+    bool isShown() const { return m_pane.isShown() || isVisible(); }
+    QRect shownGeometry() const { return m_place; }
+    /// How many pictures have been shown.
+    int picturesShown() const { return m_picturesShown; }
+
+    /// Whether the window system shows the picture (see above); false by default, and where the
+    /// window system cannot.
+    void setShownByWindowSystem(bool shown);
+    bool shownByWindowSystem() const { return m_shownByWindowSystem; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage m_picture;
+    QRect m_place;
+    Pane m_pane;
+    int m_picturesShown = 0;
+    bool m_shownByWindowSystem = false;
 };
 
 } // namespace tintwell

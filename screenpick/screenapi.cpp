@@ -137,9 +137,35 @@ Picture captureOutputs()
 
 } // namespace
 
-BitmapPicture::BitmapPicture(QImage bitmap) : m_bitmap(std::move(bitmap))
+BitmapPicture::BitmapPicture(QImage bitmap) : m_bitmap(std::move(bitmap)), m_pending(SharedGrabPending(m_bitmap))
 {
     ++g_livePictures;
+}
+
+const QImage& BitmapPicture::bitmap() const
+{
+    if (m_pending) {
+        m_pending = false;
+        if (!FinishSharedGrab(m_bitmap))
+            m_bitmap.fill(Qt::black);
+    }
+    return m_bitmap;
+}
+
+std::vector<ServerCopy> BitmapPicture::serverCopies() const
+{
+    std::vector<ServerCopy> copies;
+    for (const auto& [device, read] : m_reads) {
+        if (const quint32 pixmap = ServerCopyOf(read))
+            copies.push_back({device, pixmap});
+    }
+    return copies;
+}
+
+void BitmapPicture::keepServerCopy(const QRect& device, const QImage& read)
+{
+    if (ServerCopyOf(read))
+        m_reads.emplace_back(device, read);
 }
 
 BitmapPicture::~BitmapPicture()
@@ -166,13 +192,25 @@ QImage GrabScreen(QScreen* screen)
 {
     if (!screen)
         return {};
-    // On X11 the monitor's part of the root window is read through shared memory where the
-    // server allows it; Qt's read is the way everywhere else.
-    QImage shown = GrabX11Shared(deviceRectOf(screen));
+    // On X11 the monitor's part of the root window is copied on the server and read from there
+    // through shared memory when its pixels are wanted, where the server allows it; else read
+    // through shared memory at once; Qt's read is the way everywhere else.
+    const QRect device = deviceRectOf(screen);
+    QImage shown = CopyX11Shared(device);
+    if (shown.isNull())
+        shown = GrabX11Shared(device);
     if (shown.isNull())
         return screen->grabWindow(0).toImage();
     shown.setDevicePixelRatio(screen->devicePixelRatio());
     return shown;
+}
+
+bool FinishGrab(QImage& image)
+{
+    if (FinishSharedGrab(image))
+        return true;
+    image.fill(Qt::black);
+    return false;
 }
 
 void setScreenGrabber(ScreenGrabber replacement)
@@ -249,7 +287,28 @@ Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top,
         shown.setDevicePixelRatio(1);
         parts.emplace_back(std::move(shown), monitor.device);
     }
-    return composed(parts, area, ratio);
+    // A picture of the whole desktop keeps the monitors' pixels that the X server holds, for the
+    // overlay to show.
+    const bool wholeDesktop = area == desktop;
+    if (parts.size() == 1 && parts.front().second == area && parts.front().first.size() == area.size()
+        && parts.front().first.format() == QImage::Format_RGB32) {
+        // The read itself, whose pixels may still be on their way.
+        QImage bitmap = std::move(parts.front().first);
+        bitmap.setDevicePixelRatio(ratio);
+        Picture picture = CreateBitmapPicture(bitmap);
+        if (picture && wholeDesktop)
+            picture->keepServerCopy(area, bitmap);
+        return picture;
+    }
+    for (auto& [shown, device] : parts)
+        FinishGrab(shown);
+    const bool converted = parts.size() == 1 && parts.front().second == area && parts.front().first.size() == area.size();
+    Picture picture = composed(parts, area, ratio);
+    if (picture && wholeDesktop && !converted) {
+        for (const auto& [shown, device] : parts)
+            picture->keepServerCopy(device, shown);
+    }
+    return picture;
 }
 
 Picture CreateBitmapPicture(QImage bitmap)

@@ -13,13 +13,26 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QScreen;
 class QWindow;
 
 namespace tintwell::ScreenAPI {
 
+/// A monitor's pixels as a picture shows them, kept on the X server: a pixmap holding the
+/// device pixels of device from its top-left on (it may be larger).
+struct ServerCopy
+{
+    QRect device;
+    quint32 pixmap = 0;
+};
+
 /// A captured bitmap, owned by the picture: it goes when the picture is released.
+///
+/// The pixels of a screen read on X11 may come into the bitmap a moment after the picture is
+/// made (see GrabScreen); bitmap() waits for them, size() and devicePixelRatio() do not.
 class BitmapPicture
 {
 public:
@@ -28,13 +41,24 @@ public:
     BitmapPicture(const BitmapPicture&) = delete;
     BitmapPicture& operator=(const BitmapPicture&) = delete;
 
-    const QImage& bitmap() const { return m_bitmap; }
+    const QImage& bitmap() const;
+    QSize size() const { return m_bitmap.size(); }
+    qreal devicePixelRatio() const { return m_bitmap.devicePixelRatio(); }
+
+    /// Where the X server keeps the picture's pixels of each monitor, as they were read for it;
+    /// empty off X11 and where the server keeps none. Valid as long as the picture.
+    std::vector<ServerCopy> serverCopies() const;
+    /// Notes that read (a monitor read of device, by GrabScreen) holds pixels of this picture;
+    /// the picture keeps it, and with it the server's copy of them.
+    void keepServerCopy(const QRect& device, const QImage& read);
 
     /// How many pictures exist in the process right now; 0 or more.
     static int liveCount();
 
 private:
-    QImage m_bitmap;
+    mutable QImage m_bitmap;
+    mutable bool m_pending = false;
+    std::vector<std::pair<QRect, QImage>> m_reads;
 };
 
 /// Null where nothing could be captured.
@@ -64,8 +88,14 @@ struct Capture
 using ScreenGrabber = std::function<QImage(QScreen* screen)>;
 
 /// The platform's read of a monitor: through memory shared with the X server where it allows
-/// that, Qt's read otherwise.
+/// that, Qt's read otherwise. On X11 the monitor's pixels are copied on the server (kept there
+/// for the overlay to show) when this returns, and come into the image only when FinishGrab is
+/// called on it: a picture made of the image calls it itself.
 QImage GrabScreen(QScreen* screen);
+
+/// Waits for the pixels of an image from GrabScreen; nothing for any other image. False when
+/// they could not be read (the image then shows black).
+bool FinishGrab(QImage& image);
 
 /// Replaces how monitors are read (tests put a failing or counting grabber here); an empty
 /// function brings back GrabScreen.

@@ -45,6 +45,13 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent)
     m_grabRetry = new QTimer(this);
     m_grabRetry->setInterval(kGrabRetryMs);
     connect(m_grabRetry, &QTimer::timeout, this, &ScreenPicker::grabKeyboard);
+    m_showMagnifier = new QTimer(this);
+    m_showMagnifier->setSingleShot(true);
+    m_showMagnifier->setInterval(0);
+    connect(m_showMagnifier, &QTimer::timeout, this, [this] {
+        if (m_picking)
+            showMagnifier(overlayOf(m_aim));
+    });
     m_hideAfterPress = new QTimer(this);
     m_hideAfterPress->setSingleShot(true);
     m_hideAfterPress->setInterval(kReleaseWaitMs);
@@ -80,11 +87,12 @@ ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCurso
 
     // A snapshot in the monitors' own device pixels shows one to one on each monitor, whatever
     // its scale; any other (a portal's picture in pixels of its own) by the ratio it carries.
-    const bool devicePixels = m_snapshot->bitmap().size() == m_deviceDesktop.size();
+    const bool devicePixels = m_snapshot->size() == m_deviceDesktop.size();
     const std::vector<QScreen*> screens = desktopScreens();
     std::erase_if(m_overlays, [&screens](const auto& overlay) {
         return std::find(screens.begin(), screens.end(), overlay->screen()) == screens.end();
     });
+    const std::vector<ScreenAPI::ServerCopy> serverCopies = m_snapshot->serverCopies();
     for (QScreen* screen : screens) {
         frmScreen* overlay = overlayOn(screen);
         if (!overlay) {
@@ -93,8 +101,18 @@ ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCurso
         }
         overlay->setGeometry(screen->geometry());
         overlay->setCursor(cursor);
-        overlay->Picture1->setSnapshot(m_snapshot, ScreenAPI::DeviceRect(screen).topLeft() - m_deviceDesktop.topLeft(),
+        const QRect device = ScreenAPI::DeviceRect(screen);
+        overlay->Picture1->setSnapshot(m_snapshot, device.topLeft() - m_deviceDesktop.topLeft(),
                                        devicePixels ? screen->devicePixelRatio() : 0);
+        // Where the X server keeps the monitor's pixels as read, it paints the overlay from them
+        // as soon as it shows it.
+        quint32 pixmap = 0;
+        for (const ScreenAPI::ServerCopy& copy : serverCopies) {
+            if (copy.device == device)
+                pixmap = copy.pixmap;
+        }
+        overlay->winId();
+        overlay->showServerCopy(pixmap);
     }
 
     // The aim starts under the pointer, where the magnifier shows at once.
@@ -109,7 +127,6 @@ ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCurso
     // Each time an overlay is shown it is raised above every window; then the front window comes
     // in front of it. The overlay under the pointer takes the keyboard, which belongs to the pick.
     for (const auto& overlay : m_overlays) {
-        overlay->winId();
         skipTaskbar(overlay->windowHandle());
         overlay->showFullScreen();
         overlay->raise();
@@ -117,7 +134,9 @@ ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCurso
     m_keyboardOwner = under;
     under->activateWindow();
     keepFrontWindowInFront();
-    showMagnifier(under);
+    // The magnifier needs the snapshot's pixels, which a read on X11 brings a moment after the
+    // overlays show: it is drawn once the window system has had its turn.
+    m_showMagnifier->start();
     qApp->installEventFilter(this);
     m_grabTries = 0;
     m_activationAsked = false;
@@ -176,7 +195,7 @@ void ScreenPicker::moveAim(QPoint delta)
 {
     if (!m_picking)
         return;
-    const QRect pixels(QPoint(0, 0), m_snapshot->bitmap().size());
+    const QRect pixels(QPoint(0, 0), m_snapshot->size());
     m_aim.setX(std::clamp(m_aim.x() + delta.x(), pixels.left(), pixels.right()));
     m_aim.setY(std::clamp(m_aim.y() + delta.y(), pixels.top(), pixels.bottom()));
     warpPointer(m_deviceDesktop.topLeft() + m_aim);
@@ -239,6 +258,7 @@ void ScreenPicker::end(bool hideNow)
 {
     m_picking = false;
     m_grabRetry->stop();
+    m_showMagnifier->stop();
     qApp->removeEventFilter(this);
     if (m_keyboardOwner && m_keyboardOwner->windowHandle())
         m_keyboardOwner->windowHandle()->setKeyboardGrabEnabled(false);
@@ -322,8 +342,9 @@ void ScreenPicker::showMagnifier(frmScreen* overlay)
         return;
     for (const auto& other : m_overlays) {
         if (other.get() != overlay)
-            other->magnifier->hide();
+            other->magnifier->hidePicture();
     }
+    m_showMagnifier->stop();
     const qreal ratio = overlay->Picture1->ratio();
     QImage picture = RenderMagnifier(m_snapshot->bitmap(), m_aim, ratio);
     // The aim's middle, in the overlay's device-independent pixels.

@@ -110,6 +110,7 @@ private:
     QTimer* m_release = nullptr;
     QTimer* m_grabRetry = nullptr;
     QTimer* m_hideAfterPress = nullptr;
+    QTimer* m_showMagnifier = nullptr;
     int m_grabTries = 0;
     bool m_activationAsked = false;
 };

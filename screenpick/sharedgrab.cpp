@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,13 @@ struct Segment
     uchar* data = nullptr;
     qsizetype bytes = 0;
     bool mapped = false; // an anonymous file mapped in (else a System V segment)
+    // The area's pixels kept on the server by CopyX11Shared, and whether they have still to be
+    // read into data.
+    xcb_pixmap_t pixmap = 0;
+    QSize pixmapSize;
+    QSize pendingSize;
+    bool pending = false;
+    bool populated = false; // every page of data met once
 };
 
 // What the program's display allows, found out once per connection.
@@ -36,6 +44,7 @@ struct Display
     bool passesFiles = false; // MIT-SHM 1.2 over a local socket: memory handed over as a file
     xcb_window_t root = 0;
     QRect rootRect;
+    xcb_gcontext_t copyGc = 0; // copies from the root with the windows on it, made on first use
 };
 
 bool& filesAllowed()
@@ -52,6 +61,9 @@ struct State
 {
     Display display;
     std::vector<Segment*> kept;
+    std::vector<Segment*> inUse; // held by an image
+    Segment* put = nullptr;      // small pictures sent to the server, two at a time (PutImageShared)
+    bool putHalf = false;        // which half of it the next picture goes to
     ~State();
 };
 
@@ -73,8 +85,11 @@ void destroySegment(Segment* segment)
 {
     // After the program's connection has gone the server has let go of the memory already.
     // The detach is waited for, so that the memory is gone on both sides once this returns.
-    if (xcb_connection_t* connection = currentConnection(); connection == segment->connection)
+    if (xcb_connection_t* connection = currentConnection(); connection == segment->connection) {
+        if (segment->pixmap)
+            xcb_free_pixmap(connection, segment->pixmap);
         std::free(xcb_request_check(connection, xcb_shm_detach_checked(connection, segment->id)));
+    }
     if (segment->mapped)
         munmap(segment->data, static_cast<size_t>(segment->bytes));
     else
@@ -88,6 +103,8 @@ State::~State()
 {
     for (Segment* segment : kept)
         destroySegment(segment);
+    if (put)
+        destroySegment(put);
 }
 
 // The root window of the screen the program runs on, from the display name as the connection
@@ -165,6 +182,8 @@ const Display& displayOf(xcb_connection_t* connection)
     // A new connection (the application was made anew): nothing kept for the old one serves.
     for (Segment* segment : std::exchange(state().kept, {}))
         destroySegment(segment);
+    if (Segment* put = std::exchange(state().put, nullptr))
+        destroySegment(put);
     display = Display();
     display.connection = connection;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
@@ -192,7 +211,6 @@ Segment* createMappedSegment(xcb_connection_t* connection, qsizetype bytes)
         close(file);
         return nullptr;
     }
-    madvise(address, static_cast<size_t>(bytes), MADV_POPULATE_WRITE);
     // The request hands the descriptor to the server and closes it here once sent.
     const xcb_shm_seg_t id = xcb_generate_id(connection);
     xcb_generic_error_t* error =
@@ -203,7 +221,7 @@ Segment* createMappedSegment(xcb_connection_t* connection, qsizetype bytes)
         state().display.passesFiles = false;
         return nullptr;
     }
-    return new Segment{connection, id, static_cast<uchar*>(address), bytes, true};
+    return new Segment{connection, id, static_cast<uchar*>(address), bytes, true, 0, {}, {}, false, false};
 }
 
 // A private System V block the server has attached, or null: for servers older than MIT-SHM 1.2.
@@ -218,9 +236,6 @@ Segment* createSystemVSegment(xcb_connection_t* connection, qsizetype bytes)
         shmctl(shmId, IPC_RMID, nullptr);
         return nullptr;
     }
-    // All pages at once rather than a fault per page on the first write (ignored by kernels
-    // older than 5.14).
-    madvise(address, static_cast<size_t>(bytes), MADV_POPULATE_WRITE);
     const xcb_shm_seg_t id = xcb_generate_id(connection);
     xcb_generic_error_t* error =
         xcb_request_check(connection, xcb_shm_attach_checked(connection, id, static_cast<uint32_t>(shmId), 0));
@@ -232,7 +247,7 @@ Segment* createSystemVSegment(xcb_connection_t* connection, qsizetype bytes)
         state().display.usable = false;
         return nullptr;
     }
-    return new Segment{connection, id, static_cast<uchar*>(address), bytes, false};
+    return new Segment{connection, id, static_cast<uchar*>(address), bytes, false, 0, {}, {}, false, false};
 }
 
 // A new block of shared memory: an anonymous file where the server takes one, so that no named
@@ -253,10 +268,23 @@ void segmentReleased(void* info)
 {
     auto* segment = static_cast<Segment*>(info);
     State& current = state();
+    std::erase(current.inUse, segment);
+    segment->pending = false;
     if (current.kept.size() < kKeptLimit && segment->connection == currentConnection())
         current.kept.push_back(segment);
     else
         destroySegment(segment);
+}
+
+// Meets every page of a new buffer at once, before the server writes to it: a fault per page on
+// the first write costs far more (ignored by kernels older than 5.14). Done just before the first
+// read into the buffer, so that a two-step read leaves it until after its first step.
+void populate(Segment& segment)
+{
+    if (segment.populated)
+        return;
+    madvise(segment.data, static_cast<size_t>(segment.bytes), MADV_POPULATE_WRITE);
+    segment.populated = true;
 }
 
 // The smallest kept buffer that holds bytes, else a new one.
@@ -275,6 +303,64 @@ Segment* takeSegment(xcb_connection_t* connection, qsizetype bytes)
     return segment;
 }
 
+// An image over a segment's memory; the segment goes back to the kept ones when the last copy of
+// the image is released.
+QImage imageOf(Segment* segment, QSize size)
+{
+    state().inUse.push_back(segment);
+    return QImage(segment->data, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32,
+                  segmentReleased, segment);
+}
+
+// The segment whose memory an image shows, while an image holds it; null for any other image.
+Segment* segmentOf(const QImage& image)
+{
+    const uchar* bits = image.constBits();
+    if (!bits)
+        return nullptr;
+    for (Segment* segment : state().inUse) {
+        if (segment->data == bits)
+            return segment;
+    }
+    return nullptr;
+}
+
+// Copies rect of the root window, the windows on it included, into the segment's pixmap on the
+// server, made (or made larger) first. Waited for: once this returns, the copy shows the screen
+// as it was before anything drawn afterwards.
+bool copyRoot(xcb_connection_t* connection, Segment& segment, const QRect& rect)
+{
+    Display& display = state().display;
+    if (!display.copyGc) {
+        display.copyGc = xcb_generate_id(connection);
+        const uint32_t values[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
+        xcb_create_gc(connection, display.copyGc, display.root, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES,
+                      values);
+    }
+    if (!segment.pixmap || segment.pixmapSize.width() < rect.width() || segment.pixmapSize.height() < rect.height()) {
+        if (segment.pixmap)
+            xcb_free_pixmap(connection, segment.pixmap);
+        const xcb_screen_t* screen = programScreen(connection);
+        segment.pixmap = xcb_generate_id(connection);
+        segment.pixmapSize = rect.size();
+        xcb_create_pixmap(connection, screen ? screen->root_depth : 24, segment.pixmap, display.root,
+                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()));
+    }
+    xcb_generic_error_t* error = xcb_request_check(
+        connection, xcb_copy_area_checked(connection, display.root, segment.pixmap, display.copyGc,
+                                          static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()), 0, 0,
+                                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height())));
+    if (error) {
+        // No room for the pixmap on the server, for one.
+        std::free(error);
+        xcb_free_pixmap(connection, segment.pixmap);
+        segment.pixmap = 0;
+        segment.pixmapSize = {};
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QImage GrabX11Shared(const QRect& rect)
@@ -291,6 +377,7 @@ QImage GrabX11Shared(const QRect& rect)
     if (!segment)
         return {};
 
+    populate(*segment);
     xcb_generic_error_t* error = nullptr;
     xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
         connection,
@@ -306,14 +393,103 @@ QImage GrabX11Shared(const QRect& rect)
         segmentReleased(segment);
         return {};
     }
-    return QImage(segment->data, rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32,
-                  segmentReleased, segment);
+    return imageOf(segment, rect.size());
+}
+
+QImage CopyX11Shared(const QRect& rect)
+{
+    xcb_connection_t* connection = currentConnection();
+    if (!connection || rect.isEmpty())
+        return {};
+    const Display& display = displayOf(connection);
+    if (!display.usable || !display.rootRect.contains(rect))
+        return {};
+    Segment* segment = takeSegment(connection, qsizetype(rect.width()) * rect.height() * 4);
+    if (!segment)
+        return {};
+    if (!copyRoot(connection, *segment, rect)) {
+        segmentReleased(segment);
+        return {};
+    }
+    segment->pending = true;
+    segment->pendingSize = rect.size();
+    return imageOf(segment, rect.size());
+}
+
+bool FinishSharedGrab(const QImage& image)
+{
+    Segment* segment = segmentOf(image);
+    if (!segment || !segment->pending)
+        return true;
+    segment->pending = false;
+    xcb_connection_t* connection = currentConnection();
+    if (connection != segment->connection)
+        return false;
+    const QSize size = segment->pendingSize;
+    populate(*segment);
+    xcb_generic_error_t* error = nullptr;
+    xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
+        connection,
+        xcb_shm_get_image(connection, segment->pixmap, 0, 0, static_cast<uint16_t>(size.width()),
+                          static_cast<uint16_t>(size.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0),
+        &error);
+    const bool read = reply && reply->size >= qsizetype(size.width()) * size.height() * 4;
+    std::free(reply);
+    std::free(error);
+    return read;
+}
+
+bool SharedGrabPending(const QImage& image)
+{
+    const Segment* segment = segmentOf(image);
+    return segment && segment->pending;
+}
+
+quint32 ServerCopyOf(const QImage& image)
+{
+    const Segment* segment = segmentOf(image);
+    if (!segment || !segment->pixmap || segment->connection != currentConnection())
+        return 0;
+    return segment->pixmap;
 }
 
 void ReleaseSharedGrabBuffer()
 {
     for (Segment* segment : std::exchange(state().kept, {}))
         destroySegment(segment);
+    if (Segment* put = std::exchange(state().put, nullptr))
+        destroySegment(put);
+}
+
+bool PutImageShared(quint32 drawable, quint32 gc, const QImage& image)
+{
+    xcb_connection_t* connection = currentConnection();
+    if (!connection || image.isNull() || image.format() != QImage::Format_RGB32)
+        return false;
+    const Display& display = displayOf(connection);
+    if (!display.usable)
+        return false;
+    const qsizetype bytes = qsizetype(image.width()) * image.height() * 4;
+    State& current = state();
+    // Two pictures' room, used in turn: the server may not have copied the last one yet.
+    if (!current.put || current.put->bytes < 2 * bytes) {
+        if (current.put)
+            destroySegment(std::exchange(current.put, nullptr));
+        current.put = createSegment(connection, 2 * bytes);
+        if (!current.put)
+            return false;
+        populate(*current.put);
+    }
+    current.putHalf = !current.putHalf;
+    const qsizetype offset = current.putHalf ? bytes : 0;
+    uchar* data = current.put->data + offset;
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(data + qsizetype(y) * image.width() * 4, image.constScanLine(y), size_t(image.width()) * 4);
+    xcb_shm_put_image(connection, drawable, gc, static_cast<uint16_t>(image.width()),
+                      static_cast<uint16_t>(image.height()), 0, 0, static_cast<uint16_t>(image.width()),
+                      static_cast<uint16_t>(image.height()), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                      current.put->id, static_cast<uint32_t>(offset));
+    return true;
 }
 
 void setSharedGrabFilesAllowed(bool allowed)

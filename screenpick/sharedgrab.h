@@ -10,7 +10,7 @@
 //
 // Fresh shared memory costs a page fault per page on both sides of the connection, so a few
 // buffers (one per monitor read) are kept for the next read once the pictures made from them
-// have been released.
+// have been released, each with the pixmap on the server that a two-step read copies into.
 
 #include <QImage>
 #include <QRect>
@@ -24,6 +24,31 @@ namespace tintwell::ScreenAPI {
 /// on another machine, for one), the screen's pixels are not 32-bit xRGB in the host's byte
 /// order, or rect is empty or reaches outside the root window.
 QImage GrabX11Shared(const QRect& rect);
+
+/// GrabX11Shared in two steps, so that the read does not hold up what follows it: the pixels of
+/// rect are copied now into a pixmap kept on the X server (ServerCopyOf tells it), which is done
+/// when this returns, and come into the image's memory only once FinishSharedGrab is called. Until
+/// then the image's pixels are undefined. A null image where GrabX11Shared gives none, or where
+/// the server has no room for the pixmap.
+QImage CopyX11Shared(const QRect& rect);
+
+/// Reads the pixels of an image from CopyX11Shared into its memory, once; true for any other image
+/// and for one already read. False when the read failed, which leaves the pixels undefined.
+bool FinishSharedGrab(const QImage& image);
+
+/// Whether image is from CopyX11Shared and its pixels have not been read yet.
+bool SharedGrabPending(const QImage& image);
+
+/// The pixmap on the X server that holds the pixels of an image from CopyX11Shared, from its
+/// top-left on, while the image (or a copy of it) is held; 0 for any other image. The pixmap
+/// may be larger than the image.
+quint32 ServerCopyOf(const QImage& image);
+
+/// Sends image (RGB32) to the top-left of drawable on the X server through memory shared with it,
+/// so that its pixels do not travel through the connection; gc draws it. For small pictures sent
+/// often (the magnifier's): a buffer for two of them is kept, used in turn, and let go of with the
+/// others. False where the server offers no shared memory, and nothing is sent.
+bool PutImageShared(quint32 drawable, quint32 gc, const QImage& image);
 
 /// Lets go of the buffers kept for the next read; a buffer still used by an image goes with it.
 void ReleaseSharedGrabBuffer();

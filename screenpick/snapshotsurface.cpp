@@ -59,7 +59,7 @@ qreal SnapshotSurface::ratio() const
 {
     if (m_ratio > 0)
         return m_ratio;
-    return m_picture ? m_picture->bitmap().devicePixelRatio() : devicePixelRatioF();
+    return m_picture ? m_picture->devicePixelRatio() : devicePixelRatioF();
 }
 
 QPoint SnapshotSurface::pixelAt(QPointF logical) const
@@ -81,8 +81,19 @@ ColorValue SnapshotSurface::Point(double x, double y) const
     return FromRgb(bitmap.pixel(pixel));
 }
 
+void SnapshotSurface::setShownByWindowSystem(bool shown)
+{
+    if (m_shownByWindowSystem == shown)
+        return;
+    m_shownByWindowSystem = shown;
+    update();
+}
+
 void SnapshotSurface::paintEvent(QPaintEvent* event)
 {
+    // The window system draws the picture here itself, without a copy of it through this program.
+    if (m_shownByWindowSystem && m_picture)
+        return;
     QPainter painter(this);
     QRegion uncovered(event->rect());
     QRect shown;

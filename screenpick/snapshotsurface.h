@@ -51,6 +51,11 @@ public:
     QPoint origin() const { return m_origin; }
     /// Device pixels per device-independent pixel of the snapshot as shown here.
     qreal ratio() const;
+    /// Whether the window system shows the snapshot under this surface itself, from its own copy
+    /// of the same pixels (the overlay's backdrop on X11), so that the surface draws nothing while
+    /// it has a snapshot; false by default.
+    void setShownByWindowSystem(bool shown);
+    bool shownByWindowSystem() const { return m_shownByWindowSystem; }
 
     /// The snapshot pixel under a position in device-independent pixels from the surface's
     /// top-left; it may lie outside the snapshot.
@@ -80,6 +85,7 @@ private:
     SharedSnapshot m_picture;
     QPoint m_origin;
     qreal m_ratio = 0;
+    bool m_shownByWindowSystem = false;
 };
 
 } // namespace tintwell

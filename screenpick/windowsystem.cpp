@@ -1,12 +1,16 @@
 #include "screenpick/windowsystem.h"
 
+#include "screenpick/sharedgrab.h"
+
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tintwell {
@@ -20,6 +24,147 @@ xcb_connection_t* x11Connection()
 }
 
 } // namespace
+
+bool Backdrop::show(QWindow* parent, quint32 pixmap, QSize size)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !parent || !pixmap || size.isEmpty()) {
+        hide();
+        return false;
+    }
+    const auto parentId = static_cast<xcb_window_t>(parent->winId());
+    const uint16_t width = static_cast<uint16_t>(size.width());
+    const uint16_t height = static_cast<uint16_t>(size.height());
+    if (m_parent != parentId) {
+        // The first show, or the parent's window was made anew (the old one took this one with it).
+        m_window = xcb_generate_id(connection);
+        m_parent = parentId;
+        m_shown = false;
+        // No events selected, so that pointer and key events go on to the parent.
+        const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, XCB_GRAVITY_NORTH_WEST};
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, parentId, 0, 0, width, height, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_BIT_GRAVITY,
+                          values);
+        const uint32_t below[] = {XCB_STACK_MODE_BELOW};
+        xcb_configure_window(connection, m_window, XCB_CONFIG_WINDOW_STACK_MODE, below);
+        // A pixmap of another depth than the parent's window is refused; asked once.
+        xcb_generic_error_t* error = xcb_request_check(
+            connection, xcb_change_window_attributes_checked(connection, m_window, XCB_CW_BACK_PIXMAP, &pixmap));
+        if (error) {
+            std::free(error);
+            xcb_destroy_window(connection, m_window);
+            xcb_flush(connection);
+            m_window = 0;
+            m_parent = 0;
+            return false;
+        }
+    } else {
+        xcb_change_window_attributes(connection, m_window, XCB_CW_BACK_PIXMAP, &pixmap);
+        const uint32_t extent[] = {width, height};
+        xcb_configure_window(connection, m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
+        // Painted anew where it shows already; nothing happens while the parent is hidden.
+        xcb_clear_area(connection, 0, m_window, 0, 0, 0, 0);
+    }
+    if (!m_shown)
+        xcb_map_window(connection, m_window);
+    m_shown = true;
+    // Sent with the showing of the parent, which follows.
+    return true;
+}
+
+void Backdrop::hide()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !m_window || !m_shown)
+        return;
+    xcb_unmap_window(connection, m_window);
+    xcb_flush(connection);
+    m_shown = false;
+}
+
+bool Pane::show(QWindow* parent, const QImage& picture, QPoint place)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !parent || picture.isNull() || picture.format() != QImage::Format_RGB32) {
+        hide();
+        return false;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const auto parentId = static_cast<xcb_window_t>(parent->winId());
+    const QSize size = picture.size();
+    if (m_parent != parentId) {
+        // The first show, or the parent's window was made anew and took this one with it.
+        m_window = xcb_generate_id(connection);
+        m_parent = parentId;
+        m_shown = false;
+        m_size = {};
+        const uint32_t values[] = {XCB_BACK_PIXMAP_NONE};
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, parentId, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP, values);
+        if (!m_gc) {
+            m_gc = xcb_generate_id(connection);
+            xcb_create_gc(connection, m_gc, screen->root, 0, nullptr);
+        }
+    }
+    if (m_size != size) {
+        if (m_pixmap)
+            xcb_free_pixmap(connection, m_pixmap);
+        m_pixmap = xcb_generate_id(connection);
+        m_size = size;
+        xcb_create_pixmap(connection, screen->root_depth, m_pixmap, screen->root, static_cast<uint16_t>(size.width()),
+                          static_cast<uint16_t>(size.height()));
+        xcb_change_window_attributes(connection, m_window, XCB_CW_BACK_PIXMAP, &m_pixmap);
+    }
+    // Through shared memory where the server offers it, else in as few requests as it takes.
+    if (!ScreenAPI::PutImageShared(m_pixmap, m_gc, picture)) {
+        const int lineBytes = size.width() * 4;
+        const int requestBytes =
+            static_cast<int>(std::min<uint32_t>(xcb_get_maximum_request_length(connection), 1u << 20) * 4);
+        const int linesPerRequest = std::max(1, (requestBytes - 64) / lineBytes);
+        for (int top = 0; top < size.height(); top += linesPerRequest) {
+            const int lines = std::min(linesPerRequest, size.height() - top);
+            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_pixmap, m_gc, static_cast<uint16_t>(size.width()),
+                          static_cast<uint16_t>(lines), 0, static_cast<int16_t>(top), 0, screen->root_depth,
+                          static_cast<uint32_t>(lines * lineBytes), picture.constScanLine(top));
+        }
+    }
+    const uint32_t geometry[] = {static_cast<uint32_t>(place.x()), static_cast<uint32_t>(place.y()),
+                                 static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height()),
+                                 XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(connection, m_window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                             | XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                         geometry);
+    if (m_shown)
+        xcb_clear_area(connection, 0, m_window, 0, 0, 0, 0);
+    else
+        xcb_map_window(connection, m_window);
+    m_shown = true;
+    xcb_flush(connection);
+    return true;
+}
+
+Pane::~Pane()
+{
+    // The window goes with its parent; the pixmap and the context are this program's to free.
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    if (m_pixmap)
+        xcb_free_pixmap(connection, m_pixmap);
+    if (m_gc)
+        xcb_free_gc(connection, m_gc);
+}
+
+void Pane::hide()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !m_window || !m_shown)
+        return;
+    xcb_unmap_window(connection, m_window);
+    xcb_flush(connection);
+    m_shown = false;
+}
 
 void setTransientFor(QWindow* window, QWindow* parent)
 {
@@ -58,9 +203,9 @@ void skipTaskbar(QWindow* window)
     static const xcb_atom_t state = atomOf("_NET_WM_STATE");
     static const xcb_atom_t skip[] = {atomOf("_NET_WM_STATE_SKIP_TASKBAR"), atomOf("_NET_WM_STATE_SKIP_PAGER")};
     // Qt adds its own states to these when it shows the window.
+    // Sent with the showing, which follows on the same connection.
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), state,
                         XCB_ATOM_ATOM, 32, 2, skip);
-    xcb_flush(connection);
 }
 
 bool warpPointer(QPoint device)

@@ -4,18 +4,70 @@
 // platform: keeping a window in front of another, and moving the pointer by a device pixel.
 
 #include <QPoint>
+#include <QSize>
+#include <QtGlobal>
 
+class QImage;
 class QWindow;
 
 namespace tintwell {
+
+/// A window of the X server's own at the top-left of a window of the program, below its other
+/// child windows, with a pixmap kept on the server as its background: the server paints it
+/// wherever it shows, at once and with no drawing by the program. It takes no input: pointer and
+/// keys go on to the window it lies in. It goes with that window.
+class Backdrop
+{
+public:
+    /// Shows pixmap's top-left size device pixels over parent; false (and nothing shown) off
+    /// X11 or where the server refuses the pixmap for the window. The requests leave with the
+    /// next ones the program sends, the showing of parent.
+    bool show(QWindow* parent, quint32 pixmap, QSize size);
+    void hide();
+    /// The X window, 0 before the first show.
+    quint32 window() const { return m_window; }
+
+private:
+    quint32 m_window = 0;
+    quint32 m_parent = 0;
+    bool m_shown = false;
+};
+
+/// A small window of the X server's own inside a window of the program, above its Backdrop,
+/// showing a picture that the program hands over once: the server keeps it in a pixmap and paints
+/// it wherever it shows, so that moving it or changing its picture needs no drawing by the program
+/// and no answer from the server. It takes no input. It goes with the window it lies in.
+class Pane
+{
+public:
+    Pane() = default;
+    ~Pane();
+    Pane(const Pane&) = delete;
+    Pane& operator=(const Pane&) = delete;
+
+    /// Shows picture (RGB32, one pixel per device pixel) with its top-left at place, in device
+    /// pixels from parent's top-left; false (and nothing shown) off X11.
+    bool show(QWindow* parent, const QImage& picture, QPoint place);
+    void hide();
+    bool isShown() const { return m_shown; }
+
+private:
+    quint32 m_window = 0;
+    quint32 m_parent = 0;
+    quint32 m_pixmap = 0;
+    quint32 m_gc = 0;
+    QSize m_size;
+    bool m_shown = false;
+};
 
 /// Makes window a transient of parent while both are shown, so that window managers keep it in
 /// front of parent, also when parent is full-screen; a null parent ends the relation. On X11 the
 /// relation changes at once on the shown window; elsewhere Qt's transient parent is set.
 void setTransientFor(QWindow* window, QWindow* parent);
 
-/// Keeps a window out of the task bar and the pager; asked before each showing, since a window
-/// manager forgets a window's states when it is hidden. Nothing happens off X11.
+/// Keeps a window out of the task bar and the pager; asked before each showing (the request
+/// leaves with it), since a window manager forgets a window's states when it is hidden. Nothing
+/// happens off X11.
 void skipTaskbar(QWindow* window);
 
 /// Moves the pointer to a desktop position in device pixels. True when the window system allows

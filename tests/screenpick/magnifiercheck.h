@@ -18,13 +18,13 @@ namespace tintwell::testing {
 inline QString MagnifierMismatch(const frmScreen& overlay, QPoint aim)
 {
     const Magnifier& magnifier = *overlay.magnifier;
-    if (!magnifier.isVisible())
+    if (!magnifier.isShown())
         return QStringLiteral("no magnifier shown");
     const QImage& snapshot = overlay.Picture1->Picture()->bitmap();
     const qreal ratio = snapshot.devicePixelRatio();
     const QRect device = ScreenAPI::DeviceRect(overlay.screen());
     // The magnifier's place in device pixels of the desktop.
-    const QPoint corner = device.topLeft() + (QPointF(magnifier.pos()) * ratio).toPoint();
+    const QPoint corner = device.topLeft() + (QPointF(magnifier.shownGeometry().topLeft()) * ratio).toPoint();
     const QRect shown(corner, magnifier.picture().size());
     if (!device.contains(shown))
         return QStringLiteral("magnifier leaves its monitor");

@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <vector>
 
 using namespace tintwell;
 using namespace tintwell::testing;
@@ -68,12 +69,20 @@ void TwoMonitorTest::desktop_spansBothMonitors()
 
 void TwoMonitorTest::snapshot_holdsBothMonitors()
 {
-    const ScreenAPI::Picture picture = ScreenAPI::CaptureScreen();
+    ScreenAPI::Picture picture = ScreenAPI::CaptureScreen();
     QVERIFY(picture);
     QCOMPARE(picture->bitmap().size(), QSize(1600, 600));
     QCOMPARE(FromRgb(picture->bitmap().pixel(m_onLeft->centre())), m_onLeft->colour());
     QCOMPARE(FromRgb(picture->bitmap().pixel(m_onRight->centre())), m_onRight->colour());
-    // Each monitor was read into a buffer of its own; both are kept for the next read.
+    // Each monitor was read into a buffer of its own, whose pixels the X server keeps for the
+    // overlay on that monitor while the picture lives; then both buffers are kept for the next read.
+    const std::vector<ScreenAPI::ServerCopy> copies = picture->serverCopies();
+    QCOMPARE(copies.size(), std::size_t(2));
+    QCOMPARE(copies.front().device, QRect(0, 0, 800, 600));
+    QCOMPARE(copies.back().device, QRect(800, 0, 800, 600));
+    QVERIFY(copies.front().pixmap != 0 && copies.back().pixmap != copies.front().pixmap);
+    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
+    picture.reset();
     QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), qsizetype(2) * 800 * 600 * 4);
 }
 
@@ -105,7 +114,8 @@ void TwoMonitorTest::pick_takesColoursFromEitherMonitor()
     QTRY_VERIFY(!m_window->screenOverlay());
     QCOMPARE(m_window->lbColor->BackColor(), patch->colour());
     QVERIFY(!m_window->screenOverlay());
-    QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
+    // The snapshot goes with the overlays, once the button is up.
+    QTRY_COMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
 }
 
 void TwoMonitorTest::realPointer_onTheSecondMonitor_previewsAndTakes()
@@ -126,7 +136,7 @@ void TwoMonitorTest::realPointer_onTheSecondMonitor_previewsAndTakes()
     // The magnifier shows on the second monitor, from the snapshot, whole on that monitor.
     frmScreen* right = m_window->screenPicker()->overlayOn(m_onRight->screen());
     QTRY_COMPARE(MagnifierMismatch(*right, at), QString());
-    QVERIFY(!m_window->screenPicker()->overlayOn(m_onLeft->screen())->magnifier->isVisible());
+    QVERIFY(!m_window->screenPicker()->overlayOn(m_onLeft->screen())->magnifier->isShown());
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}), 0);
     QTRY_VERIFY(!m_window->screenOverlay());
     QCOMPARE(m_window->lbColor->BackColor(), rgb(20, 60, 240));

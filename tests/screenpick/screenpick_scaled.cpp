@@ -135,11 +135,11 @@ void ScaledScreenTest::overlay_showsTheSnapshotUnscaledAndUnshifted()
     const QRect mainWindow(m_window->frameGeometry().topLeft() * m_ratio - QPoint(1, 1),
                            QSizeF(m_window->frameGeometry().size() * m_ratio).toSize() + QSize(2, 2));
     // The magnifier beside the pointer is drawn over it as well.
-    const QRect magnifier(QPointF(overlay->magnifier->pos() * m_ratio).toPoint() - QPoint(1, 1),
+    const QRect magnifier(QPointF(overlay->magnifier->shownGeometry().topLeft() * m_ratio).toPoint() - QPoint(1, 1),
                           overlay->magnifier->picture().size() + QSize(2, 2));
     for (int y = 0; y < snapshot.height(); ++y)
         for (int x = 0; x < snapshot.width(); ++x)
-            if (!mainWindow.contains(x, y) && !(overlay->magnifier->isVisible() && magnifier.contains(x, y))
+            if (!mainWindow.contains(x, y) && !(overlay->magnifier->isShown() && magnifier.contains(x, y))
                 && shown->bitmap().pixel(x, y) != snapshot.pixel(x, y))
                 QFAIL(qPrintable(QStringLiteral("device pixel %1, %2 differs").arg(x).arg(y)));
 

@@ -7,6 +7,7 @@
 #include "mainwindow/frmcolorpicker.h"
 #include "mainwindow/texts.h"
 #include "screenpick/frmscreen.h"
+#include "screenpick/magnifier.h"
 #include "screenpick/screenapi.h"
 #include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
@@ -26,6 +27,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <utility>
 
 using namespace tintwell;
 using namespace tintwell::testing;
@@ -87,6 +89,7 @@ private Q_SLOTS:
 
     void pickButton_coversTheDesktopWithTheSnapshotAndWaits();
     void overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront();
+    void overlay_showsTheSnapshotBeforeTheProgramDrawsAgain();
     void pointerMoves_previewLiveAndThePressTakesTheColour();
     void press_withAnyButtonAndShiftState_takesTheColour_data();
     void press_withAnyButtonAndShiftState_takesTheColour();
@@ -183,9 +186,24 @@ void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
     // The overlay keeps the activation and the keyboard; the main window comes in front of it.
     QTRY_VERIFY(overlay->isActiveWindow());
 
-    // Drawn pixel for pixel from the snapshot.
-    QCOMPARE(overlay->Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32),
-             overlay->Picture1->Picture()->bitmap());
+    // The screen shows the snapshot pixel for pixel, away from the live main window in front and
+    // the magnifier beside the pointer.
+    QTRY_VERIFY(overlay->magnifier->isShown());
+    const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
+    const ScreenAPI::Picture shown = ScreenAPI::CaptureScreen();
+    QVERIFY(shown);
+    QCOMPARE(shown->bitmap().size(), snapshot.size());
+    const QRect mainWindow = m_window->frameGeometry().adjusted(-1, -1, 1, 1);
+    const QRect magnifier = overlay->magnifier->shownGeometry().adjusted(-1, -1, 1, 1);
+    for (int y = 0; y < snapshot.height(); ++y) {
+        const auto* screenLine = reinterpret_cast<const QRgb*>(shown->bitmap().constScanLine(y));
+        const auto* snapshotLine = reinterpret_cast<const QRgb*>(snapshot.constScanLine(y));
+        for (int x = 0; x < snapshot.width(); ++x) {
+            if ((screenLine[x] & 0xffffff) != (snapshotLine[x] & 0xffffff) && !mainWindow.contains(x, y)
+                && !magnifier.contains(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1, %2 differs").arg(x).arg(y)));
+        }
+    }
 
     // The patches change under the overlay; the screen keeps showing them as they were.
     m_left->setColour(rgb(0, 255, 0));
@@ -202,6 +220,31 @@ void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
     QTest::mouseClick(m_window->opModify[2], Qt::LeftButton);
     QCOMPARE(modColor::DepthStep, 51);
     QVERIFY(m_window->screenOverlay());
+}
+
+void ScreenPickTest::overlay_showsTheSnapshotBeforeTheProgramDrawsAgain()
+{
+    // The left patch turns green right after the screen is read, and the program runs no event
+    // loop until the screen is read back: what shows there is the overlay as the X server draws
+    // it, from the snapshot, with nothing drawn by the program since the click.
+    bool read = false;
+    ScreenAPI::setScreenGrabber([&](QScreen* screen) {
+        QImage shown = ScreenAPI::GrabScreen(screen);
+        if (!std::exchange(read, true))
+            m_left->setColour(rgb(0, 255, 0));
+        return shown;
+    });
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    frmScreen* overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+    QCOMPARE(ScreenPixel(m_left->centre()), rgb(200, 30, 60));
+    QCOMPARE(ScreenPixel(m_right->centre()), m_right->colour());
+
+    // The snapshot's pixels come to the program as well: the patch is taken as it was read.
+    QVERIFY(QTest::qWaitForWindowExposed(overlay));
+    pressOnOverlay(overlay, m_left.get(), m_left->centre() + QPoint(5, 5));
+    QCOMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
+    QVERIFY(!m_window->screenOverlay());
 }
 
 void ScreenPickTest::pointerMoves_previewLiveAndThePressTakesTheColour()

@@ -114,10 +114,11 @@ QPoint ScreenPickWaylandTest::markerCentre(int output) const
 QString magnifierMismatchOnScreen(const frmScreen& overlay, QPoint aim, const wayland::Output& output)
 {
     const Magnifier& magnifier = *overlay.magnifier;
-    if (!magnifier.isVisible())
+    if (!magnifier.isShown())
         return u"no magnifier shown"_s;
     const QImage& snapshot = overlay.Picture1->Picture()->bitmap();
-    const QImage shown = wayland::grabScreen(QRect(output.geometry.topLeft() + magnifier.pos(), magnifier.size()), output.scale);
+    const QRect place = magnifier.shownGeometry();
+    const QImage shown = wayland::grabScreen(QRect(output.geometry.topLeft() + place.topLeft(), place.size()), output.scale);
     if (shown.isNull())
         return u"the screen cannot be read"_s;
     const MagnifierLayout layout = MagnifierLayoutAt(output.scale);

@@ -313,9 +313,9 @@ void ScreenPickUnderWindowManagerTest::magnifier_showsTheSnapshotAroundTheAim()
     frmScreen* overlay = m_window->screenOverlay();
     QTRY_COMPARE(m_window->screenPicker()->aim(), aim);
     const Magnifier* magnifier = overlay->magnifier;
-    QTRY_VERIFY(magnifier->isVisible());
+    QTRY_VERIFY(magnifier->isShown());
     // Whole on the monitor, and clear of the pixel aimed at.
-    const QRect shown(magnifier->mapToGlobal(QPoint(0, 0)), magnifier->size());
+    const QRect shown(overlay->mapToGlobal(magnifier->shownGeometry().topLeft()), magnifier->shownGeometry().size());
     QVERIFY2(QRect(0, 0, 1920, 1080).contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
     QVERIFY(!shown.contains(aim));
 
