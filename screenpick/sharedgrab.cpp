@@ -361,9 +361,16 @@ bool copyRoot(xcb_connection_t* connection, Segment& segment, const QRect& rect)
     return true;
 }
 
-} // namespace
+// A read of rect of the root window begun: the connection, its display and a free segment of
+// the read's size; no segment where the root cannot be read through shared memory.
+struct RootRead
+{
+    xcb_connection_t* connection = nullptr;
+    const Display* display = nullptr;
+    Segment* segment = nullptr;
+};
 
-QImage GrabX11Shared(const QRect& rect)
+RootRead startRootRead(const QRect& rect)
 {
     xcb_connection_t* connection = currentConnection();
     if (!connection || rect.isEmpty())
@@ -371,11 +378,20 @@ QImage GrabX11Shared(const QRect& rect)
     const Display& display = displayOf(connection);
     if (!display.usable || !display.rootRect.contains(rect))
         return {};
+    return {connection, &display, takeSegment(connection, qsizetype(rect.width()) * rect.height() * 4)};
+}
 
-    const qsizetype bytes = qsizetype(rect.width()) * rect.height() * 4;
-    Segment* segment = takeSegment(connection, bytes);
-    if (!segment)
+} // namespace
+
+QImage GrabX11Shared(const QRect& rect)
+{
+    const RootRead start = startRootRead(rect);
+    if (!start.segment)
         return {};
+    xcb_connection_t* connection = start.connection;
+    const Display& display = *start.display;
+    Segment* segment = start.segment;
+    const qsizetype bytes = qsizetype(rect.width()) * rect.height() * 4;
 
     populate(*segment);
     xcb_generic_error_t* error = nullptr;
@@ -398,16 +414,11 @@ QImage GrabX11Shared(const QRect& rect)
 
 QImage CopyX11Shared(const QRect& rect)
 {
-    xcb_connection_t* connection = currentConnection();
-    if (!connection || rect.isEmpty())
-        return {};
-    const Display& display = displayOf(connection);
-    if (!display.usable || !display.rootRect.contains(rect))
-        return {};
-    Segment* segment = takeSegment(connection, qsizetype(rect.width()) * rect.height() * 4);
+    const RootRead start = startRootRead(rect);
+    Segment* segment = start.segment;
     if (!segment)
         return {};
-    if (!copyRoot(connection, *segment, rect)) {
+    if (!copyRoot(start.connection, *segment, rect)) {
         segmentReleased(segment);
         return {};
     }

@@ -23,6 +23,17 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// Takes a window of the program's own off the screen, where it shows.
+void unmapShown(quint32 window, bool& shown)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window || !shown)
+        return;
+    xcb_unmap_window(connection, window);
+    xcb_flush(connection);
+    shown = false;
+}
+
 } // namespace
 
 bool Backdrop::show(QWindow* parent, quint32 pixmap, QSize size)
@@ -74,12 +85,7 @@ bool Backdrop::show(QWindow* parent, quint32 pixmap, QSize size)
 
 void Backdrop::hide()
 {
-    xcb_connection_t* connection = x11Connection();
-    if (!connection || !m_window || !m_shown)
-        return;
-    xcb_unmap_window(connection, m_window);
-    xcb_flush(connection);
-    m_shown = false;
+    unmapShown(m_window, m_shown);
 }
 
 bool Pane::show(QWindow* parent, const QImage& picture, QPoint place)
@@ -158,12 +164,7 @@ Pane::~Pane()
 
 void Pane::hide()
 {
-    xcb_connection_t* connection = x11Connection();
-    if (!connection || !m_window || !m_shown)
-        return;
-    xcb_unmap_window(connection, m_window);
-    xcb_flush(connection);
-    m_shown = false;
+    unmapShown(m_window, m_shown);
 }
 
 void setTransientFor(QWindow* window, QWindow* parent)
