@@ -72,6 +72,10 @@ int RunCommandLinePick(PickFormat format)
         end.finish(kPicked);
     });
     QObject::connect(&picker, &ScreenPicker::cancelled, &end, [&end] { end.finish(kNothingTaken); });
+    QObject::connect(&picker, &ScreenPicker::failed, &end, [&end](ScreenAPI::CaptureFailure failure) {
+        std::fprintf(stderr, "tintwell: %s\n", qPrintable(texts::CaptureFailed(failure)));
+        end.finish(kCaptureFailed);
+    });
 
     const ScreenAPI::CaptureFailure failure = picker.start(nullptr, CrosshairCursor());
     // Abandoned: the program was asked to quit while the portal was awaited; nothing to tell.

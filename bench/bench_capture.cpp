@@ -62,6 +62,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWaitLimitMs = 5000;
 constexpr int kPatchSize = 16;
+constexpr int kPicksPerRun = 40;
 // Colours no window of the program shows and no web name has: what a patch shows before the
 // capture, what it turns to right after it, and the second colour the pointer moves over.
 constexpr QRgb kBeforeCapture = 0xff13a5e7;
@@ -376,7 +377,8 @@ void CaptureDesktop(benchmark::State& state)
 // shows the first colour again only once the overlay has painted its snapshot there and the
 // server has done that. The root is read there (a round trip, about as long as the repaint of the
 // patch) between runs of the event loop. The repaint of the patch is the benchmark's own work
-// and is taken out of the time; the counter patch_us tells how much that was. click_us is the
+// and is taken out of the time (the read is waited for first, with the clock running); the
+// counter patch_us tells how much that was. click_us is the
 // part spent in the click's handler (the capture and the overlay shown), paint_us the time until
 // the program's own paint of the overlay began (the window system's answer to the showing
 // included), over the picks where it began before the overlay's pixels were on the server, and
@@ -384,6 +386,11 @@ void CaptureDesktop(benchmark::State& state)
 // from its own copy of the screen), faults and
 // server_faults the pages of memory this process and the X server met for the first time, per
 // pick: on a virtual machine each can cost tens of microseconds.
+//
+// Where the overlays freeze the screen as they map (an X server with no compositing manager),
+// the snapshot is read from them once the click has been answered, so the patch changes under
+// the overlay and patch_us is 0; snapshot_us tells when the snapshot's pixels were in the program
+// (the read, and the copy into its memory, done), counted from the click like the rest.
 //
 // A first pick comes after the overlay window and the capture buffer have been let go (five
 // minutes after the last pick they are), so both are made anew; any other uses the ones kept
@@ -399,6 +406,10 @@ void ClickToOverlayPainted(benchmark::State& state)
     Clock::duration patchTime{};
     ScreenAPI::setScreenGrabber([&](QScreen* screen) {
         QImage shown = ScreenAPI::GrabScreen(screen);
+        // The read is done on the server before the patch changes (with the clock running: the
+        // read is the pick's work), so that the time the repaint takes is the repaint's own.
+        xcb_connection_t* connection = qtConnection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         const Clock::time_point start = Clock::now();
         client.paintPatch(patch, kAfterCapture);
         patchTime += Clock::now() - start;
@@ -419,6 +430,7 @@ void ClickToOverlayPainted(benchmark::State& state)
     Clock::duration allPatchTime{};
     Clock::duration allClickTime{};
     Clock::duration allToPaint{};
+    Clock::duration allToSnapshot{};
     int programPaints = 0;
     const std::string server = xServerPid();
     long ownFaults = 0;
@@ -453,6 +465,15 @@ void ClickToOverlayPainted(benchmark::State& state)
             state.SkipWithError("the overlay's snapshot was not painted");
             break;
         }
+        // On until the snapshot's pixels are in the program.
+        frmScreen* shown = window.screenOverlay();
+        while (shown && !shown->Picture1->Picture() && Clock::now() - start < std::chrono::milliseconds(kWaitLimitMs))
+            QCoreApplication::processEvents();
+        if (!shown || !shown->Picture1->Picture() || shown->Picture1->Picture()->bitmap().isNull()) {
+            state.SkipWithError("the snapshot was not read");
+            break;
+        }
+        allToSnapshot += Clock::now() - start - patchTime;
         allPatchTime += patchTime;
         if (paintStart.at && *paintStart.at <= shownAt) {
             allToPaint += *paintStart.at - start - patchTime;
@@ -474,6 +495,7 @@ void ClickToOverlayPainted(benchmark::State& state)
         };
         state.counters["patch_us"] = perPick(allPatchTime);
         state.counters["click_us"] = perPick(allClickTime - allPatchTime);
+        state.counters["snapshot_us"] = perPick(allToSnapshot);
         state.counters["paint_us"] = programPaints > 0
             ? std::chrono::duration<double, std::micro>(allToPaint).count() / programPaints
             : 0.0;
@@ -609,12 +631,16 @@ void registerCases(const std::string& size)
     benchmark::RegisterBenchmark((prefix + "CaptureDesktop").c_str(), CaptureDesktop)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    // A pick's whole run (the snapshot read included) takes far longer than the time measured,
+    // a first pick's most of all: a fixed number of picks keeps the run short.
     benchmark::RegisterBenchmark((prefix + "ClickToOverlayPainted/LaterPick").c_str(), ClickToOverlayPainted<false>)
         ->Unit(benchmark::kMillisecond)
-        ->UseManualTime();
+        ->UseManualTime()
+        ->Iterations(kPicksPerRun);
     benchmark::RegisterBenchmark((prefix + "ClickToOverlayPainted/FirstPick").c_str(), ClickToOverlayPainted<true>)
         ->Unit(benchmark::kMillisecond)
-        ->UseManualTime();
+        ->UseManualTime()
+        ->Iterations(kPicksPerRun);
     benchmark::RegisterBenchmark((prefix + "MagnifierRender").c_str(), MagnifierRender)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();

@@ -39,6 +39,11 @@ void frmColorPicker::connectScreenPicker()
         }
         screenPickEnded();
     });
+    // A pick whose snapshot could not be read from the screen ended before it showed a colour.
+    connect(m_picker, &ScreenPicker::failed, this, [this](ScreenAPI::CaptureFailure failure) {
+        screenPickEnded();
+        showNotice(btPick, texts::CaptureFailed(failure));
+    });
 }
 
 frmScreen* frmColorPicker::screenOverlay() const

@@ -76,6 +76,14 @@ void frmScreen::showServerCopy(quint32 pixmap)
     magnifier->setShownByWindowSystem(shown);
 }
 
+bool frmScreen::freezeScreen()
+{
+    const bool frozen = m_backdrop.showEmpty(windowHandle(), ScreenAPI::DeviceRect(screen()).size());
+    Picture1->setShownByWindowSystem(frozen);
+    magnifier->setShownByWindowSystem(frozen);
+    return frozen;
+}
+
 void frmScreen::Unload()
 {
     hide();

@@ -41,6 +41,10 @@ public:
     /// 0 for none): the server paints them itself wherever they show, and Picture1 draws nothing.
     /// Without such a copy Picture1 draws the snapshot. Call once the window exists.
     void showServerCopy(quint32 pixmap);
+    /// Lets the overlay, as it is shown next, keep the screen as it showed, with nothing drawn
+    /// (where mappingFreezesScreen): the snapshot is then read from the overlay itself, and given
+    /// with showServerCopy. False off X11. Call once the window exists, before it is shown.
+    bool freezeScreen();
 
     SnapshotSurface* Picture1 = nullptr;
     Magnifier* magnifier = nullptr;

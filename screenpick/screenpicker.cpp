@@ -6,6 +6,7 @@
 #include "screenpick/snapshotsurface.h"
 #include "screenpick/windowsystem.h"
 #include "surface/picturesurface.h"
+#include "surface/screen.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -24,6 +25,13 @@ constexpr int kGrabRetryMs = 10;
 constexpr int kGrabTries = 200; // two seconds for the overlay to be mapped
 constexpr int kLongStep = 10;   // device pixels an arrow moves the aim with Shift held
 constexpr int kReleaseWaitMs = 1000;
+
+// Why a capture gave no picture; a capture with no picture always has a reason.
+ScreenAPI::CaptureFailure failureOf(const ScreenAPI::Capture& capture)
+{
+    return capture.failure == ScreenAPI::CaptureFailure::None ? ScreenAPI::CaptureFailure::ScreenUnreadable
+                                                              : capture.failure;
+}
 
 std::vector<QScreen*> desktopScreens()
 {
@@ -52,6 +60,10 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent)
         if (m_picking)
             showMagnifier(overlayOf(m_aim));
     });
+    m_takeSnapshot = new QTimer(this);
+    m_takeSnapshot->setSingleShot(true);
+    m_takeSnapshot->setInterval(0);
+    connect(m_takeSnapshot, &QTimer::timeout, this, &ScreenPicker::ensureSnapshot);
     m_hideAfterPress = new QTimer(this);
     m_hideAfterPress->setSingleShot(true);
     m_hideAfterPress->setInterval(kReleaseWaitMs);
@@ -74,25 +86,25 @@ ScreenPicker::~ScreenPicker()
 ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCursor& cursor)
 {
     close();
-    // Taken before any overlay shows, so the snapshot shows the screen as it was at the start.
-    ScreenAPI::Capture capture = ScreenAPI::CaptureDesktop();
-    if (!capture.picture)
-        return capture.failure == ScreenAPI::CaptureFailure::None ? ScreenAPI::CaptureFailure::ScreenUnreadable
-                                                                  : capture.failure;
+    // Where an overlay with nothing drawn on it keeps what the screen showed, the overlays freeze
+    // the screen as they map, and the snapshot is read from them once the click has been
+    // answered: the frozen screen shows at once, and the snapshot is what it shows. Anywhere else
+    // the snapshot is taken before any overlay shows, and the overlays show it.
+    const bool freezeByShowing = mappingFreezesScreen();
+    ScreenAPI::Capture capture;
+    if (!freezeByShowing) {
+        capture = ScreenAPI::CaptureDesktop();
+        if (!capture.picture)
+            return failureOf(capture);
+    }
     m_release->stop();
-    m_snapshot = std::move(capture.picture);
     m_deviceDesktop = ScreenAPI::DeviceDesktopRect();
     m_front = frontWindow;
-    m_picking = true;
 
-    // A snapshot in the monitors' own device pixels shows one to one on each monitor, whatever
-    // its scale; any other (a portal's picture in pixels of its own) by the ratio it carries.
-    const bool devicePixels = m_snapshot->size() == m_deviceDesktop.size();
     const std::vector<QScreen*> screens = desktopScreens();
     std::erase_if(m_overlays, [&screens](const auto& overlay) {
         return std::find(screens.begin(), screens.end(), overlay->screen()) == screens.end();
     });
-    const std::vector<ScreenAPI::ServerCopy> serverCopies = m_snapshot->serverCopies();
     for (QScreen* screen : screens) {
         frmScreen* overlay = overlayOn(screen);
         if (!overlay) {
@@ -101,42 +113,37 @@ ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCurso
         }
         overlay->setGeometry(screen->geometry());
         overlay->setCursor(cursor);
-        const QRect device = ScreenAPI::DeviceRect(screen);
-        overlay->Picture1->setSnapshot(m_snapshot, device.topLeft() - m_deviceDesktop.topLeft(),
-                                       devicePixels ? screen->devicePixelRatio() : 0);
-        // Where the X server keeps the monitor's pixels as read, it paints the overlay from them
-        // as soon as it shows it.
-        quint32 pixmap = 0;
-        for (const ScreenAPI::ServerCopy& copy : serverCopies) {
-            if (copy.device == device)
-                pixmap = copy.pixmap;
-        }
         overlay->winId();
-        overlay->showServerCopy(pixmap);
+    }
+    bool frozen = freezeByShowing;
+    for (const auto& overlay : m_overlays) {
+        if (frozen && !overlay->freezeScreen())
+            frozen = false;
+    }
+    if (freezeByShowing && !frozen) {
+        capture = ScreenAPI::CaptureDesktop();
+        if (!capture.picture)
+            return failureOf(capture);
+    }
+    m_picking = true;
+    if (frozen) {
+        showOverlays();
+        m_takeSnapshot->start();
+    } else {
+        attachSnapshot(std::move(capture.picture));
+        showOverlays();
     }
 
-    // The aim starts under the pointer, where the magnifier shows at once.
+    // The overlay under the pointer takes the keyboard, which belongs to the pick; the front
+    // window comes in front of the overlays.
     const QPoint pointer = QCursor::pos();
-    frmScreen* under = m_overlays.front().get();
+    m_keyboardOwner = m_overlays.front().get();
     for (const auto& overlay : m_overlays) {
         if (overlay->geometry().contains(pointer))
-            under = overlay.get();
+            m_keyboardOwner = overlay.get();
     }
-    m_aim = under->Picture1->pixelAt(QPointF(pointer - under->geometry().topLeft()));
-
-    // Each time an overlay is shown it is raised above every window; then the front window comes
-    // in front of it. The overlay under the pointer takes the keyboard, which belongs to the pick.
-    for (const auto& overlay : m_overlays) {
-        skipTaskbar(overlay->windowHandle());
-        overlay->showFullScreen();
-        overlay->raise();
-    }
-    m_keyboardOwner = under;
-    under->activateWindow();
+    m_keyboardOwner->activateWindow();
     keepFrontWindowInFront();
-    // The magnifier needs the snapshot's pixels, which a read on X11 brings a moment after the
-    // overlays show: it is drawn once the window system has had its turn.
-    m_showMagnifier->start();
     qApp->installEventFilter(this);
     m_grabTries = 0;
     m_activationAsked = false;
@@ -144,9 +151,82 @@ ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCurso
     return ScreenAPI::CaptureFailure::None;
 }
 
+bool ScreenPicker::ensureSnapshot()
+{
+    if (m_snapshot)
+        return true;
+    if (!m_picking)
+        return false;
+    m_takeSnapshot->stop();
+    // The read is covered by the busy pointer, as a read before the overlays show is.
+    const int pointer = Screen::MousePointer();
+    Screen::setMousePointer(Screen::kBusyPointer);
+    ScreenAPI::Capture capture = ScreenAPI::CaptureDesktop();
+    Screen::setMousePointer(pointer);
+    if (!capture.picture) {
+        // Nothing is left of the pick: the overlays go with the snapshot's buffers, once the
+        // event that may have asked for the read (on an overlay) is over.
+        end(true);
+        QTimer::singleShot(0, this, &ScreenPicker::releaseKept);
+        Q_EMIT failed(failureOf(capture));
+        return false;
+    }
+    attachSnapshot(std::move(capture.picture));
+    // Only now that the screen has been read does the front window come in front: until then
+    // the overlays show its frozen picture, and what it draws meanwhile (its pick button made
+    // unavailable, for one) stays out of the snapshot.
+    keepFrontWindowInFront();
+    return true;
+}
+
+// The overlays show the snapshot (where the screen is not frozen by them already), and the aim
+// starts under the pointer, where the magnifier shows.
+void ScreenPicker::attachSnapshot(ScreenAPI::Picture snapshot)
+{
+    m_snapshot = std::move(snapshot);
+    // A snapshot in the monitors' own device pixels shows one to one on each monitor, whatever
+    // its scale; any other (a portal's picture in pixels of its own) by the ratio it carries.
+    const bool devicePixels = m_snapshot->size() == m_deviceDesktop.size();
+    const std::vector<ScreenAPI::ServerCopy> serverCopies = m_snapshot->serverCopies();
+    for (const auto& overlay : m_overlays) {
+        const QRect device = ScreenAPI::DeviceRect(overlay->screen());
+        overlay->Picture1->setSnapshot(m_snapshot, device.topLeft() - m_deviceDesktop.topLeft(),
+                                       devicePixels ? overlay->screen()->devicePixelRatio() : 0);
+        // Where the X server keeps the monitor's pixels as read, it paints the overlay from them
+        // wherever they are to be shown.
+        quint32 pixmap = 0;
+        for (const ScreenAPI::ServerCopy& copy : serverCopies) {
+            if (copy.device == device)
+                pixmap = copy.pixmap;
+        }
+        overlay->showServerCopy(pixmap);
+    }
+
+    const QPoint pointer = QCursor::pos();
+    frmScreen* under = m_overlays.front().get();
+    for (const auto& overlay : m_overlays) {
+        if (overlay->geometry().contains(pointer))
+            under = overlay.get();
+    }
+    m_aim = under->Picture1->pixelAt(QPointF(pointer - under->geometry().topLeft()));
+    // The magnifier needs the snapshot's pixels, which a read on X11 brings a moment after the
+    // snapshot is taken: it is drawn once the window system has had its turn.
+    m_showMagnifier->start();
+}
+
+// Each time an overlay is shown it is raised above every window.
+void ScreenPicker::showOverlays()
+{
+    for (const auto& overlay : m_overlays) {
+        skipTaskbar(overlay->windowHandle());
+        overlay->showFullScreen();
+        overlay->raise();
+    }
+}
+
 void ScreenPicker::keepFrontWindowInFront()
 {
-    if (!m_picking || !m_front)
+    if (!m_picking || !m_front || !m_snapshot)
         return;
     // A transient is kept in front of its parent by every window manager, a full-screen parent
     // included; without a window manager the raise alone does it.
@@ -181,7 +261,7 @@ void ScreenPicker::grabKeyboard()
 
 void ScreenPicker::previewAt(frmScreen& overlay, double x, double y)
 {
-    if (!m_picking)
+    if (!ensureSnapshot())
         return;
     const ColorValue colour = overlay.Picture1->Point(x, y);
     if (colour >= 0) {
@@ -193,7 +273,7 @@ void ScreenPicker::previewAt(frmScreen& overlay, double x, double y)
 
 void ScreenPicker::moveAim(QPoint delta)
 {
-    if (!m_picking)
+    if (!ensureSnapshot())
         return;
     const QRect pixels(QPoint(0, 0), m_snapshot->size());
     m_aim.setX(std::clamp(m_aim.x() + delta.x(), pixels.left(), pixels.right()));
@@ -223,7 +303,7 @@ void ScreenPicker::takeByPress()
 
 void ScreenPicker::takeColour(bool hideNow)
 {
-    if (!m_picking)
+    if (!ensureSnapshot())
         return;
     const ColorValue colour = colourAt(m_aim);
     end(hideNow);
@@ -259,6 +339,7 @@ void ScreenPicker::end(bool hideNow)
     m_picking = false;
     m_grabRetry->stop();
     m_showMagnifier->stop();
+    m_takeSnapshot->stop();
     qApp->removeEventFilter(this);
     if (m_keyboardOwner && m_keyboardOwner->windowHandle())
         m_keyboardOwner->windowHandle()->setKeyboardGrabEnabled(false);
@@ -363,6 +444,8 @@ bool ScreenPicker::handleKey(const QKeyEvent& key)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
+        if (!ensureSnapshot())
+            return true;
         Q_EMIT previewed(colourAt(m_aim));
         take();
         return true;

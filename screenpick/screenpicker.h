@@ -37,7 +37,10 @@ public:
 
     /// Freezes the desktop and shows it on every monitor, with cursor as the pointer over it;
     /// frontWindow (which may be null) is kept in front of the overlays. None when the pick runs
-    /// now; otherwise why the desktop could not be captured, and nothing is shown.
+    /// now; otherwise why the desktop could not be captured, and nothing is shown. Where the
+    /// overlays freeze the screen as they show (see mappingFreezesScreen), the snapshot is read
+    /// from them once the event loop runs, or when first needed: should that read fail, the pick
+    /// ends with failed.
     ScreenAPI::CaptureFailure start(QWidget* frontWindow, const QCursor& cursor);
     bool isPicking() const { return m_picking; }
 
@@ -87,6 +90,9 @@ Q_SIGNALS:
     void picked(tintwell::ColorValue colour);
     /// The pick ended without a colour.
     void cancelled();
+    /// The pick showed, but the desktop could not be read from it (see start), and it has ended
+    /// without a colour.
+    void failed(tintwell::ScreenAPI::CaptureFailure failure);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,6 +100,9 @@ protected:
 private:
     void takeColour(bool hideNow);
     void end(bool hideNow);
+    bool ensureSnapshot();
+    void attachSnapshot(ScreenAPI::Picture snapshot);
+    void showOverlays();
     void hideOverlays();
     void showMagnifier(frmScreen* overlay);
     void grabKeyboard();
@@ -111,6 +120,7 @@ private:
     QTimer* m_grabRetry = nullptr;
     QTimer* m_hideAfterPress = nullptr;
     QTimer* m_showMagnifier = nullptr;
+    QTimer* m_takeSnapshot = nullptr;
     int m_grabTries = 0;
     bool m_activationAsked = false;
 };

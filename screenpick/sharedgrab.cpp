@@ -326,8 +326,8 @@ Segment* segmentOf(const QImage& image)
 }
 
 // Copies rect of the root window, the windows on it included, into the segment's pixmap on the
-// server, made (or made larger) first. Waited for: once this returns, the copy shows the screen
-// as it was before anything drawn afterwards.
+// server, made (or made larger) first. Sent at once, and done before anything the program asks of
+// the server afterwards; waited for where the pixmap is new, so that a refusal is known.
 bool copyRoot(xcb_connection_t* connection, Segment& segment, const QRect& rect)
 {
     Display& display = state().display;
@@ -337,7 +337,18 @@ bool copyRoot(xcb_connection_t* connection, Segment& segment, const QRect& rect)
         xcb_create_gc(connection, display.copyGc, display.root, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES,
                       values);
     }
-    if (!segment.pixmap || segment.pixmapSize.width() < rect.width() || segment.pixmapSize.height() < rect.height()) {
+    const auto copy = [&](auto request) {
+        return request(connection, display.root, segment.pixmap, display.copyGc, static_cast<int16_t>(rect.x()),
+                       static_cast<int16_t>(rect.y()), 0, 0, static_cast<uint16_t>(rect.width()),
+                       static_cast<uint16_t>(rect.height()));
+    };
+    if (segment.pixmap && segment.pixmapSize.width() >= rect.width() && segment.pixmapSize.height() >= rect.height()) {
+        // Into a pixmap the server has made already, a copy cannot fail: nothing to wait for.
+        copy(xcb_copy_area);
+        xcb_flush(connection);
+        return true;
+    }
+    {
         if (segment.pixmap)
             xcb_free_pixmap(connection, segment.pixmap);
         const xcb_screen_t* screen = programScreen(connection);
@@ -346,10 +357,7 @@ bool copyRoot(xcb_connection_t* connection, Segment& segment, const QRect& rect)
         xcb_create_pixmap(connection, screen ? screen->root_depth : 24, segment.pixmap, display.root,
                           static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()));
     }
-    xcb_generic_error_t* error = xcb_request_check(
-        connection, xcb_copy_area_checked(connection, display.root, segment.pixmap, display.copyGc,
-                                          static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()), 0, 0,
-                                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height())));
+    xcb_generic_error_t* error = xcb_request_check(connection, copy(xcb_copy_area_checked));
     if (error) {
         // No room for the pixmap on the server, for one.
         std::free(error);

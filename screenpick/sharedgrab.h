@@ -26,8 +26,8 @@ namespace tintwell::ScreenAPI {
 QImage GrabX11Shared(const QRect& rect);
 
 /// GrabX11Shared in two steps, so that the read does not hold up what follows it: the pixels of
-/// rect are copied now into a pixmap kept on the X server (ServerCopyOf tells it), which is done
-/// when this returns, and come into the image's memory only once FinishSharedGrab is called. Until
+/// rect are copied now into a pixmap kept on the X server (ServerCopyOf tells it), which the server
+/// does before anything the program asks of it afterwards, and come into the image's memory only once FinishSharedGrab is called. Until
 /// then the image's pixels are undefined. A null image where GrabX11Shared gives none, or where
 /// the server has no room for the pixmap.
 QImage CopyX11Shared(const QRect& rect);

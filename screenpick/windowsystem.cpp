@@ -36,13 +36,12 @@ void unmapShown(quint32 window, bool& shown)
 
 } // namespace
 
-bool Backdrop::show(QWindow* parent, quint32 pixmap, QSize size)
+// Makes the window over parent, or fits the one there is to size; false off X11.
+bool Backdrop::place(QWindow* parent, QSize size)
 {
     xcb_connection_t* connection = x11Connection();
-    if (!connection || !parent || !pixmap || size.isEmpty()) {
-        hide();
+    if (!connection || !parent || size.isEmpty())
         return false;
-    }
     const auto parentId = static_cast<xcb_window_t>(parent->winId());
     const uint16_t width = static_cast<uint16_t>(size.width());
     const uint16_t height = static_cast<uint16_t>(size.height());
@@ -51,6 +50,8 @@ bool Backdrop::show(QWindow* parent, quint32 pixmap, QSize size)
         m_window = xcb_generate_id(connection);
         m_parent = parentId;
         m_shown = false;
+        m_empty = true;
+        m_pixmapChecked = false;
         // No events selected, so that pointer and key events go on to the parent.
         const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, XCB_GRAVITY_NORTH_WEST};
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, parentId, 0, 0, width, height, 0,
@@ -58,7 +59,22 @@ bool Backdrop::show(QWindow* parent, quint32 pixmap, QSize size)
                           values);
         const uint32_t below[] = {XCB_STACK_MODE_BELOW};
         xcb_configure_window(connection, m_window, XCB_CONFIG_WINDOW_STACK_MODE, below);
-        // A pixmap of another depth than the parent's window is refused; asked once.
+    } else {
+        const uint32_t extent[] = {width, height};
+        xcb_configure_window(connection, m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
+    }
+    return true;
+}
+
+bool Backdrop::show(QWindow* parent, quint32 pixmap, QSize size)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!pixmap || !place(parent, size)) {
+        hide();
+        return false;
+    }
+    if (!m_pixmapChecked) {
+        // A pixmap of another depth than the parent's window is refused; asked once a window.
         xcb_generic_error_t* error = xcb_request_check(
             connection, xcb_change_window_attributes_checked(connection, m_window, XCB_CW_BACK_PIXMAP, &pixmap));
         if (error) {
@@ -67,19 +83,38 @@ bool Backdrop::show(QWindow* parent, quint32 pixmap, QSize size)
             xcb_flush(connection);
             m_window = 0;
             m_parent = 0;
+            m_shown = false;
             return false;
         }
+        m_pixmapChecked = true;
     } else {
         xcb_change_window_attributes(connection, m_window, XCB_CW_BACK_PIXMAP, &pixmap);
-        const uint32_t extent[] = {width, height};
-        xcb_configure_window(connection, m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
-        // Painted anew where it shows already; nothing happens while the parent is hidden.
-        xcb_clear_area(connection, 0, m_window, 0, 0, 0, 0);
     }
+    // Painted anew where it shows already, unless it shows the screen as it froze, which these
+    // pixels are; nothing happens while the parent is hidden.
+    if (m_shown && !m_empty)
+        xcb_clear_area(connection, 0, m_window, 0, 0, 0, 0);
+    m_empty = false;
     if (!m_shown)
         xcb_map_window(connection, m_window);
     m_shown = true;
     // Sent with the showing of the parent, which follows.
+    return true;
+}
+
+bool Backdrop::showEmpty(QWindow* parent, QSize size)
+{
+    if (!place(parent, size)) {
+        hide();
+        return false;
+    }
+    xcb_connection_t* connection = x11Connection();
+    const uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(connection, m_window, XCB_CW_BACK_PIXMAP, &none);
+    m_empty = true;
+    if (!m_shown)
+        xcb_map_window(connection, m_window);
+    m_shown = true;
     return true;
 }
 
@@ -207,6 +242,38 @@ void skipTaskbar(QWindow* window)
     // Sent with the showing, which follows on the same connection.
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), state,
                         XCB_ATOM_ATOM, 32, 2, skip);
+}
+
+bool mappingFreezesScreen()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return false;
+    // A compositing manager owns the selection _NET_WM_CM_S<screen number>.
+    int screenNumber = 0;
+    char* host = nullptr;
+    int displayNumber = 0;
+    if (xcb_parse_display(nullptr, &host, &displayNumber, &screenNumber) == 0)
+        screenNumber = 0;
+    std::free(host);
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
+    // The atom lives as long as the server; asked once a connection.
+    static xcb_connection_t* askedOn = nullptr;
+    static xcb_atom_t selection = XCB_ATOM_NONE;
+    if (askedOn != connection) {
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
+        selection = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(atom);
+        askedOn = connection;
+    }
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool composited = !owner || owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    return !composited;
 }
 
 bool warpPointer(QPoint device)

@@ -21,16 +21,25 @@ class Backdrop
 public:
     /// Shows pixmap's top-left size device pixels over parent; false (and nothing shown) off
     /// X11 or where the server refuses the pixmap for the window. The requests leave with the
-    /// next ones the program sends, the showing of parent.
+    /// next ones the program sends, the showing of parent. Shown empty (see showEmpty), the
+    /// backdrop takes the pixmap without painting it: the screen shows those pixels already.
     bool show(QWindow* parent, quint32 pixmap, QSize size);
+    /// Shows the backdrop over parent with no background at all: as parent maps, the X server
+    /// paints nothing there and the screen keeps showing what it showed (see
+    /// mappingFreezesScreen). False off X11.
+    bool showEmpty(QWindow* parent, QSize size);
     void hide();
     /// The X window, 0 before the first show.
     quint32 window() const { return m_window; }
 
 private:
+    bool place(QWindow* parent, QSize size);
+
     quint32 m_window = 0;
     quint32 m_parent = 0;
     bool m_shown = false;
+    bool m_empty = false;         // shown with no background
+    bool m_pixmapChecked = false; // the server took a pixmap for this window once
 };
 
 /// A small window of the X server's own inside a window of the program, above its Backdrop,
@@ -69,6 +78,12 @@ void setTransientFor(QWindow* window, QWindow* parent);
 /// leaves with it), since a window manager forgets a window's states when it is hidden. Nothing
 /// happens off X11.
 void skipTaskbar(QWindow* window);
+
+/// Whether a window of the program that maps over the screen with no background of its own
+/// keeps showing what the screen showed there: an X server with no compositing manager, where
+/// such a window freezes the screen the moment it maps, with no pixel drawn. False off X11 and
+/// under a compositing manager, which shows windows from pictures of their own.
+bool mappingFreezesScreen();
 
 /// Moves the pointer to a desktop position in device pixels. True when the window system allows
 /// it (X11 does; Wayland does not).

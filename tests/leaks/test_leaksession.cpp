@@ -60,7 +60,7 @@ private Q_SLOTS:
             frmScreen* overlay = window->screenOverlay();
             QVERIFY(overlay);
             QVERIFY(!window->btPick->isEnabled());
-            QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 1);
+            QTRY_COMPARE(ScreenAPI::BitmapPicture::liveCount(), 1);
             // Over the frozen image of the window itself, a different place each time.
             const QPoint at = window->mapToGlobal(QPoint(20 + pick * 3 % 560, 20 + pick * 7 % 300));
             const ColorValue expected = FromRgb(overlay->Picture1->Picture()->bitmap().pixel(at));

@@ -108,6 +108,7 @@ private Q_SLOTS:
         QTest::mouseClick(window.btPick, Qt::LeftButton);
         frmScreen* overlay = window.screenOverlay();
         QVERIFY(overlay);
+        QTRY_VERIFY(overlay->Picture1->Picture());
         const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
         QCOMPARE(snapshot.devicePixelRatio(), 1.0);
 

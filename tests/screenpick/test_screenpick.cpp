@@ -90,6 +90,7 @@ private Q_SLOTS:
     void pickButton_coversTheDesktopWithTheSnapshotAndWaits();
     void overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront();
     void overlay_showsTheSnapshotBeforeTheProgramDrawsAgain();
+    void screenChangedAfterTheClick_isNeitherShownNorTaken();
     void pointerMoves_previewLiveAndThePressTakesTheColour();
     void press_withAnyButtonAndShiftState_takesTheColour_data();
     void press_withAnyButtonAndShiftState_takesTheColour();
@@ -154,7 +155,9 @@ void ScreenPickTest::pickButton_coversTheDesktopWithTheSnapshotAndWaits()
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     frmScreen* overlay = m_window->screenOverlay();
     QVERIFY(overlay);
-    QCOMPARE(pointerDuringRead, Screen::kBusyPointer);
+    // The overlays freeze the screen as they show; the screen is read from them as soon as the
+    // event loop runs.
+    QTRY_COMPARE(pointerDuringRead, Screen::kBusyPointer);
     QCOMPARE(shapeDuringRead, Qt::WaitCursor);
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -245,6 +248,26 @@ void ScreenPickTest::overlay_showsTheSnapshotBeforeTheProgramDrawsAgain()
     pressOnOverlay(overlay, m_left.get(), m_left->centre() + QPoint(5, 5));
     QCOMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
     QVERIFY(!m_window->screenOverlay());
+}
+
+void ScreenPickTest::screenChangedAfterTheClick_isNeitherShownNorTaken()
+{
+    // The patch turns green right after the click, before the program has run its event loop
+    // or read the screen: the click froze the screen, so the change shows nowhere, and the
+    // snapshot holds the colour the patch had at the click.
+    const ColorValue atClick = m_left->colour();
+    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    frmScreen* overlay = m_window->screenOverlay();
+    QVERIFY(overlay);
+    m_left->setColour(rgb(0, 255, 0));
+    QCOMPARE(ScreenPixel(m_left->centre()), atClick);
+
+    QTRY_COMPARE(liveSnapshots(), 1);
+    QCOMPARE(FromRgb(overlay->Picture1->Picture()->bitmap().pixel(m_left->centre())), atClick);
+    QCOMPARE(ScreenPixel(m_left->centre()), atClick);
+    pressOnOverlay(overlay, m_left.get(), m_left->centre() + QPoint(2, 2));
+    QCOMPARE(m_window->lbColor->BackColor(), atClick);
+    QTRY_COMPARE(ScreenPixel(m_left->centre()), rgb(0, 255, 0));
 }
 
 void ScreenPickTest::pointerMoves_previewLiveAndThePressTakesTheColour()
@@ -370,7 +393,7 @@ void ScreenPickTest::secondPick_seesTheChangedScreen()
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     frmScreen* overlay = m_window->screenOverlay();
     QVERIFY(overlay);
-    QCOMPARE(liveSnapshots(), 1);
+    QTRY_COMPARE(liveSnapshots(), 1);
     QCOMPARE(FromRgb(overlay->Picture1->Picture()->bitmap().pixel(m_left->centre())), rgb(17, 200, 99));
     pressOnOverlay(overlay, m_left.get(), m_left->centre());
     QCOMPARE(m_window->lbColor->BackColor(), rgb(17, 200, 99));
@@ -389,7 +412,7 @@ void ScreenPickTest::twoHundredPicks_shareOneWindowAndReleaseEverySnapshot()
         if (!first)
             first = overlay;
         QCOMPARE(overlay, first);
-        QCOMPARE(liveSnapshots(), 1);
+        QTRY_COMPARE(liveSnapshots(), 1);
         ColourPatch* patch = pick % 2 ? m_right.get() : m_left.get();
         pressOnOverlay(overlay, patch, patch->centre());
         QCOMPARE(m_window->lbColor->BackColor(), patch->colour());
@@ -456,9 +479,9 @@ void ScreenPickTest::failedCapture_leavesEverythingAsItWas()
     connect(m_window.get(), &frmColorPicker::noticeShown, this, [&told](const QString& text) { told << text; });
 
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    QCOMPARE(reads, 1);
-    QVERIFY(!m_window->screenOverlay());
-    QCOMPARE(overlayWindows(), 0);
+    QTRY_COMPARE(reads, 1);
+    QTRY_VERIFY(!m_window->screenOverlay());
+    QTRY_COMPARE(overlayWindows(), 0);
     // The person learns why nothing happened.
     QCOMPARE(told, QStringList{texts::CaptureFailed(ScreenAPI::CaptureFailure::ScreenUnreadable)});
     QVERIFY(m_window->btPick->isEnabled());
@@ -488,7 +511,7 @@ void ScreenPickTest::startingWhileTheOverlayShows_closesItWithoutASnapshot()
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     QPointer<frmScreen> overlay = m_window->screenOverlay();
     QVERIFY(overlay);
-    QCOMPARE(reads, 1);
+    QTRY_COMPARE(reads, 1);
 
     m_window->StartScreenPick();
     QCOMPARE(reads, 1);
