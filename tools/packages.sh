@@ -18,6 +18,7 @@ TINTWELL_TEST_PACKAGES=(
   "${TINTWELL_RUN_PACKAGES[@]}"
   xdotool x11-xserver-utils libbenchmark-dev desktop-file-utils appstream python3
   openbox  # the window manager the tests that depend on stacking and focus run under
+  picom  # a compositing manager, for the same tests once more (tests/with-compositor.sh)
   at-spi2-core python3-pyatspi  # the accessibility bus and a screen reader's view of it
   # The private headless Wayland session the tests labelled wayland run in (tests/with-sway.sh):
   # the compositor with its background and bar, the desktop portal with the backends that give

@@ -102,6 +102,12 @@ void ScreenPickUnderWindowManagerTest::initTestCase()
                                                      QStringLiteral("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'")})
                  == 0,
              "these tests run under a window manager (tests/with-openbox.sh)");
+    // Without a compositing manager the overlays freeze the screen as they map; with one (run
+    // through tests/with-compositor.sh, once it has taken the screen) the snapshot comes first.
+    if (qEnvironmentVariableIntValue("TINTWELL_COMPOSITED") == 1)
+        QTRY_VERIFY_WITH_TIMEOUT(!mappingFreezesScreen(), 10000);
+    else
+        QVERIFY(mappingFreezesScreen());
 }
 
 void ScreenPickUnderWindowManagerTest::init()
