@@ -28,12 +28,12 @@ constexpr QtOption kQtOptions[] = {
 
 } // namespace
 
-CommandLine HandleCommandLine(int argc, char* argv[])
+CommandLine handleCommandLine(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tintwell"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TINTWELL_VERSION));
-    InstallTranslation(app);
+    installTranslation(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
@@ -101,7 +101,7 @@ CommandLine HandleCommandLine(int argc, char* argv[])
         return {std::nullopt, kDefaultPickFormat};
     // Given twice, the last one counts, as with most programs' options.
     const QString name = parser.values(format).constLast();
-    const std::optional<PickFormat> named = PickFormatNamed(name.toStdString());
+    const std::optional<PickFormat> named = pickFormatNamed(name.toStdString());
     if (!named)
         return refuse(QCoreApplication::translate("Tintwell", "unknown format '%1' for --format; use one of: %2.")
                           .arg(name, formatNames.join(QStringLiteral(", "))));

@@ -22,6 +22,6 @@ struct CommandLine
 /// Reads the arguments before any window exists, so that it works without a display. Neither
 /// an exit code nor a pick: the window opens. Qt's own options (-platform, -style and the like)
 /// are let through for QApplication.
-CommandLine HandleCommandLine(int argc, char* argv[]);
+CommandLine handleCommandLine(int argc, char* argv[]);
 
 } // namespace tintwell

@@ -58,7 +58,7 @@ private:
 
 } // namespace
 
-int RunCommandLinePick(PickFormat format)
+int runCommandLinePick(PickFormat format)
 {
     // The overlays come and go as the pick's own windows; the pick alone says when it is over.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -66,23 +66,23 @@ int RunCommandLinePick(PickFormat format)
     PickEnd end(picker);
     QObject::connect(&picker, &ScreenPicker::picked, &end, [&end, format](ColorValue colour) {
         // Written at once, so that a script reading the pipe has the line before the overlay goes.
-        const std::string line = PickFormatText(colour, format) + '\n';
+        const std::string line = pickFormatText(colour, format) + '\n';
         std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
         end.finish(kPicked);
     });
     QObject::connect(&picker, &ScreenPicker::cancelled, &end, [&end] { end.finish(kNothingTaken); });
-    QObject::connect(&picker, &ScreenPicker::failed, &end, [&end](ScreenAPI::CaptureFailure failure) {
-        std::fprintf(stderr, "tintwell: %s\n", qPrintable(texts::CaptureFailed(failure)));
+    QObject::connect(&picker, &ScreenPicker::failed, &end, [&end](CaptureFailure failure) {
+        std::fprintf(stderr, "tintwell: %s\n", qPrintable(texts::captureFailed(failure)));
         end.finish(kCaptureFailed);
     });
 
-    const ScreenAPI::CaptureFailure failure = picker.start(nullptr, CrosshairCursor());
+    const CaptureFailure failure = picker.start(nullptr, crosshairCursor());
     // Abandoned: the program was asked to quit while the portal was awaited; nothing to tell.
-    if (failure == ScreenAPI::CaptureFailure::Abandoned)
+    if (failure == CaptureFailure::Abandoned)
         return kNothingTaken;
-    if (failure != ScreenAPI::CaptureFailure::None) {
-        std::fprintf(stderr, "tintwell: %s\n", qPrintable(texts::CaptureFailed(failure)));
+    if (failure != CaptureFailure::None) {
+        std::fprintf(stderr, "tintwell: %s\n", qPrintable(texts::captureFailed(failure)));
         return kCaptureFailed;
     }
     return QApplication::exec();

@@ -11,6 +11,6 @@ namespace tintwell {
 /// is, no depth applied. Returns the exit status: 0 after a pick, 1 when the pick ends without a
 /// colour (Escape), 2 when the desktop could not be captured, the reason told on standard error.
 /// Needs the QApplication, and returns once the overlays are off the screen.
-int RunCommandLinePick(PickFormat format);
+int runCommandLinePick(PickFormat format);
 
 } // namespace tintwell

@@ -146,7 +146,7 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
 
 } // namespace
 
-std::optional<QString> MissingDisplay(int argc, char* argv[])
+std::optional<QString> missingDisplay(int argc, char* argv[])
 {
     QString platforms = qtOptionValue(argc, argv, "platform");
     QString source = QStringLiteral("-platform");

@@ -15,7 +15,7 @@ namespace tintwell {
 /// can be used: its plugin is installed and, for xcb, the X display (-display or DISPLAY) accepts
 /// a connection; for wayland, WAYLAND_DISPLAY or WAYLAND_SOCKET is set. Of a list "a;b" one usable
 /// entry is enough, as Qt tries them in turn.
-std::optional<QString> MissingDisplay(int argc, char* argv[]);
+std::optional<QString> missingDisplay(int argc, char* argv[]);
 
 /// Catches what the check cannot foresee (a Wayland compositor that refuses the connection, for
 /// one): while the returned guard lives, Qt's fatal "no platform plugin could be initialized"

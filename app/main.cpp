@@ -13,24 +13,24 @@
 
 int main(int argc, char* argv[])
 {
-    const tintwell::CommandLine commandLine = tintwell::HandleCommandLine(argc, argv);
+    const tintwell::CommandLine commandLine = tintwell::handleCommandLine(argc, argv);
     if (commandLine.exitCode)
         return *commandLine.exitCode;
     // A pick that cannot reach the screen is a failed capture to a script: status 2, as --pick says.
     const int noWindowSystem = commandLine.pick ? 2 : 1;
 
     // Without a window system Qt would abort; one line says what is missing instead.
-    if (const std::optional<QString> missing = tintwell::MissingDisplay(argc, argv)) {
+    if (const std::optional<QString> missing = tintwell::missingDisplay(argc, argv)) {
         std::fprintf(stderr, "%s\n", qPrintable(*missing));
         return noWindowSystem;
     }
     auto guard = std::make_unique<tintwell::PlatformStartGuard>(noWindowSystem);
     QApplication app(argc, argv);
     guard.reset();
-    tintwell::InstallTranslation(app);
+    tintwell::installTranslation(app);
     tintwell::nameApplication();
     if (commandLine.pick)
-        return tintwell::RunCommandLinePick(*commandLine.pick);
+        return tintwell::runCommandLinePick(*commandLine.pick);
     tintwell::StartupTrace::installIfAsked(app);
     QApplication::setDesktopFileName(tintwell::desktopId());
     tintwell::frmColorPicker window;

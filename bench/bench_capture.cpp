@@ -74,7 +74,7 @@ constexpr QRgb kOtherPatch = 0xff5e13a7;
 xcb_connection_t* qtConnection()
 {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    Require(x11 && x11->connection(), "the program runs on X11");
+    require(x11 && x11->connection(), "the program runs on X11");
     return x11->connection();
 }
 
@@ -163,9 +163,9 @@ public:
     {
         int number = 0;
         m_connection = xcb_connect(nullptr, &number);
-        Require(m_connection && !xcb_connection_has_error(m_connection), "a connection to the X server");
+        require(m_connection && !xcb_connection_has_error(m_connection), "a connection to the X server");
         const xcb_screen_t* screen = firstScreen(m_connection, number);
-        Require(screen, "the X server's screen");
+        require(screen, "the X server's screen");
         m_root = screen->root;
         m_size = QSize(screen->width_in_pixels, screen->height_in_pixels);
     }
@@ -269,7 +269,7 @@ bool waitForPaint(QWidget& widget)
 // The main window shown, painted and idle, showing the standard grid at depth step 1.
 frmColorPicker& settledWindow()
 {
-    frmColorPicker& window = SharedWindow();
+    frmColorPicker& window = sharedWindow();
     window.opModify[0]->setChecked(true);
     window.opPal[1]->setChecked(true);
     window.CurrentColor = kWhite;
@@ -279,9 +279,9 @@ frmColorPicker& settledWindow()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         handle = window.windowHandle();
     }
-    Require(handle && handle->isExposed(), "the main window is on the screen");
+    require(handle && handle->isExposed(), "the main window is on the screen");
     window.repaint();
-    DrainEvents();
+    drainEvents();
     return window;
 }
 
@@ -292,11 +292,11 @@ void endPick(frmColorPicker& window)
 {
     if (window.screenPicker()->isPicking())
         window.StartScreenPick(); // a pick already showing is ended by the next start
-    DrainEvents();
+    drainEvents();
     xcb_connection_t* connection = qtConnection();
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     // And the program has seen what the server says back (the overlay unmapped, for one).
-    DrainEvents();
+    drainEvents();
 }
 
 // A patch's place, clear of the main window: near the screen's bottom-right corner, or right of
@@ -304,8 +304,8 @@ void endPick(frmColorPicker& window)
 QRect patchPlace(const OwnClient& client, const frmColorPicker& window, QPoint from)
 {
     const QRect place(from, QSize(kPatchSize, kPatchSize));
-    Require(QRect(QPoint(0, 0), client.size()).contains(place), "the patch lies on the screen");
-    Require(!window.frameGeometry().adjusted(-2, -2, 2, 2).intersects(place), "the patch is clear of the main window");
+    require(QRect(QPoint(0, 0), client.size()).contains(place), "the patch lies on the screen");
+    require(!window.frameGeometry().adjusted(-2, -2, 2, 2).intersects(place), "the patch is clear of the main window");
     return place;
 }
 
@@ -316,18 +316,18 @@ void MitShmRead(benchmark::State& state)
     OwnClient client;
     xcb_connection_t* connection = client.connection();
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
-    Require(extension && extension->present, "the X server offers MIT-SHM");
+    require(extension && extension->present, "the X server offers MIT-SHM");
     const QSize size = client.size();
     const auto bytes = static_cast<size_t>(size.width()) * static_cast<size_t>(size.height()) * 4;
     const int shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    Require(shmId >= 0, "a shared memory segment");
+    require(shmId >= 0, "a shared memory segment");
     void* data = shmat(shmId, nullptr, 0);
-    Require(data != reinterpret_cast<void*>(-1), "the segment attached here");
+    require(data != reinterpret_cast<void*>(-1), "the segment attached here");
     const xcb_shm_seg_t segment = xcb_generate_id(connection);
     xcb_generic_error_t* error = xcb_request_check(
         connection, xcb_shm_attach_checked(connection, segment, static_cast<uint32_t>(shmId), 0));
     shmctl(shmId, IPC_RMID, nullptr);
-    Require(!error, "the segment attached by the X server");
+    require(!error, "the segment attached by the X server");
 
     for (auto _ : state) {
         xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
@@ -364,7 +364,7 @@ void CaptureDesktop(benchmark::State& state)
 {
     settledWindow();
     for (auto _ : state) {
-        ScreenAPI::Capture capture = ScreenAPI::CaptureDesktop();
+        Capture capture = captureDesktop();
         if (!capture.picture)
             state.SkipWithError("no snapshot");
         benchmark::DoNotOptimize(capture.picture.get());
@@ -404,8 +404,8 @@ void ClickToOverlayPainted(benchmark::State& state)
         patchPlace(client, window, QPoint(client.size().width(), client.size().height()) - QPoint(48, 48));
     const xcb_window_t patch = client.showPatch(place, kBeforeCapture);
     Clock::duration patchTime{};
-    ScreenAPI::setScreenGrabber([&](QScreen* screen) {
-        QImage shown = ScreenAPI::GrabScreen(screen);
+    setScreenGrabber([&](QScreen* screen) {
+        QImage shown = grabScreen(screen);
         // The read is done on the server before the patch changes (with the clock running: the
         // read is the pick's work), so that the time the repaint takes is the repaint's own.
         xcb_connection_t* connection = qtConnection();
@@ -421,10 +421,10 @@ void ClickToOverlayPainted(benchmark::State& state)
         window.setOverlayKeepTime(std::chrono::milliseconds(0));
     endPick(window);
     window.StartScreenPick();
-    Require(window.screenOverlay() && waitForPaint(*window.screenOverlay()->Picture1), "the overlay is shown");
+    require(window.shownOverlay() && waitForPaint(*window.shownOverlay()->Picture1), "the overlay is shown");
     endPick(window);
     if constexpr (!FirstPick)
-        Require(window.keptOverlay() && ScreenAPI::KeptSharedGrabBytes() > 0, "the overlay and the buffer are kept");
+        require(window.primaryOverlayWindow() && keptSharedGrabBytes() > 0, "the overlay and the buffer are kept");
     xcb_connection_t* connection = qtConnection();
 
     Clock::duration allPatchTime{};
@@ -438,9 +438,9 @@ void ClickToOverlayPainted(benchmark::State& state)
     for (auto _ : state) {
         endPick(window);
         if constexpr (FirstPick)
-            Require(!window.keptOverlay() && ScreenAPI::KeptSharedGrabBytes() == 0, "nothing is kept");
+            require(!window.primaryOverlayWindow() && keptSharedGrabBytes() == 0, "nothing is kept");
         client.paintPatch(patch, kBeforeCapture);
-        Require(rootShows(connection, client.root(), place, kBeforeCapture), "the patch shows");
+        require(rootShows(connection, client.root(), place, kBeforeCapture), "the patch shows");
         patchTime = {};
 
         rusage usage{};
@@ -448,12 +448,12 @@ void ClickToOverlayPainted(benchmark::State& state)
         const long ownBefore = usage.ru_minflt;
         const long serverBefore = server.empty() ? 0 : minorFaults(server);
         PaintStart paintStart;
-        if (frmScreen* kept = window.keptOverlay())
+        if (frmScreen* kept = window.primaryOverlayWindow())
             kept->Picture1->installEventFilter(&paintStart);
         const Clock::time_point start = Clock::now();
         window.btPick_Click();
         allClickTime += Clock::now() - start;
-        if (frmScreen* shown = window.screenOverlay())
+        if (frmScreen* shown = window.shownOverlay())
             shown->Picture1->installEventFilter(&paintStart); // a filter is installed once
         bool painted = false;
         while (!(painted = rootShows(connection, client.root(), place, kBeforeCapture))
@@ -466,7 +466,7 @@ void ClickToOverlayPainted(benchmark::State& state)
             break;
         }
         // On until the snapshot's pixels are in the program.
-        frmScreen* shown = window.screenOverlay();
+        frmScreen* shown = window.shownOverlay();
         while (shown && !shown->Picture1->Picture() && Clock::now() - start < std::chrono::milliseconds(kWaitLimitMs))
             QCoreApplication::processEvents();
         if (!shown || !shown->Picture1->Picture() || shown->Picture1->Picture()->bitmap().isNull()) {
@@ -486,7 +486,7 @@ void ClickToOverlayPainted(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     }
     endPick(window);
-    ScreenAPI::setScreenGrabber({});
+    setScreenGrabber({});
     client.destroyPatch(patch);
     window.setOverlayKeepTime(std::chrono::minutes(5));
     if (state.iterations() > 0) {
@@ -512,13 +512,13 @@ void ClickToOverlayPainted(benchmark::State& state)
 void MagnifierRender(benchmark::State& state)
 {
     settledWindow();
-    ScreenAPI::Capture capture = ScreenAPI::CaptureDesktop();
-    Require(capture.picture != nullptr, "a snapshot");
+    Capture capture = captureDesktop();
+    require(capture.picture != nullptr, "a snapshot");
     const QImage& snapshot = capture.picture->bitmap();
     const QPoint centre = snapshot.rect().center();
     int step = 0;
     for (auto _ : state) {
-        QImage picture = RenderMagnifier(snapshot, centre + QPoint(step, 0), 1.0);
+        QImage picture = renderMagnifier(snapshot, centre + QPoint(step, 0), 1.0);
         benchmark::DoNotOptimize(picture.constBits());
         step ^= 1;
     }
@@ -551,18 +551,18 @@ void PointerMove(benchmark::State& state)
                                               client.showPatch(places[1], shown[1])};
     endPick(window);
     window.StartScreenPick();
-    frmScreen* overlay = window.screenOverlay();
-    Require(overlay && waitForPaint(*overlay->Picture1), "the overlay is shown");
+    frmScreen* overlay = window.shownOverlay();
+    require(overlay && waitForPaint(*overlay->Picture1), "the overlay is shown");
 
     std::array<QPointF, 2> onOverlay{};
     std::array<ColorValue, 2> colours{};
     for (int i = 0; i < 2; ++i) {
         onOverlay[i] = QPointF(overlay->Picture1->mapFromGlobal(places[i].center()));
         colours[i] = overlay->Picture1->Point(onOverlay[i].x() * kTwipsPerPixel, onOverlay[i].y() * kTwipsPerPixel);
-        Require(colours[i] == FromRgb(shown[i]), "the snapshot shows the patch");
-        Require(!HasWebName(window, colours[i]), "the patch's colour has no web name");
+        require(colours[i] == fromRgb(shown[i]), "the snapshot shows the patch");
+        require(!hasWebName(window, colours[i]), "the patch's colour has no web name");
     }
-    const MagnifierLayout layout = MagnifierLayoutAt(overlay->devicePixelRatioF());
+    const MagnifierLayout layout = magnifierLayoutAt(overlay->devicePixelRatioF());
     const QRect centreCell = layout.cellInside(kMagnifierCells / 2, kMagnifierCells / 2);
     const QRect centre(centreCell.center() - QPoint(1, 1), QSize(3, 3));
     xcb_connection_t* connection = qtConnection();
@@ -590,7 +590,7 @@ void PointerMove(benchmark::State& state)
                 break;
             }
             state.PauseTiming();
-            DrainEvents();
+            drainEvents();
             state.ResumeTiming();
         }
         if constexpr (Until == MoveUntil::OnServer) {
@@ -612,7 +612,7 @@ void PointerMove(benchmark::State& state)
         next ^= 1;
     }
     overlay->magnifier->removeEventFilter(&magnifierPaints);
-    Require(window.lbColor->BackColor() == colours[next ^ 1], "the moves reached the refresh");
+    require(window.lbColor->BackColor() == colours[next ^ 1], "the moves reached the refresh");
     endPick(window);
     for (xcb_window_t patch : patches)
         client.destroyPatch(patch);
@@ -682,5 +682,5 @@ int main(int argc, char** argv)
         return 1;
     }
     tintwell::bench::registerCases(size);
-    return tintwell::bench::RunBenchmarks(argc, argv, tintwell::bench::Display::X11);
+    return tintwell::bench::runBenchmarks(argc, argv, tintwell::bench::Display::X11);
 }

@@ -25,7 +25,7 @@ std::array<ColorValue, 2> plainColours(const frmColorPicker& window)
 {
     const std::array<ColorValue, 2> colours{modColor::StandardPalette[16], modColor::StandardPalette[17]};
     for (ColorValue colour : colours)
-        Require(!HasWebName(window, colour), "the colours have no web name");
+        require(!hasWebName(window, colour), "the colours have no web name");
     return colours;
 }
 
@@ -34,14 +34,14 @@ std::array<ColorValue, 2> plainColours(const frmColorPicker& window)
 // otherwise no picture, as after start-up.
 frmColorPicker& standardView(bool overShadeSquare)
 {
-    frmColorPicker& window = SharedWindow();
+    frmColorPicker& window = sharedWindow();
     window.opModify[0]->setChecked(true);
     window.opPal[1]->setChecked(true);
     if (overShadeSquare)
-        Require(window.ShowGradientPalette(plainColours(window)[0]), "the shade square renders");
+        require(window.ShowGradientPalette(plainColours(window)[0]), "the shade square renders");
     else
         window.pcMain->setPicture(QImage());
-    DrainEvents();
+    drainEvents();
     return window;
 }
 
@@ -102,7 +102,7 @@ void ShadeSquareBuffer_Pixels(benchmark::State& state)
     const std::array<ColorValue, 2> colours = plainColours(window);
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ShadeSquareBuffer(colours[next]));
+        benchmark::DoNotOptimize(shadeSquareBuffer(colours[next]));
         next ^= 1;
     }
 }
@@ -120,7 +120,7 @@ void ShowGradient_BlendBar(benchmark::State& state)
         window.ShowGradient(window.CurrentColor, colours[next]);
         next ^= 1;
     }
-    Require(window.CurrentColor == colours[next ^ 1], "the blend committed its far end");
+    require(window.CurrentColor == colours[next ^ 1], "the blend committed its far end");
 }
 
 // The drawing of the bar alone, into the large field.
@@ -130,7 +130,7 @@ void DrawBlendBar_Field(benchmark::State& state)
     const std::array<ColorValue, 2> colours = plainColours(window);
     std::size_t next = 0;
     for (auto _ : state) {
-        DrawBlendBar(*window.lbColor, colours[next], colours[next ^ 1]);
+        drawBlendBar(*window.lbColor, colours[next], colours[next ^ 1]);
         next ^= 1;
     }
 }
@@ -153,5 +153,5 @@ BENCHMARK(DrawBlendBar_Field)->Name("DrawBlendBar");
 
 int main(int argc, char** argv)
 {
-    return tintwell::bench::RunBenchmarks(argc, argv, tintwell::bench::Display::Offscreen);
+    return tintwell::bench::runBenchmarks(argc, argv, tintwell::bench::Display::Offscreen);
 }

@@ -63,13 +63,13 @@ std::array<ColorValue, 3> cascadeOf(ColorValue from, ColorValue to)
 // The main window with depth step 1 and the standard grid chosen, showing and committing colour.
 frmColorPicker& standardViewShowing(ColorValue colour)
 {
-    frmColorPicker& window = SharedWindow();
+    frmColorPicker& window = sharedWindow();
     window.opModify[0]->setChecked(true);
     window.opPal[1]->setChecked(true);
     window.CurrentColor = colour;
     window.ShowColors(colour);
-    DrainEvents();
-    Require(window.opPal[1]->isChecked() && modColor::DepthStep == 1, "standard view at depth step 1");
+    drainEvents();
+    require(window.opPal[1]->isChecked() && modColor::DepthStep == 1, "standard view at depth step 1");
     return window;
 }
 
@@ -79,7 +79,7 @@ std::array<ColorValue, 2> gridCells(const frmColorPicker& window)
                                           modColor::StandardPalette[kCellEntryB]};
     for (const auto& [from, to] : {std::pair(cells[0], cells[1]), std::pair(cells[1], cells[0])}) {
         for (ColorValue step : cascadeOf(from, to))
-            Require(!HasWebName(window, step), "grid cells and the colours between them have no web name");
+            require(!hasWebName(window, step), "grid cells and the colours between them have no web name");
     }
     return cells;
 }
@@ -87,30 +87,30 @@ std::array<ColorValue, 2> gridCells(const frmColorPicker& window)
 template <bool Painted>
 void ShowColors_GridRedraw_CellChange(benchmark::State& state)
 {
-    frmColorPicker& window = SharedWindow();
+    frmColorPicker& window = sharedWindow();
     const std::array<ColorValue, 2> cells = gridCells(window);
     standardViewShowing(cells[0]);
     std::size_t next = 1;
     for (auto _ : state) {
         window.ShowColors(cells[next]);
         if constexpr (Painted)
-            DrainEvents();
+            drainEvents();
         next ^= 1;
     }
-    Require(barsStandAt(window, cells[next ^ 1]), "the bars followed the moves");
+    require(barsStandAt(window, cells[next ^ 1]), "the bars followed the moves");
 }
 
 template <bool Painted>
 void ShowColors_GridRedraw_SameCell(benchmark::State& state)
 {
-    frmColorPicker& window = SharedWindow();
+    frmColorPicker& window = sharedWindow();
     const ColorValue cell = gridCells(window)[0];
     standardViewShowing(cell);
-    Require(barsStandAt(window, cell), "the bars stand at the cell's colour");
+    require(barsStandAt(window, cell), "the bars stand at the cell's colour");
     for (auto _ : state) {
         window.ShowColors(cell);
         if constexpr (Painted)
-            DrainEvents();
+            drainEvents();
     }
 }
 
@@ -119,15 +119,15 @@ void ShowColors_GridRedraw_SameCell(benchmark::State& state)
 template <bool Painted>
 void ShowColors_NoRedraw_BarsStand(benchmark::State& state)
 {
-    frmColorPicker& window = SharedWindow();
+    frmColorPicker& window = sharedWindow();
     const ColorValue named = kWebColors[100].value;
-    Require(HasWebName(window, named), "the colour has a web name");
+    require(hasWebName(window, named), "the colour has a web name");
     standardViewShowing(named);
-    Require(barsStandAt(window, named), "the bars stand at the colour");
+    require(barsStandAt(window, named), "the bars stand at the colour");
     for (auto _ : state) {
         window.ShowColors(named);
         if constexpr (Painted)
-            DrainEvents();
+            drainEvents();
     }
 }
 
@@ -137,20 +137,20 @@ void ShowColors_NoRedraw_BarsStand(benchmark::State& state)
 template <bool Painted>
 void scColor_Change_BarStep(benchmark::State& state)
 {
-    frmColorPicker& window = SharedWindow();
+    frmColorPicker& window = sharedWindow();
     const ColorValue start = gridCells(window)[0];
     standardViewShowing(start);
     const int green = channelOf(start, 1);
     const std::array<int, 2> values{green + 1, green};
-    Require(!HasWebName(window, start + 256), "the stepped colour has no web name");
+    require(!hasWebName(window, start + 256), "the stepped colour has no web name");
     std::size_t next = 0;
     for (auto _ : state) {
         window.scColor[1]->setValue(values[next]);
         if constexpr (Painted)
-            DrainEvents();
+            drainEvents();
         next ^= 1;
     }
-    Require(window.CurrentColor == start || window.CurrentColor == start + 256, "the bar step committed");
+    require(window.CurrentColor == start || window.CurrentColor == start + 256, "the bar step committed");
 }
 
 // The whole path of a dragged pointer: the panel's mouse event, the pixel read and the refresh,
@@ -158,7 +158,7 @@ void scColor_Change_BarStep(benchmark::State& state)
 template <bool Painted>
 void pcMain_MouseMove_CellChange(benchmark::State& state)
 {
-    frmColorPicker& window = SharedWindow();
+    frmColorPicker& window = sharedWindow();
     const std::array<ColorValue, 2> cells = gridCells(window);
     standardViewShowing(cells[0]);
     const double w = window.pcMain->ScaleWidth() / 16;
@@ -168,7 +168,7 @@ void pcMain_MouseMove_CellChange(benchmark::State& state)
     for (int i = 0; i < 2; ++i) {
         const int k = (i == 0 ? kCellEntryA : kCellEntryB) - 1;
         const QPointF centre((k / 14 + 0.5) * w, (k % 14 + 0.5) * h);
-        Require(window.pcMain->Point(centre.x(), centre.y()) == cells[i], "the cell centre shows its colour");
+        require(window.pcMain->Point(centre.x(), centre.y()) == cells[i], "the cell centre shows its colour");
         centres[i] = inner + centre;
     }
     window.PaletteDragging = true;
@@ -178,11 +178,11 @@ void pcMain_MouseMove_CellChange(benchmark::State& state)
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.pcMain, &move);
         if constexpr (Painted)
-            DrainEvents();
+            drainEvents();
         next ^= 1;
     }
     window.PaletteDragging = false;
-    Require(barsStandAt(window, cells[next ^ 1]), "the moves reached the refresh");
+    require(barsStandAt(window, cells[next ^ 1]), "the moves reached the refresh");
 }
 
 BENCHMARK(ShowColors_GridRedraw_CellChange<false>)->Name("ShowColors/GridRedraw/CellChange");
@@ -202,5 +202,5 @@ BENCHMARK(pcMain_MouseMove_CellChange<true>)->Name("pcMain_MouseMove/CellChange/
 
 int main(int argc, char** argv)
 {
-    return tintwell::bench::RunBenchmarks(argc, argv, tintwell::bench::Display::Offscreen);
+    return tintwell::bench::runBenchmarks(argc, argv, tintwell::bench::Display::Offscreen);
 }

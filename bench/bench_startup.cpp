@@ -34,7 +34,7 @@ void LoadColorTables_Vectors(benchmark::State& state)
         });
         benchmark::DoNotOptimize(data.data());
     }
-    Require(names.size() == kWebColorCount + 1, "the web list has its 141 items");
+    require(names.size() == kWebColorCount + 1, "the web list has its 141 items");
 }
 
 // The tables into a list box as the window fills its hidden web list.
@@ -53,25 +53,25 @@ void LoadColorTables_ListBox(benchmark::State& state)
 // Construction runs the start-up sequence and shows the window; destruction takes it down.
 void frmColorPicker_StartupAndDestroy(benchmark::State& state)
 {
-    DrainEvents();
+    drainEvents();
     for (auto _ : state) {
         auto window = std::make_unique<frmColorPicker>();
         benchmark::DoNotOptimize(window.get());
         window.reset();
     }
-    DrainEvents();
+    drainEvents();
 }
 
 // The same with the window's first painting done before it goes.
 void frmColorPicker_StartupPaintedAndDestroy(benchmark::State& state)
 {
-    DrainEvents();
+    drainEvents();
     for (auto _ : state) {
         auto window = std::make_unique<frmColorPicker>();
-        DrainEvents();
+        drainEvents();
         window.reset();
     }
-    DrainEvents();
+    drainEvents();
 }
 
 BENCHMARK(LoadColorTables_Vectors)->Name("LoadColorTables");
@@ -87,5 +87,5 @@ BENCHMARK(frmColorPicker_StartupPaintedAndDestroy)
 
 int main(int argc, char** argv)
 {
-    return tintwell::bench::RunBenchmarks(argc, argv, tintwell::bench::Display::Offscreen);
+    return tintwell::bench::runBenchmarks(argc, argv, tintwell::bench::Display::Offscreen);
 }

@@ -29,7 +29,7 @@ std::unique_ptr<frmColorPicker>& windowSlot()
 
 } // namespace
 
-int RunBenchmarks(int argc, char** argv, Display display)
+int runBenchmarks(int argc, char** argv, Display display)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -59,13 +59,13 @@ int RunBenchmarks(int argc, char** argv, Display display)
         nameApplication();
         benchmark::RunSpecifiedBenchmarks();
         windowSlot().reset();
-        DrainEvents();
+        drainEvents();
     }
     benchmark::Shutdown();
     return 0;
 }
 
-frmColorPicker& SharedWindow()
+frmColorPicker& sharedWindow()
 {
     std::unique_ptr<frmColorPicker>& window = windowSlot();
     if (!window) {
@@ -73,12 +73,12 @@ frmColorPicker& SharedWindow()
         window->chooseColor = [](const QColor&, QWidget*) -> std::optional<QColor> { return std::nullopt; };
         window->showInformation = [](const QString&, const QString&) {};
         window->writeClipboard = [](const QString&) { return true; };
-        DrainEvents();
+        drainEvents();
     }
     return *window;
 }
 
-void DrainEvents()
+void drainEvents()
 {
     QCoreApplication::sendPostedEvents();
     // Outside an event loop Qt keeps deleteLater's objects for good; the loop of a running
@@ -87,7 +87,7 @@ void DrainEvents()
     QCoreApplication::processEvents();
 }
 
-void Require(bool condition, const char* what)
+void require(bool condition, const char* what)
 {
     if (condition)
         return;
@@ -95,7 +95,7 @@ void Require(bool condition, const char* what)
     std::exit(2);
 }
 
-bool HasWebName(const frmColorPicker& window, int colour)
+bool hasWebName(const frmColorPicker& window, int colour)
 {
     const auto& data = window.webColorData();
     return std::find(data.begin() + 1, data.end(), colour) != data.end();

@@ -43,7 +43,7 @@ std::string formatted(const char* format, Args... args)
 
 } // namespace
 
-CssHsl ToCssHsl(ColorValue colour)
+CssHsl toCssHsl(ColorValue colour)
 {
     const auto [r, g, b] = channelsOf(colour);
     const int max = std::max({r, g, b});
@@ -70,14 +70,14 @@ CssHsl ToCssHsl(ColorValue colour)
     return hsl;
 }
 
-std::string CopyFormText(ColorValue colour, CopyForm form)
+std::string copyFormText(ColorValue colour, CopyForm form)
 {
     const auto [r, g, b] = channelsOf(colour);
     switch (form) {
     case CopyForm::CssHex: return formatted("#%02x%02x%02x", r, g, b);
     case CopyForm::CssRgb: return formatted("rgb(%d, %d, %d)", r, g, b);
     case CopyForm::CssHsl: {
-        const CssHsl hsl = ToCssHsl(colour);
+        const CssHsl hsl = toCssHsl(colour);
         return formatted("hsl(%d, %d%%, %d%%)", hsl.hue, hsl.saturation, hsl.lightness);
     }
     case CopyForm::HexLiteral: return formatted("0x%02X%02X%02X", r, g, b);
@@ -86,20 +86,20 @@ std::string CopyFormText(ColorValue colour, CopyForm form)
     return {};
 }
 
-double RelativeLuminance(ColorValue colour)
+double relativeLuminance(ColorValue colour)
 {
     const auto [r, g, b] = channelsOf(colour);
     return 0.2126 * linearChannel(r) + 0.7152 * linearChannel(g) + 0.0722 * linearChannel(b);
 }
 
-double ContrastRatio(ColorValue first, ColorValue second)
+double contrastRatio(ColorValue first, ColorValue second)
 {
-    const double a = RelativeLuminance(first);
-    const double b = RelativeLuminance(second);
+    const double a = relativeLuminance(first);
+    const double b = relativeLuminance(second);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-ContrastLevel ContrastLevelOf(double ratio)
+ContrastLevel contrastLevelOf(double ratio)
 {
     if (ratio >= 7.0)
         return ContrastLevel::AAA;
@@ -110,7 +110,7 @@ ContrastLevel ContrastLevelOf(double ratio)
     return ContrastLevel::None;
 }
 
-double ContrastRatioShown(double ratio)
+double contrastRatioShown(double ratio)
 {
     return std::floor(ratio * 100.0) / 100.0;
 }

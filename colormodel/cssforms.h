@@ -26,7 +26,7 @@ inline constexpr std::array<CopyForm, 5> kCopyForms{CopyForm::CssHex, CopyForm::
                                                     CopyForm::HexLiteral, CopyForm::QColorCall};
 
 /// The colour written in the given form.
-std::string CopyFormText(ColorValue colour, CopyForm form);
+std::string copyFormText(ColorValue colour, CopyForm form);
 
 /// Hue 0..359 degrees, saturation and lightness 0..100 percent, each the exact value rounded to
 /// the nearest integer with a half rounding up (toward +infinity, as CSS rounds). A hue that
@@ -37,21 +37,21 @@ struct CssHsl
     int saturation = 0;
     int lightness = 0;
 };
-CssHsl ToCssHsl(ColorValue colour);
+CssHsl toCssHsl(ColorValue colour);
 
 /// WCAG 2 relative luminance, 0 (black) .. 1 (white), from the sRGB channels.
-double RelativeLuminance(ColorValue colour);
+double relativeLuminance(ColorValue colour);
 
 /// WCAG 2 contrast ratio of two colours, 1 .. 21, the lighter one's luminance first.
-double ContrastRatio(ColorValue first, ColorValue second);
+double contrastRatio(ColorValue first, ColorValue second);
 
 /// The highest WCAG 2 level a contrast ratio passes for text: AAA from 7, AA from 4.5, AA for
 /// large text only from 3, none below. Thresholds are exact (4.499 is not AA).
 enum class ContrastLevel { None, AALargeText, AA, AAA };
-ContrastLevel ContrastLevelOf(double ratio);
+ContrastLevel contrastLevelOf(double ratio);
 
 /// The ratio cut (not rounded) to two decimals, so that the figure shown never passes a
 /// threshold the ratio misses: 4.4999 shows as 4.49.
-double ContrastRatioShown(double ratio);
+double contrastRatioShown(double ratio);
 
 } // namespace tintwell

@@ -129,7 +129,7 @@ ColorValue HexTextToColor(std::string_view text)
     return static_cast<ColorValue>(sum);
 }
 
-double LeadingNumber(std::string_view text)
+double leadingNumber(std::string_view text)
 {
     // Collected without tabs into "digits.digits" for from_chars, which reads any length in
     // linear time, rounds correctly and never throws.
@@ -179,10 +179,10 @@ double LeadingNumber(std::string_view text)
     return negative ? -magnitude : magnitude;
 }
 
-std::int32_t RoundHalfEven(double value)
+std::int32_t roundHalfEven(double value)
 {
     if (!std::isfinite(value))
-        throw OverflowError("RoundHalfEven: not a finite number");
+        throw OverflowError("roundHalfEven: not a finite number");
     const double below = std::floor(value);
     // value - below is exact for every double, so a half is recognised exactly.
     const double fraction = value - below;
@@ -190,7 +190,7 @@ std::int32_t RoundHalfEven(double value)
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0))
         rounded = below + 1.0;
     if (rounded < static_cast<double>(kInt32Min) || rounded > static_cast<double>(kInt32Max))
-        throw OverflowError("RoundHalfEven: value leaves the 32-bit range");
+        throw OverflowError("roundHalfEven: value leaves the 32-bit range");
     return static_cast<std::int32_t>(rounded);
 }
 
@@ -209,9 +209,9 @@ ColorValue RgbTextToColor(std::string_view text)
         const std::size_t comma = text.find(',', start);
         const std::string_view part =
             text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        const double value = LeadingNumber(part);
+        const double value = leadingNumber(part);
         if (value != 0.0)
-            sum = RoundHalfEven(static_cast<double>(sum) + std::ldexp(value, exponent));
+            sum = roundHalfEven(static_cast<double>(sum) + std::ldexp(value, exponent));
         if (comma == std::string_view::npos)
             break;
         start = comma + 1;
@@ -221,17 +221,17 @@ ColorValue RgbTextToColor(std::string_view text)
     return sum;
 }
 
-ColorValue DecimalTextToColor(std::string_view text)
+ColorValue decimalTextToColor(std::string_view text)
 {
-    return RoundHalfEven(LeadingNumber(text));
+    return roundHalfEven(leadingNumber(text));
 }
 
-std::string DecimalText(ColorValue colour)
+std::string decimalText(ColorValue colour)
 {
     return std::to_string(colour);
 }
 
-std::string HexText(ColorValue colour)
+std::string hexText(ColorValue colour)
 {
     std::string text = "#";
     appendHexByte(text, red(colour));
@@ -240,7 +240,7 @@ std::string HexText(ColorValue colour)
     return text;
 }
 
-std::string ChannelText(ColorValue colour)
+std::string channelText(ColorValue colour)
 {
     return std::to_string(red(colour)) + ',' + std::to_string(green(colour)) + ','
         + std::to_string(blue(colour));

@@ -73,24 +73,24 @@ ColorValue HexTextToColor(std::string_view text);
 
 /// The leading decimal number of a text: tabs anywhere are skipped, then an optional sign,
 /// digits and at most one decimal point. A text that does not start with a number gives 0.
-double LeadingNumber(std::string_view text);
+double leadingNumber(std::string_view text);
 
 /// Rounds to the nearest signed 32-bit integer, a half going to the even neighbour.
 /// Throws OverflowError outside the 32-bit range (and for NaN).
-std::int32_t RoundHalfEven(double value);
+std::int32_t roundHalfEven(double value);
 
 /// Reads the channel form: comma-separated parts, part k weighing 256^k, each read by
-/// LeadingNumber; the running sum is rounded half-to-even after each part. No channel is
+/// leadingNumber; the running sum is rounded half-to-even after each part. No channel is
 /// clamped. Throws OverflowError when the sum leaves the signed 32-bit range.
 ColorValue RgbTextToColor(std::string_view text);
 
-/// Reads the decimal form: LeadingNumber rounded half-to-even. Throws OverflowError out of range.
-ColorValue DecimalTextToColor(std::string_view text);
+/// Reads the decimal form: leadingNumber rounded half-to-even. Throws OverflowError out of range.
+ColorValue decimalTextToColor(std::string_view text);
 
 /// The written forms of a colour in 0..16777215: "16777215", "#FFFFFF", "255,255,255".
-std::string DecimalText(ColorValue colour);
-std::string HexText(ColorValue colour);
-std::string ChannelText(ColorValue colour);
+std::string decimalText(ColorValue colour);
+std::string hexText(ColorValue colour);
+std::string channelText(ColorValue colour);
 
 } // namespace modColor
 } // namespace tintwell

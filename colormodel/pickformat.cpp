@@ -11,7 +11,7 @@ constexpr std::array<PickFormat, kPickFormatNames.size()> kNamedFormats{
 
 } // namespace
 
-std::optional<PickFormat> PickFormatNamed(std::string_view name)
+std::optional<PickFormat> pickFormatNamed(std::string_view name)
 {
     for (std::size_t i = 0; i < kPickFormatNames.size(); ++i) {
         if (kPickFormatNames[i] == name)
@@ -20,18 +20,18 @@ std::optional<PickFormat> PickFormatNamed(std::string_view name)
     return std::nullopt;
 }
 
-std::string PickFormatText(ColorValue colour, PickFormat format)
+std::string pickFormatText(ColorValue colour, PickFormat format)
 {
     colour &= 0xFF'FFFF;
     switch (format) {
-    case PickFormat::Hex: return CopyFormText(colour, CopyForm::CssHex);
-    case PickFormat::HexUpper: return modColor::HexText(colour);
-    case PickFormat::Rgb: return CopyFormText(colour, CopyForm::CssRgb);
-    case PickFormat::Hsl: return CopyFormText(colour, CopyForm::CssHsl);
-    case PickFormat::Decimal: return modColor::DecimalText(colour);
-    case PickFormat::Channels: return modColor::ChannelText(colour);
+    case PickFormat::Hex: return copyFormText(colour, CopyForm::CssHex);
+    case PickFormat::HexUpper: return modColor::hexText(colour);
+    case PickFormat::Rgb: return copyFormText(colour, CopyForm::CssRgb);
+    case PickFormat::Hsl: return copyFormText(colour, CopyForm::CssHsl);
+    case PickFormat::Decimal: return modColor::decimalText(colour);
+    case PickFormat::Channels: return modColor::channelText(colour);
     }
-    return modColor::HexText(colour);
+    return modColor::hexText(colour);
 }
 
 } // namespace tintwell

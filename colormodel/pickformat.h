@@ -28,9 +28,9 @@ inline constexpr std::array<std::string_view, 6> kPickFormatNames{"hex", "HEX", 
 
 /// The format a --format value names, as written: "hex" and "HEX" are two formats, "Hex", " hex"
 /// and "" none. Nothing for a name not in kPickFormatNames.
-std::optional<PickFormat> PickFormatNamed(std::string_view name);
+std::optional<PickFormat> pickFormatNamed(std::string_view name);
 
 /// The colour (0..16777215; bits 24..31 are ignored) written in the format, without a line end.
-std::string PickFormatText(ColorValue colour, PickFormat format);
+std::string pickFormatText(ColorValue colour, PickFormat format);
 
 } // namespace tintwell

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (size >= 3) {
         const ColorValue colour = rgb(data[0], data[1], data[2]);
-        const std::string written = modColor::HexText(colour);
+        const std::string written = modColor::hexText(colour);
         if (written.size() != 7 || readHexText(written) != colour || readHexText(lower(written)) != colour
             || readHexText(written.substr(1)) != colour)
             std::abort();

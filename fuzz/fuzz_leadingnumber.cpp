@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const double value = modColor::LeadingNumber(text);
+    const double value = modColor::leadingNumber(text);
     // == makes 0 and -0 alike: both are the number zero.
     if (!(value == slowLeadingNumber(text)))
         std::abort();

@@ -42,7 +42,7 @@ std::optional<std::int64_t> slowWholeRgbText(std::string_view text)
         const std::size_t comma = text.find(',', start);
         const std::string_view part =
             text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        const double value = modColor::LeadingNumber(part);
+        const double value = modColor::leadingNumber(part);
         if (value != 0.0) {
             // A whole non-zero part from the fifth on weighs at least 256^4.
             if (k >= 4 || std::isinf(value))
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (size >= 3) {
         const ColorValue colour = rgb(data[0], data[1], data[2]);
-        if (readRgbText(modColor::ChannelText(colour)) != colour)
+        if (readRgbText(modColor::channelText(colour)) != colour)
             std::abort();
     }
     return 0;

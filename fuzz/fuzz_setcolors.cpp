@@ -46,7 +46,7 @@ std::optional<ColorValue> readBox(int box, const QString& text)
     const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     try {
         switch (box) {
-        case 0: return modColor::DecimalTextToColor(view);
+        case 0: return modColor::decimalTextToColor(view);
         case 1: return modColor::HexTextToColor(view);
         default: return modColor::RgbTextToColor(view);
         }
@@ -57,9 +57,9 @@ std::optional<ColorValue> readBox(int box, const QString& text)
 
 bool showsWrittenForms(const frmColorPicker& window, ColorValue colour)
 {
-    return window.txCol[0]->text() == latin1(modColor::DecimalText(colour))
-           && window.txCol[1]->text() == latin1(modColor::HexText(colour))
-           && window.txCol[2]->text() == latin1(modColor::ChannelText(colour));
+    return window.txCol[0]->text() == latin1(modColor::decimalText(colour))
+           && window.txCol[1]->text() == latin1(modColor::hexText(colour))
+           && window.txCol[2]->text() == latin1(modColor::channelText(colour));
 }
 
 void check(bool holds)
@@ -118,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int other = 0; other < kTextBoxCount; ++other) {
             if (other != box)
                 check(window.txCol[other]->text()
-                      == latin1(other == 0 ? modColor::DecimalText(kWhite)
-                                           : other == 1 ? modColor::HexText(kWhite) : modColor::ChannelText(kWhite)));
+                      == latin1(other == 0 ? modColor::decimalText(kWhite)
+                                           : other == 1 ? modColor::hexText(kWhite) : modColor::channelText(kWhite)));
         }
         return 0;
     }

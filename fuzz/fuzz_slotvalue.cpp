@@ -19,8 +19,8 @@ namespace {
 
 void checkReading(const QString& stored)
 {
-    const ColorValue colour = SlotColor(stored);
-    if (colour < 0 || colour > kWhite || SlotColor(QString::number(colour)) != colour)
+    const ColorValue colour = slotColor(stored);
+    if (colour < 0 || colour > kWhite || slotColor(QString::number(colour)) != colour)
         std::abort();
 }
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::int32_t number = 0;
         std::memcpy(&number, data, sizeof number);
         const ColorValue expected = number >= 0 && number <= kWhite ? number : kWhite;
-        if (SlotColor(QString::number(number)) != expected)
+        if (slotColor(QString::number(number)) != expected)
             std::abort();
     }
     return 0;

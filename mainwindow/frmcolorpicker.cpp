@@ -39,7 +39,7 @@ namespace {
 // The window's geometry is designed in twips, 15 to a pixel.
 QRect twipsRect(int left, int top, int width, int height)
 {
-    return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
 template <typename Widget>
@@ -74,7 +74,7 @@ void fillWithWindowColour(QWidget* widget)
 
 ColorValue systemWindowColourValue()
 {
-    return FromRgb(systemWindowColour().rgb());
+    return fromRgb(systemWindowColour().rgb());
 }
 
 } // namespace
@@ -110,14 +110,14 @@ frmColorPicker::frmColorPicker(QWidget* parent) : QWidget(parent, Qt::Window | Q
 
 frmColorPicker::~frmColorPicker() = default;
 
-QString frmColorPicker::CaptionText()
+QString frmColorPicker::captionText()
 {
-    return texts::WindowCaption();
+    return texts::windowCaption();
 }
 
 void frmColorPicker::buildControls()
 {
-    setWindowTitle(CaptionText());
+    setWindowTitle(captionText());
     setWindowIcon(QIcon(QStringLiteral(":/icons/tintwell-32.png")));
     setAutoFillBackground(true);
     QPalette white = palette();
@@ -127,14 +127,14 @@ void frmColorPicker::buildControls()
     QFont uiFont(QStringLiteral("Arial"));
     uiFont.setPointSize(8);
     setFont(uiFont);
-    resize(TwipsToPixels(kDesignedWidth), TwipsToPixels(kDesignedHeight));
+    resize(twipsToPixels(kDesignedWidth), twipsToPixels(kDesignedHeight));
 
     OrvikForm1 = place(new OrvikForm(this), 0, 0, kSkinWidth, kSkinHeight);
     OrvikForm1->SetRgn(this, kRegionCorner); // rounded from the first showing on
     QWidget* skin = OrvikForm1;
-    const QCursor crosshair = CrosshairCursor();
+    const QCursor crosshair = crosshairCursor();
 
-    lbGetColor = place(new QLabel(texts::ColourLabel(), skin), 120, 525, 510, 210);
+    lbGetColor = place(new QLabel(texts::colourLabel(), skin), 120, 525, 510, 210);
 
     lbColor = place(new PictureSurface(skin), 660, 480, 3900, 645);
     lbColor->setBackColor(kBlack);
@@ -142,9 +142,9 @@ void frmColorPicker::buildControls()
 
     for (int i = 0; i < 4; ++i) {
         pcSmall[i] = new PictureSurface(lbColor);
-        pcSmall[i]->resize(TwipsToPixels(120), TwipsToPixels(120));
+        pcSmall[i]->resize(twipsToPixels(120), twipsToPixels(120));
         pcSmall[i]->setReportsBorderPresses(true); // a swatch is too small to miss by its border
-        pcSmall[i]->setToolTip(texts::SwatchTip(i));
+        pcSmall[i]->setToolTip(texts::swatchTip(i));
     }
     pcSmall[0]->setBackColor(systemWindowColourValue());
     pcSmall[1]->setBackColor(systemWindowColourValue());
@@ -159,7 +159,7 @@ void frmColorPicker::buildControls()
         lbSlot[i]->setAlignment(Qt::AlignCenter);
         lbSlot[i]->setCaption(QStringLiteral("1"));
         lbSlot[i]->setCursor(crosshair);
-        lbSlot[i]->setToolTip(texts::SlotTip());
+        lbSlot[i]->setToolTip(texts::slotTip());
     }
 
     Frame2 = place(new QWidget(skin), 120, 1650, 4500, 1155);
@@ -174,7 +174,7 @@ void frmColorPicker::buildControls()
         lbCol[i] = new ColorLabel(Frame2);
         lbCol[i]->setGeometry(captionPlaces[i]);
         lbCol[i]->setTransparent(true);
-        lbCol[i]->setCaption(texts::FormCaption(i));
+        lbCol[i]->setCaption(texts::formCaption(i));
         txCol[i] = createColourBox(i, Frame2);
         txCol[i]->setGeometry(boxPlaces[i]);
         txCol[i]->setMaxLength(std::numeric_limits<int>::max()); // no length limit
@@ -221,36 +221,36 @@ void frmColorPicker::buildControls()
     const std::array<QRect, 3> depthPlaces{twipsRect(90, 1200, 1395, 240), twipsRect(1680, 1200, 1395, 240),
                                            twipsRect(3360, 1200, 1035, 240)};
     for (int i = 0; i < 3; ++i) {
-        opModify[i] = new QRadioButton(texts::DepthCaption(i), Frame1);
+        opModify[i] = new QRadioButton(texts::depthCaption(i), Frame1);
         opModify[i]->setGeometry(depthPlaces[i]);
         fillWithWindowColour(opModify[i]);
         m_depthGroup->addButton(opModify[i], i);
     }
     opModify[0]->setChecked(true);
 
-    QFont buttonFont(texts::ButtonFontFamily());
+    QFont buttonFont(texts::buttonFontFamily());
     buttonFont.setPointSize(9);
-    btPick = place(new QPushButton(texts::PickCaption(), skin), 120, 4560, 975, 375);
-    btDialog = place(new QPushButton(texts::DialogCaption(), skin), 1560, 4560, 975, 375);
-    btExit = place(new QPushButton(texts::ExitCaption(), skin), 3120, 4560, 975, 375);
+    btPick = place(new QPushButton(texts::pickCaption(), skin), 120, 4560, 975, 375);
+    btDialog = place(new QPushButton(texts::dialogCaption(), skin), 1560, 4560, 975, 375);
+    btExit = place(new QPushButton(texts::exitCaption(), skin), 3120, 4560, 975, 375);
     for (QPushButton* button : {btPick, btDialog, btExit})
         button->setFont(buttonFont);
 
     pcMain = place(new PictureSurface(skin), 4680, 480, 3900, 3900);
     pcMain->setBackColor(systemWindowColourValue());
-    pcMain->setForeColor(FromRgb(QApplication::palette().color(QPalette::Text).rgb()));
+    pcMain->setForeColor(fromRgb(QApplication::palette().color(QPalette::Text).rgb()));
     pcMain->setCursor(crosshair);
 
     pcVertical = place(new PictureSurface(skin), 8715, 480, 330, 3900);
-    pcVertical->setPicture(HueStripImage());
+    pcVertical->setPicture(hueStripImage());
     pcVertical->setCursor(crosshair);
-    pcVertical->setToolTip(texts::HueStripTip());
+    pcVertical->setToolTip(texts::hueStripTip());
 
     m_viewGroup = new QButtonGroup(this);
     const std::array<QRect, 3> viewPlaces{twipsRect(4755, 4440, 1050, 195), twipsRect(6120, 4440, 1095, 195),
                                           twipsRect(7560, 4440, 1065, 195)};
     for (int i = 0; i < 3; ++i) {
-        opPal[i] = new QRadioButton(texts::ViewCaption(i), skin);
+        opPal[i] = new QRadioButton(texts::viewCaption(i), skin);
         opPal[i]->setGeometry(viewPlaces[i]);
         fillWithWindowColour(opPal[i]);
         m_viewGroup->addButton(opPal[i], i);
@@ -334,7 +334,7 @@ void frmColorPicker::Form_Load()
     show();
     Form_Resize();
     ShowColors(CurrentColor);
-    OrvikForm1->setCaption(CaptionText());
+    OrvikForm1->setCaption(captionText());
     OrvikForm1->setHwnd(this);
 }
 
@@ -357,7 +357,7 @@ void frmColorPicker::Form_Resize()
 {
     OrvikForm1->move(0, 0);
     // The window is the skin less 5 twips wide and as high as the skin.
-    const QSize bound(TwipsToPixels(OrvikForm1->width() * kTwipsPerPixel - 5), OrvikForm1->height());
+    const QSize bound(twipsToPixels(OrvikForm1->width() * kTwipsPerPixel - 5), OrvikForm1->height());
     if (size() != bound) {
         setFixedSize(bound);
         // Qt ignores a fixed size the window already has, so a size set from outside (the window
@@ -385,10 +385,10 @@ void frmColorPicker::Form_Unload()
 
 void frmColorPicker::btDialog_Click()
 {
-    const std::optional<QColor> chosen = chooseColor(QColor(ToRgb(lbColor->BackColor())), this);
+    const std::optional<QColor> chosen = chooseColor(QColor(toRgb(lbColor->BackColor())), this);
     if (!chosen || !chosen->isValid())
         return;
-    CurrentColor = FromRgb(chosen->rgb());
+    CurrentColor = fromRgb(chosen->rgb());
     ShowColors(CurrentColor);
 }
 
@@ -396,7 +396,7 @@ void frmColorPicker::Form_KeyDown(int keyCode, int shift)
 {
     Q_UNUSED(shift);
     if (keyCode == kF1)
-        showInformation(texts::InformationTitle(), texts::InformationText());
+        showInformation(texts::informationTitle(), texts::informationText());
 }
 
 void frmColorPicker::showNotice(QWidget* near, const QString& text)

@@ -115,7 +115,7 @@ public:
     /// Stores colour in slot index: re-reads the store, takes over the slots another instance
     /// stored since, and writes all eleven with only this one changed. The slot shows colour
     /// whatever happens; false when the store cannot be written.
-    bool StoreSlot(int index, ColorValue colour);
+    bool storeSlot(int index, ColorValue colour);
     void lbSlot_MouseDown(int index, const MouseArgs& args);
 
     // Screen picking (frmcolorpicker_pick.cpp).
@@ -124,10 +124,10 @@ public:
     /// The pick: its overlays, aim and keyboard.
     ScreenPicker* screenPicker() const { return m_picker; }
     /// The primary monitor's overlay while a pick shows it, else null.
-    frmScreen* screenOverlay() const;
+    frmScreen* shownOverlay() const;
     /// The primary monitor's overlay window, shown or kept hidden for the next pick; null before
     /// the first pick and once it has been let go.
-    frmScreen* keptOverlay() const;
+    frmScreen* primaryOverlayWindow() const;
     /// How long the hidden overlays and the capture buffers are kept after a pick, so that the
     /// next pick shows at once; then they are let go. Five minutes unless set.
     void setOverlayKeepTime(std::chrono::milliseconds time);
@@ -171,7 +171,7 @@ public:
     const std::vector<ColorValue>& webColorData() const { return m_webData; }
 
     /// The window's caption, drawn by the skin.
-    static QString CaptionText();
+    static QString captionText();
 
     /// Tells the person of a failure they must know about: text shows in the window's notice
     /// bar, over the bottom rows, until a click on it or their next press or key in the window.

@@ -17,48 +17,48 @@ namespace tintwell {
 
 void frmColorPicker::describeControls()
 {
-    lbColor->setAccessibleName(texts::ShownColourName());
+    lbColor->setAccessibleName(texts::shownColourName());
     for (int i = 0; i < 4; ++i)
-        pcSmall[i]->setAccessibleName(texts::SwatchName(i));
+        pcSmall[i]->setAccessibleName(texts::swatchName(i));
     // The refresh tells changes from here on.
     describeColour(lbColor, lbColor->BackColor());
     for (PictureSurface* swatch : pcSmall)
         describeColour(swatch, swatch->BackColor());
     for (int i = 0; i < kSlotCount; ++i)
-        lbSlot[i]->setAccessibleName(texts::SlotName(i + 1));
+        lbSlot[i]->setAccessibleName(texts::slotName(i + 1));
     for (int i = 0; i < kTextBoxCount; ++i) {
-        txCol[i]->setAccessibleName(texts::FormName(i));
-        btCopy[i]->setAccessibleName(texts::CopyTip(i));
-        btCopy[i]->setAccessibleDescription(texts::MoreFormsHint());
-        btCopy[i]->setToolTip(texts::CopyTip(i));
-        lbCol[i]->setAccessibleName(texts::FormCaption(i));
-        lbCol[i]->setAccessibleDescription(texts::CaptionCopyTip());
-        lbCol[i]->setToolTip(texts::CaptionCopyTip());
+        txCol[i]->setAccessibleName(texts::formName(i));
+        btCopy[i]->setAccessibleName(texts::copyTip(i));
+        btCopy[i]->setAccessibleDescription(texts::moreFormsHint());
+        btCopy[i]->setToolTip(texts::copyTip(i));
+        lbCol[i]->setAccessibleName(texts::formCaption(i));
+        lbCol[i]->setAccessibleDescription(texts::captionCopyTip());
+        lbCol[i]->setToolTip(texts::captionCopyTip());
     }
     for (int i = 0; i < 3; ++i) {
-        scColor[i]->setAccessibleName(texts::ChannelName(i));
-        lbRGB[i]->setAccessibleName(texts::ChannelSwatchName(i));
+        scColor[i]->setAccessibleName(texts::channelName(i));
+        lbRGB[i]->setAccessibleName(texts::channelSwatchName(i));
     }
-    Frame2->setAccessibleName(texts::FormsGroupName());
-    Frame1->setAccessibleName(texts::ChannelsGroupName());
-    lbGetColor->setAccessibleName(texts::ColourLabel());
-    btPick->setToolTip(texts::PickTip());
-    btPick->setAccessibleDescription(texts::PickTip());
-    btDialog->setToolTip(texts::DialogTip());
-    btDialog->setAccessibleDescription(texts::DialogTip());
-    btExit->setToolTip(texts::ExitTip());
-    btExit->setAccessibleDescription(texts::ExitTip());
-    pcMain->setAccessibleName(texts::PaletteName());
-    pcVertical->setAccessibleName(texts::HueStripName());
-    pcVertical->setAccessibleDescription(texts::HueStripTip());
-    OrvikForm1->setAccessibleName(CaptionText());
-    OrvikForm1->ImgClose()->setAccessibleName(texts::CloseName());
-    OrvikForm1->LbJack()->setAccessibleName(texts::TitleBarName());
+    Frame2->setAccessibleName(texts::formsGroupName());
+    Frame1->setAccessibleName(texts::channelsGroupName());
+    lbGetColor->setAccessibleName(texts::colourLabel());
+    btPick->setToolTip(texts::pickTip());
+    btPick->setAccessibleDescription(texts::pickTip());
+    btDialog->setToolTip(texts::dialogTip());
+    btDialog->setAccessibleDescription(texts::dialogTip());
+    btExit->setToolTip(texts::exitTip());
+    btExit->setAccessibleDescription(texts::exitTip());
+    pcMain->setAccessibleName(texts::paletteName());
+    pcVertical->setAccessibleName(texts::hueStripName());
+    pcVertical->setAccessibleDescription(texts::hueStripTip());
+    OrvikForm1->setAccessibleName(captionText());
+    OrvikForm1->ImgClose()->setAccessibleName(texts::closeName());
+    OrvikForm1->LbJack()->setAccessibleName(texts::titleBarName());
 }
 
 void frmColorPicker::describeColour(QWidget* widget, ColorValue colour)
 {
-    const std::string hex = modColor::HexText(colour & kWhite);
+    const std::string hex = modColor::hexText(colour & kWhite);
     widget->setAccessibleDescription(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
 }
 

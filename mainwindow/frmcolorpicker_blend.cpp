@@ -43,7 +43,7 @@ void frmColorPicker::ShowGradient(ColorValue first, ColorValue second)
     lbColor->setDrawMode(DrawMode::Copy);
     ShowColors(second);
     // A committed colour above 16777215 (typed in) blends from the colour its swatch shows.
-    DrawBlendBar(*lbColor, first & kWhite, second & kWhite);
+    drawBlendBar(*lbColor, first & kWhite, second & kWhite);
     Screen::setMousePointer(Screen::kNormalPointer);
 }
 

@@ -53,9 +53,9 @@ QMenu* frmColorPicker::showCopyMenu(QWidget* near, const QPoint& globalPos)
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("copyAsMenu"));
-    menu->addSection(texts::CopyAs());
+    menu->addSection(texts::copyAs());
     for (const CopyForm form : kCopyForms) {
-        const QString text = QString::fromStdString(CopyFormText(shown, form));
+        const QString text = QString::fromStdString(copyFormText(shown, form));
         QAction* action = menu->addAction(text);
         connect(action, &QAction::triggered, this, [this, near, text] { copyText(near, text); });
     }
@@ -67,20 +67,20 @@ bool frmColorPicker::copyText(QWidget* near, const QString& text)
 {
     if (!writeClipboard(text)) {
         m_copyConfirmation->hide();
-        showNotice(near, texts::ClipboardFailed());
+        showNotice(near, texts::clipboardFailed());
         return false;
     }
-    m_copyConfirmation->confirm(near, texts::Copied(text));
+    m_copyConfirmation->confirm(near, texts::copied(text));
     return true;
 }
 
 QString frmColorPicker::contrastTip() const
 {
     const ColorValue shown = lbColor->BackColor();
-    const double white = ContrastRatio(shown, kWhite);
-    const double black = ContrastRatio(shown, kBlack);
-    return texts::ContrastTip(ContrastRatioShown(white), ContrastLevelOf(white), ContrastRatioShown(black),
-                              ContrastLevelOf(black));
+    const double white = contrastRatio(shown, kWhite);
+    const double black = contrastRatio(shown, kBlack);
+    return texts::contrastTip(contrastRatioShown(white), contrastLevelOf(white), contrastRatioShown(black),
+                              contrastLevelOf(black));
 }
 
 } // namespace tintwell

@@ -32,14 +32,14 @@ void frmColorPicker::opPal_Click(int index)
 
 void frmColorPicker::ShowStandardPalette(ColorValue mark)
 {
-    DrawStandardGrid(*pcMain, std::span(modColor::StandardPalette).subspan(1), mark, m_standardGrid);
+    drawStandardGrid(*pcMain, std::span(modColor::StandardPalette).subspan(1), mark, m_standardGrid);
 }
 
 void frmColorPicker::ShowWebPalette(ColorValue mark)
 {
     if (m_webData.empty())
         return;
-    DrawWebGrid(*pcMain, std::span(m_webData).subspan(1), mark, m_webGrid);
+    drawWebGrid(*pcMain, std::span(m_webData).subspan(1), mark, m_webGrid);
 }
 
 void frmColorPicker::pcMain_MouseDown(const MouseArgs& args)
@@ -88,7 +88,7 @@ bool frmColorPicker::ShowGradientPalette(ColorValue colour)
         return false;
     Screen::setMousePointer(Screen::kBusyPointer);
     // A typed colour above 16777215 renders as the colour its swatch shows.
-    std::vector<std::uint8_t> buffer = ShadeSquareBuffer(colour & kWhite);
+    std::vector<std::uint8_t> buffer = shadeSquareBuffer(colour & kWhite);
 
     // The file is created exclusively under a fresh name in the user's temporary folder, so no
     // planted file or link is ever followed or overwritten; it lives only for this rendering.
@@ -108,7 +108,7 @@ bool frmColorPicker::ShowGradientPalette(ColorValue colour)
         pcMain->setPicture(picture);
     Screen::setMousePointer(Screen::kNormalPointer);
     if (!done)
-        showNotice(pcMain, texts::ShadeSquareFailed());
+        showNotice(pcMain, texts::shadeSquareFailed());
     return done;
 }
 

@@ -40,20 +40,20 @@ void frmColorPicker::connectScreenPicker()
         screenPickEnded();
     });
     // A pick whose snapshot could not be read from the screen ended before it showed a colour.
-    connect(m_picker, &ScreenPicker::failed, this, [this](ScreenAPI::CaptureFailure failure) {
+    connect(m_picker, &ScreenPicker::failed, this, [this](CaptureFailure failure) {
         screenPickEnded();
-        showNotice(btPick, texts::CaptureFailed(failure));
+        showNotice(btPick, texts::captureFailed(failure));
     });
 }
 
-frmScreen* frmColorPicker::screenOverlay() const
+frmScreen* frmColorPicker::shownOverlay() const
 {
     if (!m_picker->isPicking())
         return nullptr;
     return m_picker->overlayOn(QGuiApplication::primaryScreen());
 }
 
-frmScreen* frmColorPicker::keptOverlay() const
+frmScreen* frmColorPicker::primaryOverlayWindow() const
 {
     return m_picker->overlayOn(QGuiApplication::primaryScreen());
 }
@@ -82,10 +82,10 @@ void frmColorPicker::StartScreenPick()
     }
 
     m_beforePick = {CurrentColor, lbColor->BackColor(), lbColor->image(), focusWidget() == btPick};
-    const ScreenAPI::CaptureFailure failure = m_picker->start(this, lbColor->cursor());
+    const CaptureFailure failure = m_picker->start(this, lbColor->cursor());
     Screen::setMousePointer(Screen::kNormalPointer);
-    if (failure != ScreenAPI::CaptureFailure::None && failure != ScreenAPI::CaptureFailure::Abandoned)
-        showNotice(btPick, texts::CaptureFailed(failure));
+    if (failure != CaptureFailure::None && failure != CaptureFailure::Abandoned)
+        showNotice(btPick, texts::captureFailed(failure));
 }
 
 void frmColorPicker::screenPickEnded()

@@ -48,7 +48,7 @@ void frmColorPicker::ShowColors(ColorValue colour)
     if (lbColor->BackColor() != shown)
         describeColour(lbColor, shown);
     lbColor->setBackColor(shown);
-    setTextIfChanged(txCol[0], latin1(modColor::DecimalText(shown)));
+    setTextIfChanged(txCol[0], latin1(modColor::decimalText(shown)));
 
     std::array<std::uint8_t, 3> channel{};
     runStep([&] { modColor::SplitBytes(shown, channel); });
@@ -60,8 +60,8 @@ void frmColorPicker::ShowColors(ColorValue colour)
     for (int i = 0; i < 3; ++i)
         scColor[i]->setValue(channel[i]);
 
-    setTextIfChanged(txCol[1], latin1(modColor::HexText(shown)));
-    setTextIfChanged(txCol[2], latin1(modColor::ChannelText(shown)));
+    setTextIfChanged(txCol[1], latin1(modColor::hexText(shown)));
+    setTextIfChanged(txCol[2], latin1(modColor::channelText(shown)));
 
     // From here on CurrentColor need not be what it was when this refresh began: a bar that moved
     // above ran scColor_Change, which committed the colour the bars then showed and refreshed for

@@ -46,7 +46,7 @@ std::optional<std::array<ColorValue, kSlotCount>> readStore()
     store.beginGroup(QStringLiteral("Slots"));
     std::array<ColorValue, kSlotCount> slots{};
     for (int i = 0; i < kSlotCount; ++i)
-        slots[i] = SlotColor(store.value(slotKey(i), QString::number(kWhite)).toString());
+        slots[i] = slotColor(store.value(slotKey(i), QString::number(kWhite)).toString());
     if (store.status() == QSettings::AccessError)
         return std::nullopt;
     return slots;
@@ -97,13 +97,13 @@ void frmColorPicker::GetSlots()
         m_slotsInStore = *stored;
     for (int i = 0; i < kSlotCount; ++i) {
         lbSlot[i]->setCaption(QStringLiteral(" "));
-        lbSlot[i]->setToolTip(texts::SlotTip());
+        lbSlot[i]->setToolTip(texts::slotTip());
         lbSlot[i]->setBackColor(m_slotsInStore[i]);
         describeColour(lbSlot[i], lbSlot[i]->BackColor());
     }
     // The slots then show white, and the person is told why.
     if (!stored)
-        showNotice(lbSlot[0], texts::SlotsUnreadable());
+        showNotice(lbSlot[0], texts::slotsUnreadable());
     watchStore();
 }
 
@@ -166,7 +166,7 @@ bool frmColorPicker::SaveSlots()
     return true;
 }
 
-bool frmColorPicker::StoreSlot(int index, ColorValue colour)
+bool frmColorPicker::storeSlot(int index, ColorValue colour)
 {
     QLockFile lock(storePath() + QStringLiteral(".lock"));
     // What another instance stored meanwhile is taken over first, so that it is written back.
@@ -191,8 +191,8 @@ bool frmColorPicker::StoreSlot(int index, ColorValue colour)
 void frmColorPicker::lbSlot_MouseDown(int index, const MouseArgs& args)
 {
     if (args.button != kLeftButton) {
-        if (!StoreSlot(index, lbColor->BackColor()))
-            showNotice(lbSlot[index], texts::SlotsNotSaved());
+        if (!storeSlot(index, lbColor->BackColor()))
+            showNotice(lbSlot[index], texts::slotsNotSaved());
         return;
     }
     const ColorValue slot = lbSlot[index]->BackColor();

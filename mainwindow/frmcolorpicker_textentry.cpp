@@ -93,7 +93,7 @@ void frmColorPicker::SetColors(int index)
     CurrentColor = 0;
     runStep([&] {
         switch (index) {
-        case 0: CurrentColor = modColor::DecimalTextToColor(view); break;
+        case 0: CurrentColor = modColor::decimalTextToColor(view); break;
         case 1: CurrentColor = modColor::HexTextToColor(view); break;
         default: CurrentColor = modColor::RgbTextToColor(view); break;
         }

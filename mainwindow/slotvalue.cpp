@@ -2,7 +2,7 @@
 
 namespace tintwell {
 
-ColorValue SlotColor(const QString& stored)
+ColorValue slotColor(const QString& stored)
 {
     // A slot only ever stores a shown colour; a value that is not the decimal text of one reads
     // as the default.

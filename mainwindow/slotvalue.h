@@ -11,6 +11,6 @@ namespace tintwell {
 /// The colour a stored slot value stands for. The decimal text of a signed 32-bit integer in
 /// 0..16777215 (as QString::toInt reads it) gives that colour; anything else, damaged text, a
 /// number out of that range or no number at all, gives white (16777215).
-ColorValue SlotColor(const QString& stored);
+ColorValue slotColor(const QString& stored);
 
 } // namespace tintwell

@@ -17,10 +17,10 @@
 
 namespace tintwell::texts {
 
-inline QString ColourLabel() { return QCoreApplication::translate("Tintwell", "颜色:"); }
+inline QString colourLabel() { return QCoreApplication::translate("Tintwell", "颜色:"); }
 
 /// "长度:", "进制:", "原色:" for the decimal, hex and channel boxes.
-inline QString FormCaption(int index)
+inline QString formCaption(int index)
 {
     switch (index) {
     case 0: return QCoreApplication::translate("Tintwell", "长度:");
@@ -30,7 +30,7 @@ inline QString FormCaption(int index)
 }
 
 /// "24-进制颜色", "16-进制颜色", "网页颜色" for the depth steps 1, 8 and 51.
-inline QString DepthCaption(int index)
+inline QString depthCaption(int index)
 {
     switch (index) {
     case 0: return QCoreApplication::translate("Tintwell", "24-进制颜色");
@@ -40,7 +40,7 @@ inline QString DepthCaption(int index)
 }
 
 /// "黑白颜色", "标准颜色", "网页颜色" for the shade square, the standard grid and the web grid.
-inline QString ViewCaption(int index)
+inline QString viewCaption(int index)
 {
     switch (index) {
     case 0: return QCoreApplication::translate("Tintwell", "黑白颜色");
@@ -49,17 +49,17 @@ inline QString ViewCaption(int index)
     }
 }
 
-inline QString PickCaption() { return QCoreApplication::translate("Tintwell", "抓色  "); }
-inline QString DialogCaption() { return QCoreApplication::translate("Tintwell", "浏览  "); }
-inline QString ExitCaption() { return QCoreApplication::translate("Tintwell", "取消  "); }
-inline QString ButtonFontFamily() { return QStringLiteral(u"宋体"); }
+inline QString pickCaption() { return QCoreApplication::translate("Tintwell", "抓色  "); }
+inline QString dialogCaption() { return QCoreApplication::translate("Tintwell", "浏览  "); }
+inline QString exitCaption() { return QCoreApplication::translate("Tintwell", "取消  "); }
+inline QString buttonFontFamily() { return QStringLiteral(u"宋体"); }
 
-inline QString PickTip() { return QCoreApplication::translate("Tintwell", "从屏幕上取一个颜色"); }
-inline QString DialogTip() { return QCoreApplication::translate("Tintwell", "在颜色对话框中选择颜色"); }
-inline QString ExitTip() { return QCoreApplication::translate("Tintwell", "退出 Tintwell"); }
+inline QString pickTip() { return QCoreApplication::translate("Tintwell", "从屏幕上取一个颜色"); }
+inline QString dialogTip() { return QCoreApplication::translate("Tintwell", "在颜色对话框中选择颜色"); }
+inline QString exitTip() { return QCoreApplication::translate("Tintwell", "退出 Tintwell"); }
 
 /// The tooltips of the small swatches over the large field: current, inverse, white, black.
-inline QString SwatchTip(int index)
+inline QString swatchTip(int index)
 {
     switch (index) {
     case 0: return QCoreApplication::translate("Tintwell", "Current color");
@@ -69,11 +69,11 @@ inline QString SwatchTip(int index)
     }
 }
 
-inline QString SlotTip() { return QCoreApplication::translate("Tintwell", "Right-click to remember, left-click to retrieve"); }
-inline QString HueStripTip() { return QCoreApplication::translate("Tintwell", "Shift + 单击鼠标可获取混合色彩"); }
+inline QString slotTip() { return QCoreApplication::translate("Tintwell", "Right-click to remember, left-click to retrieve"); }
+inline QString hueStripTip() { return QCoreApplication::translate("Tintwell", "Shift + 单击鼠标可获取混合色彩"); }
 
 /// The tooltips of the copy buttons 1, 2, 3: what each one copies.
-inline QString CopyTip(int index)
+inline QString copyTip(int index)
 {
     switch (index) {
     case 0: return QCoreApplication::translate("Tintwell", "复制十进制值");
@@ -81,16 +81,16 @@ inline QString CopyTip(int index)
     default: return QCoreApplication::translate("Tintwell", "复制 r,g,b 形式");
     }
 }
-inline QString CaptionCopyTip() { return QCoreApplication::translate("Tintwell", "单击复制；右键单击可复制为其他形式"); }
-inline QString MoreFormsHint() { return QCoreApplication::translate("Tintwell", "右键单击可复制为其他形式"); }
+inline QString captionCopyTip() { return QCoreApplication::translate("Tintwell", "单击复制；右键单击可复制为其他形式"); }
+inline QString moreFormsHint() { return QCoreApplication::translate("Tintwell", "右键单击可复制为其他形式"); }
 
 /// The confirmation shown after a copy; %1 is the text copied.
-inline QString Copied(const QString& what) { return QCoreApplication::translate("Tintwell", "已复制 %1").arg(what); }
+inline QString copied(const QString& what) { return QCoreApplication::translate("Tintwell", "已复制 %1").arg(what); }
 /// The heading of the context menu with the further forms.
-inline QString CopyAs() { return QCoreApplication::translate("Tintwell", "复制为"); }
+inline QString copyAs() { return QCoreApplication::translate("Tintwell", "复制为"); }
 
 /// The large field's tooltip: the shown colour's WCAG 2 contrast against white and black.
-inline QString ContrastTip(double againstWhite, ContrastLevel white, double againstBlack, ContrastLevel black)
+inline QString contrastTip(double againstWhite, ContrastLevel white, double againstBlack, ContrastLevel black)
 {
     const auto level = [](ContrastLevel passed) {
         switch (passed) {
@@ -107,9 +107,9 @@ inline QString ContrastTip(double againstWhite, ContrastLevel white, double agai
 }
 
 // Names and descriptions for screen readers.
-inline QString ShownColourName() { return QCoreApplication::translate("Tintwell", "显示的颜色"); }
+inline QString shownColourName() { return QCoreApplication::translate("Tintwell", "显示的颜色"); }
 /// The names of the small swatches: current, inverse, white, black.
-inline QString SwatchName(int index)
+inline QString swatchName(int index)
 {
     switch (index) {
     case 0: return QCoreApplication::translate("Tintwell", "当前颜色");
@@ -119,8 +119,8 @@ inline QString SwatchName(int index)
     }
 }
 /// "记忆颜色 1" to "记忆颜色 11".
-inline QString SlotName(int number) { return QCoreApplication::translate("Tintwell", "记忆颜色 %1").arg(number); }
-inline QString FormName(int index)
+inline QString slotName(int number) { return QCoreApplication::translate("Tintwell", "记忆颜色 %1").arg(number); }
+inline QString formName(int index)
 {
     switch (index) {
     case 0: return QCoreApplication::translate("Tintwell", "十进制值");
@@ -129,7 +129,7 @@ inline QString FormName(int index)
     }
 }
 /// The channel scroll bars and the labels beside them: red, green, blue.
-inline QString ChannelName(int index)
+inline QString channelName(int index)
 {
     switch (index) {
     case 0: return QCoreApplication::translate("Tintwell", "红");
@@ -137,7 +137,7 @@ inline QString ChannelName(int index)
     default: return QCoreApplication::translate("Tintwell", "蓝");
     }
 }
-inline QString ChannelSwatchName(int index)
+inline QString channelSwatchName(int index)
 {
     switch (index) {
     case 0: return QCoreApplication::translate("Tintwell", "红色分量");
@@ -145,21 +145,21 @@ inline QString ChannelSwatchName(int index)
     default: return QCoreApplication::translate("Tintwell", "蓝色分量");
     }
 }
-inline QString FormsGroupName() { return QCoreApplication::translate("Tintwell", "颜色值"); }
-inline QString ChannelsGroupName() { return QCoreApplication::translate("Tintwell", "颜色分量与精度"); }
-inline QString PaletteName() { return QCoreApplication::translate("Tintwell", "调色板"); }
-inline QString HueStripName() { return QCoreApplication::translate("Tintwell", "色相条"); }
-inline QString CloseName() { return QCoreApplication::translate("Tintwell", "关闭"); }
-inline QString TitleBarName() { return QCoreApplication::translate("Tintwell", "标题栏"); }
+inline QString formsGroupName() { return QCoreApplication::translate("Tintwell", "颜色值"); }
+inline QString channelsGroupName() { return QCoreApplication::translate("Tintwell", "颜色分量与精度"); }
+inline QString paletteName() { return QCoreApplication::translate("Tintwell", "调色板"); }
+inline QString hueStripName() { return QCoreApplication::translate("Tintwell", "色相条"); }
+inline QString closeName() { return QCoreApplication::translate("Tintwell", "关闭"); }
+inline QString titleBarName() { return QCoreApplication::translate("Tintwell", "标题栏"); }
 
-inline QString WindowCaption()
+inline QString windowCaption()
 {
     return QCoreApplication::translate("Tintwell", "Tintwell  (Tintwell Notes https://tintwell.example.org)");
 }
 
-inline QString InformationTitle() { return QCoreApplication::translate("Tintwell", "Tintwell"); }
+inline QString informationTitle() { return QCoreApplication::translate("Tintwell", "Tintwell"); }
 
-inline QString InformationText()
+inline QString informationText()
 {
     return QCoreApplication::translate("Tintwell",
                                        "Tintwell %1\n"
@@ -171,30 +171,29 @@ inline QString InformationText()
 
 // Notices for what could not be done; the program goes on. A Chinese sentence with its English
 // form in parentheses, as the capture failures are told.
-inline QString ClipboardFailed()
+inline QString clipboardFailed()
 {
     return QCoreApplication::translate("Tintwell", "无法复制：剪贴板不可用 (The colour was not copied: the clipboard is not available.)");
 }
-inline QString SlotsNotSaved()
+inline QString slotsNotSaved()
 {
     return QCoreApplication::translate("Tintwell", "记忆颜色未能保存：无法写入设置文件 (The memory slot was not stored: the settings "
                           "file could not be written.)");
 }
-inline QString SlotsUnreadable()
+inline QString slotsUnreadable()
 {
     return QCoreApplication::translate("Tintwell", "无法读取记忆颜色：设置文件不可读 (The stored memory slots could not be read, so they "
                           "show white.)");
 }
-inline QString ShadeSquareFailed()
+inline QString shadeSquareFailed()
 {
     return QCoreApplication::translate("Tintwell", "无法生成黑白颜色：临时文件失败 (The shade square was not drawn: its temporary file "
                           "failed.)");
 }
 
 /// Why a screen pick could not start. Empty for a capture that did not fail.
-inline QString CaptureFailed(ScreenAPI::CaptureFailure failure)
+inline QString captureFailed(CaptureFailure failure)
 {
-    using ScreenAPI::CaptureFailure;
     switch (failure) {
     case CaptureFailure::None:
     case CaptureFailure::Abandoned:

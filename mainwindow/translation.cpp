@@ -16,7 +16,7 @@ QString compiledTranslation(const QString& language)
 
 } // namespace
 
-QString TranslationFor(const QStringList& uiLanguages)
+QString translationFor(const QStringList& uiLanguages)
 {
     for (QString language : uiLanguages) {
         language.replace(QLatin1Char('-'), QLatin1Char('_'));
@@ -35,14 +35,14 @@ QString TranslationFor(const QStringList& uiLanguages)
     return {};
 }
 
-bool InstallTranslation(QCoreApplication& app)
+bool installTranslation(QCoreApplication& app)
 {
-    return InstallTranslation(app, QLocale().uiLanguages());
+    return installTranslation(app, QLocale().uiLanguages());
 }
 
-bool InstallTranslation(QCoreApplication& app, const QStringList& uiLanguages)
+bool installTranslation(QCoreApplication& app, const QStringList& uiLanguages)
 {
-    const QString path = TranslationFor(uiLanguages);
+    const QString path = translationFor(uiLanguages);
     if (path.isEmpty())
         return false;
     auto* translator = new QTranslator(&app);

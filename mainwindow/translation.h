@@ -14,14 +14,14 @@ namespace tintwell {
 /// "zh-Hans-CN", "C"). The first language that is either the texts' own (Chinese, or the C and
 /// POSIX locales, which show the texts as written) or has a translation decides; an empty
 /// string means the texts as written.
-QString TranslationFor(const QStringList& uiLanguages);
+QString translationFor(const QStringList& uiLanguages);
 
-/// Loads TranslationFor(QLocale().uiLanguages()) into the application, which owns it; the
+/// Loads translationFor(QLocale().uiLanguages()) into the application, which owns it; the
 /// languages follow LANGUAGE, LC_ALL, LC_MESSAGES and LANG. Returns false when the texts stay
 /// as written.
-bool InstallTranslation(QCoreApplication& app);
+bool installTranslation(QCoreApplication& app);
 
 /// The same for an explicit list of languages (tests, benchmarks).
-bool InstallTranslation(QCoreApplication& app, const QStringList& uiLanguages);
+bool installTranslation(QCoreApplication& app, const QStringList& uiLanguages);
 
 } // namespace tintwell

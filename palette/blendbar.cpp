@@ -25,7 +25,7 @@ ColorValue blendColumn(int i, const Channels& a, const Channels& b)
 
 } // namespace
 
-ColorValue BlendColumnColor(int i, ColorValue first, ColorValue second)
+ColorValue blendColumnColor(int i, ColorValue first, ColorValue second)
 {
     Channels a{}, b{};
     modColor::SplitBytes(first, a);
@@ -33,7 +33,7 @@ ColorValue BlendColumnColor(int i, ColorValue first, ColorValue second)
     return blendColumn(i, a, b);
 }
 
-void DrawBlendBar(PictureSurface& field, ColorValue first, ColorValue second)
+void drawBlendBar(PictureSurface& field, ColorValue first, ColorValue second)
 {
     const PictureSurface::UpdateBatch batch(field);
     const double h = field.ScaleHeight();

@@ -13,11 +13,11 @@ inline constexpr int kBlendColumns = 256;
 
 /// Column i (0..255) of the blend from first to second (both 0..16777215): each channel
 /// ((255 - i) * c1 + i * c2) / 255 rounded, then quantised with the current depth step.
-ColorValue BlendColumnColor(int i, ColorValue first, ColorValue second);
+ColorValue blendColumnColor(int i, ColorValue first, ColorValue second);
 
 /// Draws the columns, the ruler line at two thirds of the height (inverted), the ticks
 /// (inverted) every tenth of the width and the numbers 1 to 9 in the fore colour, 7 pt Arial,
 /// onto the field's persistent image. Leaves the draw mode at copy.
-void DrawBlendBar(PictureSurface& field, ColorValue first, ColorValue second);
+void drawBlendBar(PictureSurface& field, ColorValue first, ColorValue second);
 
 } // namespace tintwell

@@ -84,13 +84,13 @@ void drawGrid(PictureSurface& panel, const GridLayout& layout, std::span<const C
 
 } // namespace
 
-void DrawStandardGrid(PictureSurface& panel, std::span<const ColorValue> palette, ColorValue mark,
+void drawStandardGrid(PictureSurface& panel, std::span<const ColorValue> palette, ColorValue mark,
                       GridMemo& memo)
 {
     drawGrid(panel, kStandardLayout, palette, mark, memo);
 }
 
-void DrawWebGrid(PictureSurface& panel, std::span<const ColorValue> colours, ColorValue mark, GridMemo& memo)
+void drawWebGrid(PictureSurface& panel, std::span<const ColorValue> colours, ColorValue mark, GridMemo& memo)
 {
     drawGrid(panel, kWebLayout, colours, mark, memo);
 }

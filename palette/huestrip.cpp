@@ -4,7 +4,7 @@
 
 namespace tintwell {
 
-QRgb HueStripRow(int y)
+QRgb hueStripRow(int y)
 {
     if (y <= 41)
         return qRgb(255, 0, 6 * y);
@@ -21,12 +21,12 @@ QRgb HueStripRow(int y)
     return qRgb(255, 1530 - 6 * y, 0);
 }
 
-QImage HueStripImage()
+QImage hueStripImage()
 {
     QImage image(kHueStripWidth, kHueStripHeight, QImage::Format_RGB32);
     for (int y = 0; y < kHueStripHeight; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::fill(line, line + kHueStripWidth, HueStripRow(y));
+        std::fill(line, line + kHueStripWidth, hueStripRow(y));
     }
     return image;
 }

@@ -25,7 +25,7 @@ bool AppendBytes(std::span<std::uint8_t> buffer, std::span<const std::uint8_t> b
     return true;
 }
 
-void FillBitmapHeader(int height, int width, std::span<std::uint8_t> buffer)
+void fillBitmapHeader(int height, int width, std::span<std::uint8_t> buffer)
 {
     const int pixels = width * height;
     int position = 0;
@@ -33,7 +33,7 @@ void FillBitmapHeader(int height, int width, std::span<std::uint8_t> buffer)
         AppendBytes(buffer, modColor::SplitBytes(value, count), position);
     };
     append(kSignature, 2);
-    append(BitmapFileSize(height, width), 4);
+    append(bitmapFileSize(height, width), 4);
     position += 4; // reserved
     append(kHeaderSize, 4);
     append(kInfoHeaderSize, 4);
@@ -50,9 +50,9 @@ void FillBitmapHeader(int height, int width, std::span<std::uint8_t> buffer)
 
 bool WriteBitmapFile(int height, int width, std::vector<std::uint8_t>& buffer, QIODevice& file)
 {
-    if (static_cast<int>(buffer.size()) != BitmapFileSize(height, width))
+    if (static_cast<int>(buffer.size()) != bitmapFileSize(height, width))
         return false;
-    FillBitmapHeader(height, width, buffer);
+    fillBitmapHeader(height, width, buffer);
     const auto size = static_cast<qint64>(buffer.size());
     return file.write(reinterpret_cast<const char*>(buffer.data()), size) == size;
 }

@@ -20,14 +20,14 @@ bool AppendBytes(std::span<std::uint8_t> buffer, std::span<const std::uint8_t> b
 
 /// The size of a 24-bit file of width x height pixels: header plus three bytes a pixel (the
 /// writer serves only images whose rows need no padding).
-constexpr int BitmapFileSize(int height, int width)
+constexpr int bitmapFileSize(int height, int width)
 {
     return width * height * 24 / 8 + kHeaderSize;
 }
 
 /// Fills the 54 header bytes for height (positive: rows stored bottom-up) and width; the reserved
 /// field and the last eight bytes stay 0.
-void FillBitmapHeader(int height, int width, std::span<std::uint8_t> buffer);
+void fillBitmapHeader(int height, int width, std::span<std::uint8_t> buffer);
 
 /// Fills the header and writes the whole buffer to an open file. Returns false when the buffer
 /// does not match the size or the file refuses a byte.

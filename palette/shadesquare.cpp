@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kFullMix = 65025; // 255 * 255
 
-inline int shadeChannel(int channel, int x, int y)
+inline int squareChannel(int channel, int x, int y)
 {
     const int n = 255 - x;
     const int i = 255 - y;
@@ -21,14 +21,14 @@ inline int shadeChannel(int channel, int x, int y)
 
 } // namespace
 
-int ShadeChannel(int channel, int x, int y)
+int shadeChannel(int channel, int x, int y)
 {
-    return shadeChannel(channel, x, y);
+    return squareChannel(channel, x, y);
 }
 
-std::vector<std::uint8_t> ShadeSquareBuffer(ColorValue colour)
+std::vector<std::uint8_t> shadeSquareBuffer(ColorValue colour)
 {
-    std::vector<std::uint8_t> buffer(modBMP::BitmapFileSize(kShadeSquareSize, kShadeSquareSize), 0);
+    std::vector<std::uint8_t> buffer(modBMP::bitmapFileSize(kShadeSquareSize, kShadeSquareSize), 0);
     std::array<std::uint8_t, 3> rgb{};
     modColor::SplitBytes(colour, rgb);
     const std::array<int, 3> bgr{rgb[2], rgb[1], rgb[0]};
@@ -45,7 +45,7 @@ std::vector<std::uint8_t> ShadeSquareBuffer(ColorValue colour)
         std::size_t at = 0;
         for (int n = 255; n >= 0; --n) {                 // n falls from left to right
             for (int k = 0; k < 3; ++k)
-                row[at++] = quantised[shadeChannel(bgr[k], 255 - n, 255 - i)];
+                row[at++] = quantised[squareChannel(bgr[k], 255 - n, 255 - i)];
         }
         modBMP::AppendBytes(buffer, row, position);
     }

@@ -14,11 +14,11 @@ inline constexpr int kShadeSquareSize = 256;
 
 /// One channel of the square at screen pixel (x, y), before quantisation:
 /// (255 - x) + C * x * (255 - y) / 65025, rounded (a half cannot occur).
-int ShadeChannel(int channel, int x, int y);
+int shadeChannel(int channel, int x, int y);
 
 /// The bitmap file bytes for colour (0..16777215, not quantised itself): a zeroed 54-byte header
 /// and the pixels bottom row first, blue-green-red, each channel quantised with the current
 /// depth step. Top-left is white, top-right the colour, bottom-right black.
-std::vector<std::uint8_t> ShadeSquareBuffer(ColorValue colour);
+std::vector<std::uint8_t> shadeSquareBuffer(ColorValue colour);
 
 } // namespace tintwell

@@ -14,7 +14,7 @@ constexpr int kLineFrom = 5;
 constexpr int kLineTo = 27;
 } // namespace
 
-QImage CrosshairImage()
+QImage crosshairImage()
 {
     QImage image(kSize, kSize, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -38,9 +38,9 @@ QImage CrosshairImage()
     return image;
 }
 
-QCursor CrosshairCursor()
+QCursor crosshairCursor()
 {
-    static const QCursor cursor(QPixmap::fromImage(CrosshairImage()), kCentre, kCentre);
+    static const QCursor cursor(QPixmap::fromImage(crosshairImage()), kCentre, kCentre);
     return cursor;
 }
 

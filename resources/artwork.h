@@ -10,9 +10,9 @@ namespace tintwell {
 /// The 32 x 32 crosshair pointer image: a black circle of radius 8 round the centre (16, 16),
 /// crossed by yellow lines from 5 to 27 in x and in y; the pixels either side of the centre along
 /// both lines are black, the centre and everything else transparent.
-QImage CrosshairImage();
+QImage crosshairImage();
 
 /// The crosshair as a pointer, hot spot at the centre.
-QCursor CrosshairCursor();
+QCursor crosshairCursor();
 
 } // namespace tintwell

@@ -69,7 +69,7 @@ void frmScreen::Picture1_MouseDown(const MouseArgs& args)
 
 void frmScreen::showServerCopy(quint32 pixmap)
 {
-    const bool shown = m_backdrop.show(windowHandle(), pixmap, ScreenAPI::DeviceRect(screen()).size());
+    const bool shown = m_backdrop.show(windowHandle(), pixmap, deviceRect(screen()).size());
     Picture1->setShownByWindowSystem(shown);
     // Over the backdrop the overlay's own drawing is hidden: the magnifier is shown by the X
     // server too, above it.
@@ -78,7 +78,7 @@ void frmScreen::showServerCopy(quint32 pixmap)
 
 bool frmScreen::freezeScreen()
 {
-    const bool frozen = m_backdrop.showEmpty(windowHandle(), ScreenAPI::DeviceRect(screen()).size());
+    const bool frozen = m_backdrop.showEmpty(windowHandle(), deviceRect(screen()).size());
     Picture1->setShownByWindowSystem(frozen);
     magnifier->setShownByWindowSystem(frozen);
     return frozen;

@@ -22,7 +22,7 @@ QRect MagnifierLayout::cellInside(int column, int row) const
     return QRect(column * cell + 1, row * cell + 1, cell - 1, cell - 1);
 }
 
-MagnifierLayout MagnifierLayoutAt(qreal ratio)
+MagnifierLayout magnifierLayoutAt(qreal ratio)
 {
     MagnifierLayout layout;
     layout.cell = std::max(2, static_cast<int>(std::lround(kMagnifierZoom * ratio)));
@@ -31,9 +31,9 @@ MagnifierLayout MagnifierLayoutAt(qreal ratio)
     return layout;
 }
 
-QImage RenderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio)
+QImage renderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio)
 {
-    const MagnifierLayout layout = MagnifierLayoutAt(ratio);
+    const MagnifierLayout layout = magnifierLayoutAt(ratio);
     QImage picture(layout.size(), QImage::Format_RGB32);
     picture.fill(kGridColour);
     constexpr int kHalf = kMagnifierCells / 2;
@@ -92,7 +92,7 @@ QImage RenderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio)
     return picture;
 }
 
-QPoint MagnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal ratio)
+QPoint magnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal ratio)
 {
     const auto along = [](double at, double extent, int low, int high) {
         double place = at + kOffset;
@@ -129,7 +129,7 @@ void Magnifier::showPicture(QImage picture, QPoint place)
     const QSizeF size = m_picture.deviceIndependentSize();
     m_place = QRect(place, QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))));
     if (m_shownByWindowSystem) {
-        // Whole device pixels from the overlay's corner (MagnifierPlace sees to that).
+        // Whole device pixels from the overlay's corner (magnifierPlace sees to that).
         const QPoint device = (QPointF(place) * m_picture.devicePixelRatio()).toPoint();
         if (m_pane.show(window()->windowHandle(), m_picture, device))
             return;

@@ -31,17 +31,17 @@ struct MagnifierLayout
     QRect cellInside(int column, int row) const;
 };
 
-MagnifierLayout MagnifierLayoutAt(qreal ratio);
+MagnifierLayout magnifierLayoutAt(qreal ratio);
 
 /// The magnifier around the snapshot pixel centre, at the device pixel ratio ratio, in device
 /// pixels (the image carries ratio). Pixels off the snapshot show black.
-QImage RenderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio);
+QImage renderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio);
 
 /// Where the magnifier's top-left goes, in device-independent pixels of the overlay, for a
 /// pointer at pointer: below and right of it, flipped to the other side where it would leave
 /// area (the overlay's own rectangle), and kept whole inside area. Positions are whole device
 /// pixels at ratio.
-QPoint MagnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal ratio);
+QPoint magnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal ratio);
 
 /// Shows a rendered magnifier; passes every pointer event through to what lies under it.
 ///
@@ -53,7 +53,7 @@ class Magnifier : public QWidget
 public:
     explicit Magnifier(QWidget* parent);
 
-    /// Shows picture (from RenderMagnifier) with its top-left at place.
+    /// Shows picture (from renderMagnifier) with its top-left at place.
     void showPicture(QImage picture, QPoint place);
     /// Hides the picture, wherever it shows.
     void hidePicture();

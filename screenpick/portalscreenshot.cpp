@@ -26,7 +26,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tintwell::ScreenAPI {
+namespace tintwell {
 
 namespace {
 
@@ -172,30 +172,30 @@ std::chrono::milliseconds& currentTimeout()
 
 } // namespace
 
-bool UsesPortal(const QString& platformName, const QString& forced)
+bool usesPortal(const QString& platformName, const QString& forced)
 {
     return platformName.startsWith(u"wayland"_s) || forced == u"portal"_s;
 }
 
-bool PortalCaptureWanted()
+bool portalCaptureWanted()
 {
-    return UsesPortal(QGuiApplication::platformName(),
+    return usesPortal(QGuiApplication::platformName(),
                       qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE"));
 }
 
-bool PortalCaptureForced()
+bool portalCaptureForced()
 {
     return qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE") == u"portal"_s;
 }
 
-QString RequestPath(const QString& uniqueName, const QString& token)
+QString requestPath(const QString& uniqueName, const QString& token)
 {
     QString sender = uniqueName;
     sender.remove(u':').replace(u'.', u'_');
     return kPortalPath + u"/request/"_s + sender + u'/' + token;
 }
 
-qreal PortalPictureRatio(QSize imageSize, QSize desktopSize)
+qreal portalPictureRatio(QSize imageSize, QSize desktopSize)
 {
     if (imageSize.isEmpty() || desktopSize.isEmpty())
         return 0;
@@ -203,14 +203,14 @@ qreal PortalPictureRatio(QSize imageSize, QSize desktopSize)
                     qreal(imageSize.height()) / desktopSize.height());
 }
 
-PortalShot TakePortalScreenshot(std::chrono::milliseconds timeout)
+PortalShot takePortalScreenshot(std::chrono::milliseconds timeout)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return {QImage(), CaptureFailure::PortalMissing};
 
     const QString token = u"tintwell_"_s + QUuid::createUuid().toString(QUuid::Id128);
-    ResponseWaiter waiter(RequestPath(bus.baseService(), token));
+    ResponseWaiter waiter(requestPath(bus.baseService(), token));
     // Subscribed before the call, so an answer sent at once is not missed. The match leaves the
     // path open so that a handle of the portal's own choosing is heard too; the waiter keeps only
     // this request's paths. QtDBus offers only the string form of a slot here.
@@ -259,11 +259,11 @@ PortalShot TakePortalScreenshot(std::chrono::milliseconds timeout)
     }
 }
 
-Capture CapturePortalDesktop(QRect desktop)
+Capture capturePortalDesktop(QRect desktop)
 {
     if (desktop.isEmpty())
         return {nullptr, CaptureFailure::NoScreen};
-    PortalShot shot = TakePortalScreenshot(currentTimeout());
+    PortalShot shot = takePortalScreenshot(currentTimeout());
     if (shot.abandoned)
         return {nullptr, CaptureFailure::Abandoned};
     if (shot.image.isNull())
@@ -272,10 +272,10 @@ Capture CapturePortalDesktop(QRect desktop)
     // Qt's device pixels. The picture is taken as it is, neither scaled (a scaled pixel would be a
     // colour the screen never showed) nor cut or padded to a size (which would shift every pixel
     // off the place it showed at); its ratio makes it cover the desktop instead.
-    const qreal ratio = PortalPictureRatio(shot.image.size(), desktop.size());
+    const qreal ratio = portalPictureRatio(shot.image.size(), desktop.size());
     QImage bitmap = std::move(shot.image).convertToFormat(QImage::Format_RGB32);
     bitmap.setDevicePixelRatio(ratio);
-    return {CreateBitmapPicture(std::move(bitmap)), CaptureFailure::None};
+    return {ScreenAPI::CreateBitmapPicture(std::move(bitmap)), CaptureFailure::None};
 }
 
 void setPortalTimeout(std::chrono::milliseconds timeout)
@@ -283,6 +283,6 @@ void setPortalTimeout(std::chrono::milliseconds timeout)
     currentTimeout() = timeout.count() > 0 ? timeout : kPortalTimeout;
 }
 
-} // namespace tintwell::ScreenAPI
+} // namespace tintwell
 
 #include "portalscreenshot.moc"

@@ -19,7 +19,7 @@
 
 #include <chrono>
 
-namespace tintwell::ScreenAPI {
+namespace tintwell {
 
 /// How long a capture waits for the portal by default, the call and its answer together.
 inline constexpr std::chrono::milliseconds kPortalTimeout{30000};
@@ -35,36 +35,36 @@ struct PortalShot
 
 /// True when the desktop is captured through the portal: on a platform whose name starts with
 /// "wayland", or whenever forced is exactly "portal" (the value of TINTWELL_SCREEN_CAPTURE).
-bool UsesPortal(const QString& platformName, const QString& forced);
+bool usesPortal(const QString& platformName, const QString& forced);
 
-/// UsesPortal for this program's platform and environment, read at each call.
-bool PortalCaptureWanted();
+/// usesPortal for this program's platform and environment, read at each call.
+bool portalCaptureWanted();
 
 /// True when TINTWELL_SCREEN_CAPTURE is exactly "portal": the desktop portal pictures the
 /// desktop even where the compositor's outputs could be read directly.
-bool PortalCaptureForced();
+bool portalCaptureForced();
 
 /// The object path on which the portal answers the request with token from the bus connection
 /// uniqueName (":1.42"): the name without its colon, dots turned into underscores.
-QString RequestPath(const QString& uniqueName, const QString& token);
+QString requestPath(const QString& uniqueName, const QString& token);
 
 /// Device pixels per device-independent pixel that make a picture of imageSize cover a desktop
 /// of desktopSize (device-independent pixels): the smaller of the two axes' ratios, so that both
 /// sides are covered; 1 for an image of the desktop's own size. 0 when either size is empty.
-qreal PortalPictureRatio(QSize imageSize, QSize desktopSize);
+qreal portalPictureRatio(QSize imageSize, QSize desktopSize);
 
 /// Asks the portal for a picture of the whole desktop and waits at most timeout for it, with the
 /// person's input held back meanwhile. The picture's file is removed once it has been decoded; an
 /// answer that is not a regular file of a readable picture (a link, a pipe, a folder, a file too
 /// large or of no picture) leaves every file in place and fails as Unreadable.
-PortalShot TakePortalScreenshot(std::chrono::milliseconds timeout);
+PortalShot takePortalScreenshot(std::chrono::milliseconds timeout);
 
-/// The whole desktop through the portal, as a picture covering desktop (DesktopRect); no picture
+/// The whole desktop through the portal, as a picture covering desktop (desktopRect); no picture
 /// when desktop is empty or the portal gives nothing, with the reason.
-Capture CapturePortalDesktop(QRect desktop);
+Capture capturePortalDesktop(QRect desktop);
 
-/// Replaces how long CapturePortalDesktop waits (tests shorten it); 0 or less brings back
+/// Replaces how long capturePortalDesktop waits (tests shorten it); 0 or less brings back
 /// kPortalTimeout.
 void setPortalTimeout(std::chrono::milliseconds timeout);
 
-} // namespace tintwell::ScreenAPI
+} // namespace tintwell

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace tintwell::ScreenAPI {
+namespace tintwell {
 
 namespace {
 
@@ -24,7 +24,7 @@ std::atomic<int> g_livePictures{0};
 
 ScreenGrabber& grabber()
 {
-    static ScreenGrabber current = GrabScreen;
+    static ScreenGrabber current = grabScreen;
     return current;
 }
 
@@ -60,12 +60,12 @@ QRect deviceRectOf(const QScreen* screen)
 
 // One picture of area from the monitors' own pictures, each with the device rectangle it covers;
 // black where no monitor shows anything.
-Picture composed(const std::vector<std::pair<QImage, QRect>>& parts, QRect area, qreal ratio)
+ScreenAPI::Picture composed(const std::vector<std::pair<QImage, QRect>>& parts, QRect area, qreal ratio)
 {
     if (parts.size() == 1 && parts.front().second == area && parts.front().first.size() == area.size()) {
         QImage bitmap = parts.front().first.convertToFormat(QImage::Format_RGB32);
         bitmap.setDevicePixelRatio(ratio);
-        return CreateBitmapPicture(std::move(bitmap));
+        return ScreenAPI::CreateBitmapPicture(std::move(bitmap));
     }
     QImage bitmap(area.size(), QImage::Format_RGB32);
     bitmap.fill(Qt::black);
@@ -78,7 +78,7 @@ Picture composed(const std::vector<std::pair<QImage, QRect>>& parts, QRect area,
         }
     }
     bitmap.setDevicePixelRatio(ratio);
-    return CreateBitmapPicture(std::move(bitmap));
+    return ScreenAPI::CreateBitmapPicture(std::move(bitmap));
 }
 
 std::vector<MonitorArea> desktopMonitors()
@@ -113,7 +113,7 @@ QPoint toDevice(const QWindow& window, QPoint logical)
 
 // The desktop from each output's own picture, where the compositor offers them and each
 // monitor Qt knows has one of the size Qt gives it; null otherwise (the portal is then asked).
-Picture captureOutputs()
+ScreenAPI::Picture captureOutputs()
 {
     if (!onWayland())
         return nullptr;
@@ -137,7 +137,9 @@ Picture captureOutputs()
 
 } // namespace
 
-BitmapPicture::BitmapPicture(QImage bitmap) : m_bitmap(std::move(bitmap)), m_pending(SharedGrabPending(m_bitmap))
+namespace ScreenAPI {
+
+BitmapPicture::BitmapPicture(QImage bitmap) : m_bitmap(std::move(bitmap)), m_pending(sharedGrabPending(m_bitmap))
 {
     ++g_livePictures;
 }
@@ -146,7 +148,7 @@ const QImage& BitmapPicture::bitmap() const
 {
     if (m_pending) {
         m_pending = false;
-        if (!FinishSharedGrab(m_bitmap))
+        if (!finishSharedGrab(m_bitmap))
             m_bitmap.fill(Qt::black);
     }
     return m_bitmap;
@@ -156,7 +158,7 @@ std::vector<ServerCopy> BitmapPicture::serverCopies() const
 {
     std::vector<ServerCopy> copies;
     for (const auto& [device, read] : m_reads) {
-        if (const quint32 pixmap = ServerCopyOf(read))
+        if (const quint32 pixmap = serverCopyOf(read))
             copies.push_back({device, pixmap});
     }
     return copies;
@@ -164,7 +166,7 @@ std::vector<ServerCopy> BitmapPicture::serverCopies() const
 
 void BitmapPicture::keepServerCopy(const QRect& device, const QImage& read)
 {
-    if (ServerCopyOf(read))
+    if (serverCopyOf(read))
         m_reads.emplace_back(device, read);
 }
 
@@ -178,80 +180,9 @@ int BitmapPicture::liveCount()
     return g_livePictures.load();
 }
 
-QRect DeviceRect(const QScreen* screen)
-{
-    return screen ? deviceRectOf(screen) : QRect();
-}
-
-QRect DeviceDesktopRect()
-{
-    return deviceDesktop(desktopMonitors());
-}
-
-QImage GrabScreen(QScreen* screen)
-{
-    if (!screen)
-        return {};
-    // On X11 the monitor's part of the root window is copied on the server and read from there
-    // through shared memory when its pixels are wanted, where the server allows it; else read
-    // through shared memory at once; Qt's read is the way everywhere else.
-    const QRect device = deviceRectOf(screen);
-    QImage shown = CopyX11Shared(device);
-    if (shown.isNull())
-        shown = GrabX11Shared(device);
-    if (shown.isNull())
-        return screen->grabWindow(0).toImage();
-    shown.setDevicePixelRatio(screen->devicePixelRatio());
-    return shown;
-}
-
-bool FinishGrab(QImage& image)
-{
-    if (FinishSharedGrab(image))
-        return true;
-    image.fill(Qt::black);
-    return false;
-}
-
-void setScreenGrabber(ScreenGrabber replacement)
-{
-    grabber() = replacement ? std::move(replacement) : ScreenGrabber(GrabScreen);
-}
-
-QRect DesktopRect()
-{
-    const std::vector<MonitorArea> monitors = desktopMonitors();
-    if (monitors.empty())
-        return {};
-    const QRect device = deviceDesktop(monitors);
-    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    // Rounded up, so that the last device pixel is covered when the size does not divide.
-    return QRect(device.topLeft(), QSize(static_cast<int>(std::ceil(device.width() / ratio)),
-                                         static_cast<int>(std::ceil(device.height() / ratio))));
-}
-
 Picture CaptureScreen()
 {
-    return CaptureDesktop().picture;
-}
-
-Capture CaptureDesktop()
-{
-    const QRect desktop = DesktopRect();
-    if (desktop.isEmpty())
-        return {nullptr, CaptureFailure::NoScreen};
-    // Where the platform's own read cannot see the desktop, a wlroots compositor's outputs are
-    // read directly and every other compositor's desktop is pictured by the desktop portal.
-    if (PortalCaptureWanted()) {
-        if (!PortalCaptureForced()) {
-            if (Picture picture = captureOutputs())
-                return {std::move(picture), CaptureFailure::None};
-        }
-        return CapturePortalDesktop(desktop);
-    }
-    Picture picture = CaptureWindow(nullptr, false, 0, 0, desktop.width(), desktop.height());
-    const CaptureFailure failure = picture ? CaptureFailure::None : CaptureFailure::ScreenUnreadable;
-    return {std::move(picture), failure};
+    return captureDesktop().picture;
 }
 
 Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top, int width,
@@ -301,7 +232,7 @@ Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top,
         return picture;
     }
     for (auto& [shown, device] : parts)
-        FinishGrab(shown);
+        finishGrab(shown);
     const bool converted = parts.size() == 1 && parts.front().second == area && parts.front().first.size() == area.size();
     Picture picture = composed(parts, area, ratio);
     if (picture && wholeDesktop && !converted) {
@@ -318,4 +249,77 @@ Picture CreateBitmapPicture(QImage bitmap)
     return std::make_unique<BitmapPicture>(std::move(bitmap));
 }
 
-} // namespace tintwell::ScreenAPI
+} // namespace ScreenAPI
+
+QRect deviceRect(const QScreen* screen)
+{
+    return screen ? deviceRectOf(screen) : QRect();
+}
+
+QRect deviceDesktopRect()
+{
+    return deviceDesktop(desktopMonitors());
+}
+
+QImage grabScreen(QScreen* screen)
+{
+    if (!screen)
+        return {};
+    // On X11 the monitor's part of the root window is copied on the server and read from there
+    // through shared memory when its pixels are wanted, where the server allows it; else read
+    // through shared memory at once; Qt's read is the way everywhere else.
+    const QRect device = deviceRectOf(screen);
+    QImage shown = copyX11Shared(device);
+    if (shown.isNull())
+        shown = grabX11Shared(device);
+    if (shown.isNull())
+        return screen->grabWindow(0).toImage();
+    shown.setDevicePixelRatio(screen->devicePixelRatio());
+    return shown;
+}
+
+bool finishGrab(QImage& image)
+{
+    if (finishSharedGrab(image))
+        return true;
+    image.fill(Qt::black);
+    return false;
+}
+
+void setScreenGrabber(ScreenGrabber replacement)
+{
+    grabber() = replacement ? std::move(replacement) : ScreenGrabber(grabScreen);
+}
+
+QRect desktopRect()
+{
+    const std::vector<MonitorArea> monitors = desktopMonitors();
+    if (monitors.empty())
+        return {};
+    const QRect device = deviceDesktop(monitors);
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    // Rounded up, so that the last device pixel is covered when the size does not divide.
+    return QRect(device.topLeft(), QSize(static_cast<int>(std::ceil(device.width() / ratio)),
+                                         static_cast<int>(std::ceil(device.height() / ratio))));
+}
+
+Capture captureDesktop()
+{
+    const QRect desktop = desktopRect();
+    if (desktop.isEmpty())
+        return {nullptr, CaptureFailure::NoScreen};
+    // Where the platform's own read cannot see the desktop, a wlroots compositor's outputs are
+    // read directly and every other compositor's desktop is pictured by the desktop portal.
+    if (portalCaptureWanted()) {
+        if (!portalCaptureForced()) {
+            if (ScreenAPI::Picture picture = captureOutputs())
+                return {std::move(picture), CaptureFailure::None};
+        }
+        return capturePortalDesktop(desktop);
+    }
+    ScreenAPI::Picture picture = ScreenAPI::CaptureWindow(nullptr, false, 0, 0, desktop.width(), desktop.height());
+    const CaptureFailure failure = picture ? CaptureFailure::None : CaptureFailure::ScreenUnreadable;
+    return {std::move(picture), failure};
+}
+
+} // namespace tintwell

@@ -19,7 +19,7 @@
 class QScreen;
 class QWindow;
 
-namespace tintwell::ScreenAPI {
+namespace tintwell {
 
 /// A monitor's pixels as a picture shows them, kept on the X server: a pixmap holding the
 /// device pixels of device from its top-left on (it may be larger).
@@ -29,10 +29,14 @@ struct ServerCopy
     quint32 pixmap = 0;
 };
 
+// The capture layer that the picking code is written against, under the names it calls;
+// the rest of this file is the project's own.
+namespace ScreenAPI {
+
 /// A captured bitmap, owned by the picture: it goes when the picture is released.
 ///
 /// The pixels of a screen read on X11 may come into the bitmap a moment after the picture is
-/// made (see GrabScreen); bitmap() waits for them, size() and devicePixelRatio() do not.
+/// made (see grabScreen); bitmap() waits for them, size() and devicePixelRatio() do not.
 class BitmapPicture
 {
 public:
@@ -48,7 +52,7 @@ public:
     /// Where the X server keeps the picture's pixels of each monitor, as they were read for it;
     /// empty off X11 and where the server keeps none. Valid as long as the picture.
     std::vector<ServerCopy> serverCopies() const;
-    /// Notes that read (a monitor read of device, by GrabScreen) holds pixels of this picture;
+    /// Notes that read (a monitor read of device, by grabScreen) holds pixels of this picture;
     /// the picture keeps it, and with it the server's copy of them.
     void keepServerCopy(const QRect& device, const QImage& read);
 
@@ -63,6 +67,25 @@ private:
 
 /// Null where nothing could be captured.
 using Picture = std::unique_ptr<BitmapPicture>;
+
+/// The whole desktop as it is now: CaptureWindow of the desktop with the size of desktopRect.
+/// Null when a monitor cannot be read.
+Picture CaptureScreen();
+
+/// What the screen shows in the rectangle (left, top, width, height) of window, in
+/// device-independent pixels from the window's corner: the corner of its inner area when
+/// clientArea is true, the outer corner of its frame when false. A null window stands for the
+/// desktop, whose corner is the top-left of desktopRect. Windows lying over the rectangle are
+/// copied with it, as they show. The bitmap covers the device pixels of the rectangle that lie on
+/// the desktop, at the window's device pixel ratio. Null when that part is empty, a width or
+/// height is 0 or less, there is no screen, or a monitor cannot be read.
+Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top, int width,
+                      int height);
+
+/// Wraps the bitmap as a picture that owns it. Null for a null bitmap.
+Picture CreateBitmapPicture(QImage bitmap);
+
+} // namespace ScreenAPI
 
 /// Why a capture gave no picture.
 enum class CaptureFailure {
@@ -79,7 +102,7 @@ enum class CaptureFailure {
 /// A capture's outcome: a picture, or why there is none.
 struct Capture
 {
-    Picture picture;
+    ScreenAPI::Picture picture;
     CaptureFailure failure = CaptureFailure::None;
 };
 
@@ -89,49 +112,32 @@ using ScreenGrabber = std::function<QImage(QScreen* screen)>;
 
 /// The platform's read of a monitor: through memory shared with the X server where it allows
 /// that, Qt's read otherwise. On X11 the monitor's pixels are copied on the server (kept there
-/// for the overlay to show) when this returns, and come into the image only when FinishGrab is
+/// for the overlay to show) when this returns, and come into the image only when finishGrab is
 /// called on it: a picture made of the image calls it itself.
-QImage GrabScreen(QScreen* screen);
+QImage grabScreen(QScreen* screen);
 
-/// Waits for the pixels of an image from GrabScreen; nothing for any other image. False when
+/// Waits for the pixels of an image from grabScreen; nothing for any other image. False when
 /// they could not be read (the image then shows black).
-bool FinishGrab(QImage& image);
+bool finishGrab(QImage& image);
 
 /// Replaces how monitors are read (tests put a failing or counting grabber here); an empty
-/// function brings back GrabScreen.
+/// function brings back grabScreen.
 void setScreenGrabber(ScreenGrabber grabber);
 
 /// The rectangle of the whole desktop, every monitor included, in device-independent pixels:
 /// what CaptureScreen copies and the picking overlay covers. Empty without a screen.
-QRect DesktopRect();
+QRect desktopRect();
 
 /// The device pixels a monitor covers on the desktop; their top-left is where the monitor's
 /// device-independent rectangle starts.
-QRect DeviceRect(const QScreen* screen);
+QRect deviceRect(const QScreen* screen);
 
 /// The device pixels of the whole desktop, every monitor included: where a snapshot of the
 /// desktop starts and ends. Empty without a screen.
-QRect DeviceDesktopRect();
-
-/// The whole desktop as it is now: CaptureWindow of the desktop with the size of DesktopRect.
-/// Null when a monitor cannot be read.
-Picture CaptureScreen();
+QRect deviceDesktopRect();
 
 /// CaptureScreen with the reason when there is no picture: through the desktop portal where the
 /// program's own read cannot see the desktop, through CaptureWindow otherwise.
-Capture CaptureDesktop();
+Capture captureDesktop();
 
-/// What the screen shows in the rectangle (left, top, width, height) of window, in
-/// device-independent pixels from the window's corner: the corner of its inner area when
-/// clientArea is true, the outer corner of its frame when false. A null window stands for the
-/// desktop, whose corner is the top-left of DesktopRect. Windows lying over the rectangle are
-/// copied with it, as they show. The bitmap covers the device pixels of the rectangle that lie on
-/// the desktop, at the window's device pixel ratio. Null when that part is empty, a width or
-/// height is 0 or less, there is no screen, or a monitor cannot be read.
-Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top, int width,
-                      int height);
-
-/// Wraps the bitmap as a picture that owns it. Null for a null bitmap.
-Picture CreateBitmapPicture(QImage bitmap);
-
-} // namespace tintwell::ScreenAPI
+} // namespace tintwell

@@ -27,9 +27,9 @@ constexpr int kLongStep = 10;   // device pixels an arrow moves the aim with Shi
 constexpr int kReleaseWaitMs = 1000;
 
 // Why a capture gave no picture; a capture with no picture always has a reason.
-ScreenAPI::CaptureFailure failureOf(const ScreenAPI::Capture& capture)
+CaptureFailure failureOf(const Capture& capture)
 {
-    return capture.failure == ScreenAPI::CaptureFailure::None ? ScreenAPI::CaptureFailure::ScreenUnreadable
+    return capture.failure == CaptureFailure::None ? CaptureFailure::ScreenUnreadable
                                                               : capture.failure;
 }
 
@@ -80,10 +80,10 @@ ScreenPicker::~ScreenPicker()
 {
     close();
     m_overlays.clear();
-    ScreenAPI::ReleaseSharedGrabBuffer();
+    releaseSharedGrabBuffer();
 }
 
-ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCursor& cursor)
+CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCursor& cursor)
 {
     close();
     // Where an overlay with nothing drawn on it keeps what the screen showed, the overlays freeze
@@ -91,14 +91,14 @@ ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCurso
     // answered: the frozen screen shows at once, and the snapshot is what it shows. Anywhere else
     // the snapshot is taken before any overlay shows, and the overlays show it.
     const bool freezeByShowing = mappingFreezesScreen();
-    ScreenAPI::Capture capture;
+    Capture capture;
     if (!freezeByShowing) {
-        capture = ScreenAPI::CaptureDesktop();
+        capture = captureDesktop();
         if (!capture.picture)
             return failureOf(capture);
     }
     m_release->stop();
-    m_deviceDesktop = ScreenAPI::DeviceDesktopRect();
+    m_deviceDesktop = deviceDesktopRect();
     m_front = frontWindow;
 
     const std::vector<QScreen*> screens = desktopScreens();
@@ -121,7 +121,7 @@ ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCurso
             frozen = false;
     }
     if (freezeByShowing && !frozen) {
-        capture = ScreenAPI::CaptureDesktop();
+        capture = captureDesktop();
         if (!capture.picture)
             return failureOf(capture);
     }
@@ -148,7 +148,7 @@ ScreenAPI::CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCurso
     m_grabTries = 0;
     m_activationAsked = false;
     grabKeyboard();
-    return ScreenAPI::CaptureFailure::None;
+    return CaptureFailure::None;
 }
 
 bool ScreenPicker::ensureSnapshot()
@@ -161,7 +161,7 @@ bool ScreenPicker::ensureSnapshot()
     // The read is covered by the busy pointer, as a read before the overlays show is.
     const int pointer = Screen::MousePointer();
     Screen::setMousePointer(Screen::kBusyPointer);
-    ScreenAPI::Capture capture = ScreenAPI::CaptureDesktop();
+    Capture capture = captureDesktop();
     Screen::setMousePointer(pointer);
     if (!capture.picture) {
         // Nothing is left of the pick: the overlays go with the snapshot's buffers, once the
@@ -187,15 +187,15 @@ void ScreenPicker::attachSnapshot(ScreenAPI::Picture snapshot)
     // A snapshot in the monitors' own device pixels shows one to one on each monitor, whatever
     // its scale; any other (a portal's picture in pixels of its own) by the ratio it carries.
     const bool devicePixels = m_snapshot->size() == m_deviceDesktop.size();
-    const std::vector<ScreenAPI::ServerCopy> serverCopies = m_snapshot->serverCopies();
+    const std::vector<ServerCopy> serverCopies = m_snapshot->serverCopies();
     for (const auto& overlay : m_overlays) {
-        const QRect device = ScreenAPI::DeviceRect(overlay->screen());
+        const QRect device = deviceRect(overlay->screen());
         overlay->Picture1->setSnapshot(m_snapshot, device.topLeft() - m_deviceDesktop.topLeft(),
                                        devicePixels ? overlay->screen()->devicePixelRatio() : 0);
         // Where the X server keeps the monitor's pixels as read, it paints the overlay from them
         // wherever they are to be shown.
         quint32 pixmap = 0;
-        for (const ScreenAPI::ServerCopy& copy : serverCopies) {
+        for (const ServerCopy& copy : serverCopies) {
             if (copy.device == device)
                 pixmap = copy.pixmap;
         }
@@ -288,7 +288,7 @@ ColorValue ScreenPicker::colourAt(QPoint pixel) const
     if (!m_snapshot)
         return kNoColor;
     const QImage& bitmap = m_snapshot->bitmap();
-    return bitmap.rect().contains(pixel) ? FromRgb(bitmap.pixel(pixel)) : kBlack;
+    return bitmap.rect().contains(pixel) ? fromRgb(bitmap.pixel(pixel)) : kBlack;
 }
 
 void ScreenPicker::take()
@@ -372,7 +372,7 @@ void ScreenPicker::releaseKept()
     if (m_hideAfterPress->isActive())
         hideOverlays();
     m_overlays.clear();
-    ScreenAPI::ReleaseSharedGrabBuffer();
+    releaseSharedGrabBuffer();
 }
 
 void ScreenPicker::setKeepTime(std::chrono::milliseconds time)
@@ -410,7 +410,7 @@ frmScreen* ScreenPicker::overlayOn(const QScreen* screen) const
 frmScreen* ScreenPicker::overlayOf(QPoint pixel) const
 {
     for (const auto& overlay : m_overlays) {
-        const QRect device(overlay->Picture1->origin(), ScreenAPI::DeviceRect(overlay->screen()).size());
+        const QRect device(overlay->Picture1->origin(), deviceRect(overlay->screen()).size());
         if (device.contains(pixel))
             return overlay.get();
     }
@@ -427,10 +427,10 @@ void ScreenPicker::showMagnifier(frmScreen* overlay)
     }
     m_showMagnifier->stop();
     const qreal ratio = overlay->Picture1->ratio();
-    QImage picture = RenderMagnifier(m_snapshot->bitmap(), m_aim, ratio);
+    QImage picture = renderMagnifier(m_snapshot->bitmap(), m_aim, ratio);
     // The aim's middle, in the overlay's device-independent pixels.
     const QPointF pointer = (QPointF(m_aim - overlay->Picture1->origin()) + QPointF(0.5, 0.5)) / ratio;
-    const QPoint place = MagnifierPlace(pointer, picture.deviceIndependentSize(), overlay->rect(), ratio);
+    const QPoint place = magnifierPlace(pointer, picture.deviceIndependentSize(), overlay->rect(), ratio);
     overlay->magnifier->showPicture(std::move(picture), place);
 }
 

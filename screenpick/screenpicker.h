@@ -41,7 +41,7 @@ public:
     /// overlays freeze the screen as they show (see mappingFreezesScreen), the snapshot is read
     /// from them once the event loop runs, or when first needed: should that read fail, the pick
     /// ends with failed.
-    ScreenAPI::CaptureFailure start(QWidget* frontWindow, const QCursor& cursor);
+    CaptureFailure start(QWidget* frontWindow, const QCursor& cursor);
     bool isPicking() const { return m_picking; }
 
     /// Takes the colour at the aim and ends the pick: picked. The overlays go at once.
@@ -92,7 +92,7 @@ Q_SIGNALS:
     void cancelled();
     /// The pick showed, but the desktop could not be read from it (see start), and it has ended
     /// without a colour.
-    void failed(tintwell::ScreenAPI::CaptureFailure failure);
+    void failed(tintwell::CaptureFailure failure);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

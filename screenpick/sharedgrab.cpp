@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace tintwell::ScreenAPI {
+namespace tintwell {
 
 namespace {
 
@@ -27,7 +27,7 @@ struct Segment
     uchar* data = nullptr;
     qsizetype bytes = 0;
     bool mapped = false; // an anonymous file mapped in (else a System V segment)
-    // The area's pixels kept on the server by CopyX11Shared, and whether they have still to be
+    // The area's pixels kept on the server by copyX11Shared, and whether they have still to be
     // read into data.
     xcb_pixmap_t pixmap = 0;
     QSize pixmapSize;
@@ -62,7 +62,7 @@ struct State
     Display display;
     std::vector<Segment*> kept;
     std::vector<Segment*> inUse; // held by an image
-    Segment* put = nullptr;      // small pictures sent to the server, two at a time (PutImageShared)
+    Segment* put = nullptr;      // small pictures sent to the server, two at a time (putImageShared)
     bool putHalf = false;        // which half of it the next picture goes to
     ~State();
 };
@@ -391,7 +391,7 @@ RootRead startRootRead(const QRect& rect)
 
 } // namespace
 
-QImage GrabX11Shared(const QRect& rect)
+QImage grabX11Shared(const QRect& rect)
 {
     const RootRead start = startRootRead(rect);
     if (!start.segment)
@@ -420,7 +420,7 @@ QImage GrabX11Shared(const QRect& rect)
     return imageOf(segment, rect.size());
 }
 
-QImage CopyX11Shared(const QRect& rect)
+QImage copyX11Shared(const QRect& rect)
 {
     const RootRead start = startRootRead(rect);
     Segment* segment = start.segment;
@@ -435,7 +435,7 @@ QImage CopyX11Shared(const QRect& rect)
     return imageOf(segment, rect.size());
 }
 
-bool FinishSharedGrab(const QImage& image)
+bool finishSharedGrab(const QImage& image)
 {
     Segment* segment = segmentOf(image);
     if (!segment || !segment->pending)
@@ -458,13 +458,13 @@ bool FinishSharedGrab(const QImage& image)
     return read;
 }
 
-bool SharedGrabPending(const QImage& image)
+bool sharedGrabPending(const QImage& image)
 {
     const Segment* segment = segmentOf(image);
     return segment && segment->pending;
 }
 
-quint32 ServerCopyOf(const QImage& image)
+quint32 serverCopyOf(const QImage& image)
 {
     const Segment* segment = segmentOf(image);
     if (!segment || !segment->pixmap || segment->connection != currentConnection())
@@ -472,7 +472,7 @@ quint32 ServerCopyOf(const QImage& image)
     return segment->pixmap;
 }
 
-void ReleaseSharedGrabBuffer()
+void releaseSharedGrabBuffer()
 {
     for (Segment* segment : std::exchange(state().kept, {}))
         destroySegment(segment);
@@ -480,7 +480,7 @@ void ReleaseSharedGrabBuffer()
         destroySegment(put);
 }
 
-bool PutImageShared(quint32 drawable, quint32 gc, const QImage& image)
+bool putImageShared(quint32 drawable, quint32 gc, const QImage& image)
 {
     xcb_connection_t* connection = currentConnection();
     if (!connection || image.isNull() || image.format() != QImage::Format_RGB32)
@@ -516,7 +516,7 @@ void setSharedGrabFilesAllowed(bool allowed)
     filesAllowed() = allowed;
 }
 
-qsizetype KeptSharedGrabBytes()
+qsizetype keptSharedGrabBytes()
 {
     qsizetype bytes = 0;
     for (const Segment* segment : state().kept)
@@ -524,4 +524,4 @@ qsizetype KeptSharedGrabBytes()
     return bytes;
 }
 
-} // namespace tintwell::ScreenAPI
+} // namespace tintwell

@@ -16,49 +16,49 @@
 #include <QRect>
 #include <QtGlobal>
 
-namespace tintwell::ScreenAPI {
+namespace tintwell {
 
 /// The device pixels of rect on the root window of the program's X display, as an RGB32 image
 /// whose pixels live in the shared buffer until the image (and every copy of it) is released.
 /// A null image when the program is not on X11, the server offers no shared memory (a display
 /// on another machine, for one), the screen's pixels are not 32-bit xRGB in the host's byte
 /// order, or rect is empty or reaches outside the root window.
-QImage GrabX11Shared(const QRect& rect);
+QImage grabX11Shared(const QRect& rect);
 
-/// GrabX11Shared in two steps, so that the read does not hold up what follows it: the pixels of
-/// rect are copied now into a pixmap kept on the X server (ServerCopyOf tells it), which the server
-/// does before anything the program asks of it afterwards, and come into the image's memory only once FinishSharedGrab is called. Until
-/// then the image's pixels are undefined. A null image where GrabX11Shared gives none, or where
+/// grabX11Shared in two steps, so that the read does not hold up what follows it: the pixels of
+/// rect are copied now into a pixmap kept on the X server (serverCopyOf tells it), which the server
+/// does before anything the program asks of it afterwards, and come into the image's memory only once finishSharedGrab is called. Until
+/// then the image's pixels are undefined. A null image where grabX11Shared gives none, or where
 /// the server has no room for the pixmap.
-QImage CopyX11Shared(const QRect& rect);
+QImage copyX11Shared(const QRect& rect);
 
-/// Reads the pixels of an image from CopyX11Shared into its memory, once; true for any other image
+/// Reads the pixels of an image from copyX11Shared into its memory, once; true for any other image
 /// and for one already read. False when the read failed, which leaves the pixels undefined.
-bool FinishSharedGrab(const QImage& image);
+bool finishSharedGrab(const QImage& image);
 
-/// Whether image is from CopyX11Shared and its pixels have not been read yet.
-bool SharedGrabPending(const QImage& image);
+/// Whether image is from copyX11Shared and its pixels have not been read yet.
+bool sharedGrabPending(const QImage& image);
 
-/// The pixmap on the X server that holds the pixels of an image from CopyX11Shared, from its
+/// The pixmap on the X server that holds the pixels of an image from copyX11Shared, from its
 /// top-left on, while the image (or a copy of it) is held; 0 for any other image. The pixmap
 /// may be larger than the image.
-quint32 ServerCopyOf(const QImage& image);
+quint32 serverCopyOf(const QImage& image);
 
 /// Sends image (RGB32) to the top-left of drawable on the X server through memory shared with it,
 /// so that its pixels do not travel through the connection; gc draws it. For small pictures sent
 /// often (the magnifier's): a buffer for two of them is kept, used in turn, and let go of with the
 /// others. False where the server offers no shared memory, and nothing is sent.
-bool PutImageShared(quint32 drawable, quint32 gc, const QImage& image);
+bool putImageShared(quint32 drawable, quint32 gc, const QImage& image);
 
 /// Lets go of the buffers kept for the next read; a buffer still used by an image goes with it.
-void ReleaseSharedGrabBuffer();
+void releaseSharedGrabBuffer();
 
 /// The size of the buffers kept for the next read, 0 when none is kept.
-qsizetype KeptSharedGrabBytes();
+qsizetype keptSharedGrabBytes();
 
 /// Whether new buffers may be handed to the server as anonymous files (MIT-SHM 1.2, the default
 /// where the server offers it); false makes them System V segments, as for older servers. Kept
 /// buffers stay as they are.
 void setSharedGrabFilesAllowed(bool allowed);
 
-} // namespace tintwell::ScreenAPI
+} // namespace tintwell

@@ -31,7 +31,7 @@ int devicePixel(double logical, double ratio)
 
 } // namespace
 
-QPoint SnapshotPixelAt(QPointF logical, qreal ratio)
+QPoint snapshotPixelAt(QPointF logical, qreal ratio)
 {
     return QPoint(devicePixel(logical.x(), ratio), devicePixel(logical.y(), ratio));
 }
@@ -64,7 +64,7 @@ qreal SnapshotSurface::ratio() const
 
 QPoint SnapshotSurface::pixelAt(QPointF logical) const
 {
-    return m_origin + SnapshotPixelAt(logical, ratio());
+    return m_origin + snapshotPixelAt(logical, ratio());
 }
 
 ColorValue SnapshotSurface::Point(double x, double y) const
@@ -78,7 +78,7 @@ ColorValue SnapshotSurface::Point(double x, double y) const
     const QPoint pixel = pixelAt(logical);
     if (!bitmap.rect().contains(pixel))
         return kBlack;
-    return FromRgb(bitmap.pixel(pixel));
+    return fromRgb(bitmap.pixel(pixel));
 }
 
 void SnapshotSurface::setShownByWindowSystem(bool shown)
@@ -114,7 +114,7 @@ void SnapshotSurface::paintEvent(QPaintEvent* event)
 
 MouseArgs SnapshotSurface::argsOf(const QMouseEvent& event) const
 {
-    MouseArgs args = ToMouseArgs(event, QPointF(0, 0), kTwipsPerPixel);
+    MouseArgs args = toMouseArgs(event, QPointF(0, 0), kTwipsPerPixel);
     // The positions handed on to a widget are rounded to whole device-independent pixels, which
     // on a scaled screen can be the neighbouring device pixel; the position in the window keeps
     // the fraction that tells the device pixel under the pointer.

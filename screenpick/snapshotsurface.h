@@ -25,7 +25,7 @@ namespace tintwell {
 /// divided by the ratio, so a position within 1/1024 of a device pixel before that pixel's edge
 /// counts as that pixel. The result may lie outside the snapshot (negative for a negative
 /// position).
-QPoint SnapshotPixelAt(QPointF logical, qreal ratio);
+QPoint snapshotPixelAt(QPointF logical, qreal ratio);
 
 /// A snapshot shared by the overlays of one pick; it is released with the last of them.
 using SharedSnapshot = std::shared_ptr<const ScreenAPI::BitmapPicture>;

@@ -157,7 +157,7 @@ bool Pane::show(QWindow* parent, const QImage& picture, QPoint place)
         xcb_change_window_attributes(connection, m_window, XCB_CW_BACK_PIXMAP, &m_pixmap);
     }
     // Through shared memory where the server offers it, else in as few requests as it takes.
-    if (!ScreenAPI::PutImageShared(m_pixmap, m_gc, picture)) {
+    if (!putImageShared(m_pixmap, m_gc, picture)) {
         const int lineBytes = size.width() * 4;
         const int requestBytes =
             static_cast<int>(std::min<uint32_t>(xcb_get_maximum_request_length(connection), 1u << 20) * 4);

@@ -84,7 +84,7 @@ QImage skinBitmap(int number)
 
 } // namespace
 
-QRegion RoundRectRegion(int width, int height, int corner)
+QRegion roundRectRegion(int width, int height, int corner)
 {
     if (width <= 0 || height <= 0)
         return {};
@@ -114,13 +114,13 @@ QRegion RoundRectRegion(int width, int height, int corner)
 
 OrvikForm::OrvikForm(QWidget* parent) : PictureSurface(parent, ScaleMode::Twips, Border::None)
 {
-    resize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
+    resize(twipsToPixels(kDesignWidth), twipsToPixels(kDesignHeight));
     setBackColor(kWhite);
     m_icon = QImage(QStringLiteral(":/icons/tintwell-16.png")).convertToFormat(QImage::Format_ARGB32);
     setPicture(m_icon);
 
     m_lbJack = new QLabel(this);
-    m_lbJack->setGeometry(0, 0, TwipsToPixels(kJackDesignWidth), TwipsToPixels(kJackHeight));
+    m_lbJack->setGeometry(0, 0, twipsToPixels(kJackDesignWidth), twipsToPixels(kJackHeight));
     m_lbJack->setMouseTracking(true); // sees the pointer come back after a move the system ran
     m_lbJack->installEventFilter(this);
 
@@ -135,7 +135,7 @@ OrvikForm::OrvikForm(QWidget* parent) : PictureSurface(parent, ScaleMode::Twips,
         m_closePictures[number - kCloseNormal] = QPixmap::fromImage(skinBitmap(number));
     m_imgClose->setPixmap(m_closePictures[0]);
     m_imgClose->setFixedSize(m_closePictures[0].size());
-    m_imgClose->move(TwipsToPixels(kCloseDesignLeft), TwipsToPixels(kCloseDesignTop));
+    m_imgClose->move(twipsToPixels(kCloseDesignLeft), twipsToPixels(kCloseDesignTop));
     m_imgClose->setCursor(QCursor(QPixmap(QStringLiteral(":/skin/cursor101.png")), 5, 0));
 
     // The face raises its own mouse events to the host.
@@ -160,12 +160,12 @@ void OrvikForm::setIcon(const QImage& icon)
     DrawFrame(m_caption);
 }
 
-QRegion OrvikForm::TargetRegion(double widthTwips, double heightTwips, int corner)
+QRegion OrvikForm::targetRegion(double widthTwips, double heightTwips, int corner)
 {
-    return RoundRectRegion(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips), corner);
+    return roundRectRegion(twipsToPixels(widthTwips), twipsToPixels(heightTwips), corner);
 }
 
-bool ShapesByTransparency(const QString& platformName)
+bool shapesByTransparency(const QString& platformName)
 {
     return platformName.startsWith(u"wayland");
 }
@@ -179,9 +179,9 @@ void OrvikForm::SetRgn(QWidget* target, int corner)
     // painted outside the mask, so those pixels stay transparent and the desktop shows through
     // them. A window takes the translucency only before it is first shown.
     if (target->isWindow() && !target->testAttribute(Qt::WA_WState_Created) &&
-        ShapesByTransparency(QGuiApplication::platformName()))
+        shapesByTransparency(QGuiApplication::platformName()))
         target->setAttribute(Qt::WA_TranslucentBackground);
-    target->setMask(TargetRegion(target->width() * double(kTwipsPerPixel),
+    target->setMask(targetRegion(target->width() * double(kTwipsPerPixel),
                                  target->height() * double(kTwipsPerPixel), corner));
 }
 
@@ -205,9 +205,9 @@ void OrvikForm::DrawFrame(const QString& text)
     const auto H = [this] { return height() * double(kTwipsPerPixel); };
 
     if (H() <= kMinHeight)
-        resizeAndRepaint(width(), TwipsToPixels(kMinHeight));
+        resizeAndRepaint(width(), twipsToPixels(kMinHeight));
     if (W() <= kMinWidth)
-        resizeAndRepaint(TwipsToPixels(kMinWidth), height());
+        resizeAndRepaint(twipsToPixels(kMinWidth), height());
 
     const double aw = m_imgJack.width() * double(kTwipsPerPixel);
     const double ah = m_imgJack.height() * double(kTwipsPerPixel);
@@ -222,9 +222,9 @@ void OrvikForm::DrawFrame(const QString& text)
         PaintPicture(m_icon, kIconLeft, kIconTop, kIconSize, kIconSize, 0, 0, kIconSize, kIconSize);
 
     const double closeWidth = m_imgClose->width() * double(kTwipsPerPixel);
-    m_imgClose->move(TwipsToPixels(ScaleWidth() - closeWidth - kCloseRightMargin), TwipsToPixels(kCloseTop));
+    m_imgClose->move(twipsToPixels(ScaleWidth() - closeWidth - kCloseRightMargin), twipsToPixels(kCloseTop));
     m_imgClose->raise(); // above the host's controls as well
-    m_lbJack->resize(TwipsToPixels(W() - kTitleRightMargin), m_lbJack->height());
+    m_lbJack->resize(twipsToPixels(W() - kTitleRightMargin), m_lbJack->height());
 
     SetRgn(this, kRegionCorner);
 
@@ -361,7 +361,7 @@ bool OrvikForm::eventFilter(QObject* watched, QEvent* event)
     switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        LbJack_MouseDown(ToMouseArgs(*mouse, QPointF(), kTwipsPerPixel), mouse->globalPosition().toPoint());
+        LbJack_MouseDown(toMouseArgs(*mouse, QPointF(), kTwipsPerPixel), mouse->globalPosition().toPoint());
         break;
     case QEvent::MouseMove:
         LbJack_MouseMove(mouse->globalPosition().toPoint(), mouse->buttons() & Qt::LeftButton);

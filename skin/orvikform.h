@@ -29,11 +29,11 @@ namespace tintwell {
 /// box's pixel centres are left out (corner 5 leaves out the corner pixel and its two neighbours
 /// on the edges). A corner below 2 gives the plain rectangle; a corner larger than a side is
 /// taken as that side. An empty region when width or height is 0 or less.
-QRegion RoundRectRegion(int width, int height, int corner);
+QRegion roundRectRegion(int width, int height, int corner);
 
 /// True when the window system shows a shaped window through its transparent pixels rather than
 /// through its mask (a platform whose name starts with "wayland"); false on X11.
-bool ShapesByTransparency(const QString& platformName);
+bool shapesByTransparency(const QString& platformName);
 
 class OrvikForm : public PictureSurface
 {
@@ -51,15 +51,15 @@ public:
 
     explicit OrvikForm(QWidget* parent = nullptr);
 
-    /// Gives the target a rounded outline: TargetRegion of its width and height in twips becomes
+    /// Gives the target a rounded outline: targetRegion of its width and height in twips becomes
     /// the target's mask, so nothing of it outside the region is drawn or takes the pointer. A
     /// null target is ignored. Where the window system shapes by transparency (Wayland), a
     /// target window not yet shown is made translucent too, so that what lies behind it shows
     /// outside the region: call it once before the window is first shown.
     void SetRgn(QWidget* target, int corner);
     /// The region SetRgn gives a target of the size in twips: the size converted to pixels and
-    /// taken to the nearest whole number, then RoundRectRegion with the corner in pixels.
-    static QRegion TargetRegion(double widthTwips, double heightTwips, int corner);
+    /// taken to the nearest whole number, then roundRectRegion with the corner in pixels.
+    static QRegion targetRegion(double widthTwips, double heightTwips, int corner);
 
     /// The window that a drag on the title band moves; writing it does not repaint.
     QWidget* hwnd() const { return m_hwnd; }

@@ -61,7 +61,7 @@ void ColorLabel::paintEvent(QPaintEvent* event)
     {
         QPainter painter(this);
         if (!m_transparent)
-            painter.fillRect(rect(), QColor(ToRgb(m_backColor)));
+            painter.fillRect(rect(), QColor(toRgb(m_backColor)));
         if (!m_caption.isEmpty()) {
             painter.setPen(m_textColor);
             painter.setFont(font());
@@ -74,7 +74,7 @@ void ColorLabel::paintEvent(QPaintEvent* event)
 void ColorLabel::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = true;
-    Q_EMIT mouseDown(ToMouseArgs(*event, QPointF(0, 0), 1.0));
+    Q_EMIT mouseDown(toMouseArgs(*event, QPointF(0, 0), 1.0));
 }
 
 void ColorLabel::mouseReleaseEvent(QMouseEvent* event)

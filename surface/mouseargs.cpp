@@ -4,7 +4,7 @@
 
 namespace tintwell {
 
-int ButtonBits(Qt::MouseButtons buttons)
+int buttonBits(Qt::MouseButtons buttons)
 {
     int bits = 0;
     if (buttons & Qt::LeftButton)
@@ -16,7 +16,7 @@ int ButtonBits(Qt::MouseButtons buttons)
     return bits;
 }
 
-int ShiftBits(Qt::KeyboardModifiers modifiers)
+int shiftBits(Qt::KeyboardModifiers modifiers)
 {
     int bits = 0;
     if (modifiers & Qt::ShiftModifier)
@@ -28,12 +28,12 @@ int ShiftBits(Qt::KeyboardModifiers modifiers)
     return bits;
 }
 
-MouseArgs ToMouseArgs(const QMouseEvent& event, const QPointF& origin, double unitsPerPixel)
+MouseArgs toMouseArgs(const QMouseEvent& event, const QPointF& origin, double unitsPerPixel)
 {
     const bool isMove = event.type() == QEvent::MouseMove;
     const QPointF at = event.position() - origin;
-    return MouseArgs{ButtonBits(isMove ? event.buttons() : Qt::MouseButtons(event.button())),
-                     ShiftBits(event.modifiers()), at.x() * unitsPerPixel, at.y() * unitsPerPixel,
+    return MouseArgs{buttonBits(isMove ? event.buttons() : Qt::MouseButtons(event.button())),
+                     shiftBits(event.modifiers()), at.x() * unitsPerPixel, at.y() * unitsPerPixel,
                      event.type() == QEvent::MouseButtonDblClick};
 }
 

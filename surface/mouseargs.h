@@ -30,13 +30,13 @@ struct MouseArgs
 };
 
 /// Left 1, right 2, middle 4; other buttons are dropped.
-int ButtonBits(Qt::MouseButtons buttons);
+int buttonBits(Qt::MouseButtons buttons);
 
 /// Shift 1, Ctrl 2, Alt 4; other modifiers are dropped.
-int ShiftBits(Qt::KeyboardModifiers modifiers);
+int shiftBits(Qt::KeyboardModifiers modifiers);
 
 /// The event as MouseArgs, with its position taken relative to origin and multiplied by
 /// unitsPerPixel (1 for a pixel scale, 15 for twips). A double-click event is a second click.
-MouseArgs ToMouseArgs(const QMouseEvent& event, const QPointF& origin, double unitsPerPixel);
+MouseArgs toMouseArgs(const QMouseEvent& event, const QPointF& origin, double unitsPerPixel);
 
 } // namespace tintwell

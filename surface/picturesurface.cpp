@@ -43,12 +43,12 @@ void drawPicture(QImage& image, const QImage& picture)
 
 } // namespace
 
-QRgb ToRgb(ColorValue colour)
+QRgb toRgb(ColorValue colour)
 {
     return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
-ColorValue FromRgb(QRgb pixel)
+ColorValue fromRgb(QRgb pixel)
 {
     return rgb(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
@@ -174,7 +174,7 @@ void PictureSurface::resetImage()
         m_image.setDotsPerMeterX(kDotsPerMetre);
         m_image.setDotsPerMeterY(kDotsPerMetre);
     }
-    m_image.fill(ToRgb(m_backColor));
+    m_image.fill(toRgb(m_backColor));
     if (!m_picture.isNull() && !m_image.isNull())
         drawPicture(m_image, m_picture);
     m_pristine = true;
@@ -210,7 +210,7 @@ ColorValue PictureSurface::Point(double x, double y) const
     const double py = std::floor(y / unitsPerPixel());
     if (!(px >= 0 && py >= 0 && px < m_image.width() && py < m_image.height()))
         return kNoColor;
-    return FromRgb(m_image.pixel(static_cast<int>(px), static_cast<int>(py)));
+    return fromRgb(m_image.pixel(static_cast<int>(px), static_cast<int>(py)));
 }
 
 void PictureSurface::Line(double x1, double y1, double x2, double y2)
@@ -225,7 +225,7 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2, ColorValue
     // A line of no length draws nothing, and the image counts as unchanged.
     if (ax == bx && ay == by)
         return;
-    drawn(drawLine(m_image, ax, ay, bx, by, ToRgb(colour), m_drawMode));
+    drawn(drawLine(m_image, ax, ay, bx, by, toRgb(colour), m_drawMode));
 }
 
 void PictureSurface::Box(double x1, double y1, double x2, double y2, ColorValue colour)
@@ -235,13 +235,13 @@ void PictureSurface::Box(double x1, double y1, double x2, double y2, ColorValue 
     // A box of no width or height draws nothing, and the image counts as unchanged.
     if (l == r || t == b)
         return;
-    drawn(drawBox(m_image, l, t, r, b, ToRgb(colour), m_drawMode));
+    drawn(drawBox(m_image, l, t, r, b, toRgb(colour), m_drawMode));
 }
 
 void PictureSurface::FilledBox(double x1, double y1, double x2, double y2, ColorValue colour)
 {
     syncUnlessBatched();
-    drawn(fillBox(m_image, toPixel(x1), toPixel(y1), toPixel(x2), toPixel(y2), ToRgb(colour), m_drawMode));
+    drawn(fillBox(m_image, toPixel(x1), toPixel(y1), toPixel(x2), toPixel(y2), toRgb(colour), m_drawMode));
 }
 
 void PictureSurface::Print(const QString& text)
@@ -250,7 +250,7 @@ void PictureSurface::Print(const QString& text)
     if (!m_image.isNull()) {
         QPainter painter(&m_image);
         painter.setFont(m_font);
-        painter.setPen(QColor(ToRgb(m_foreColor)));
+        painter.setPen(QColor(toRgb(m_foreColor)));
         const QFontMetricsF metrics(m_font, &m_image);
         const QPointF at(CurrentX / unitsPerPixel(), CurrentY / unitsPerPixel() + metrics.ascent());
         painter.drawText(at, text);
@@ -295,7 +295,7 @@ void PictureSurface::resizeEvent(QResizeEvent* event)
 
 MouseArgs PictureSurface::argsOf(const QMouseEvent& event) const
 {
-    return ToMouseArgs(event, QPointF(contentsRect().topLeft()), unitsPerPixel());
+    return toMouseArgs(event, QPointF(contentsRect().topLeft()), unitsPerPixel());
 }
 
 bool PictureSurface::reportsPressAt(const QPointF& position) const

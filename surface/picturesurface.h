@@ -27,7 +27,7 @@ namespace tintwell {
 inline constexpr int kTwipsPerPixel = 15;
 
 /// A length in twips as whole pixels, rounded to the nearest.
-inline int TwipsToPixels(double twips)
+inline int twipsToPixels(double twips)
 {
     return static_cast<int>(std::lround(twips / kTwipsPerPixel));
 }
@@ -36,8 +36,8 @@ enum class ScaleMode { Pixels, Twips };
 enum class Border { None, Sunken };
 
 /// The QRgb of a ColorValue (its low 24 bits) and back.
-QRgb ToRgb(ColorValue colour);
-ColorValue FromRgb(QRgb pixel);
+QRgb toRgb(ColorValue colour);
+ColorValue fromRgb(QRgb pixel);
 
 class PictureSurface : public QFrame
 {

@@ -232,9 +232,9 @@ void CommandLinePickTest::initTestCase()
     QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
     QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), qreal(1));
     // The reason a pick through a missing portal gives, as written and in English.
-    m_portalMissingC = texts::CaptureFailed(ScreenAPI::CaptureFailure::PortalMissing);
-    QVERIFY(InstallTranslation(*qApp, {u"en"_s}));
-    m_portalMissingEnglish = texts::CaptureFailed(ScreenAPI::CaptureFailure::PortalMissing);
+    m_portalMissingC = texts::captureFailed(CaptureFailure::PortalMissing);
+    QVERIFY(installTranslation(*qApp, {u"en"_s}));
+    m_portalMissingEnglish = texts::captureFailed(CaptureFailure::PortalMissing);
     QVERIFY(!m_portalMissingC.isEmpty());
     QVERIFY(m_portalMissingEnglish != m_portalMissingC);
 
@@ -243,7 +243,7 @@ void CommandLinePickTest::initTestCase()
     m_patches.push_back(std::make_unique<ColourPatch>(kBelowColour, kBelow));
     for (const auto& patch : m_patches) {
         QVERIFY(QTest::qWaitForWindowExposed(patch.get()));
-        QTRY_COMPARE(ScreenPixel(patch->centre()), patch->colour());
+        QTRY_COMPARE(screenPixel(patch->centre()), patch->colour());
     }
 }
 
@@ -257,7 +257,7 @@ void CommandLinePickTest::init()
     // Each pick starts with the patches on the screen, as the last pick's overlay left them.
     for (const auto& patch : m_patches) {
         patch->raise();
-        QTRY_COMPARE(ScreenPixel(patch->centre()), patch->colour());
+        QTRY_COMPARE(screenPixel(patch->centre()), patch->colour());
     }
     m_buttonEvents.count = 0;
 }
@@ -353,7 +353,7 @@ void CommandLinePickTest::escape_printsNothingAndExitsOne()
     QCOMPARE(outcome.status, 1);
     QCOMPARE(outcome.out, QByteArray());
     // The overlay is gone: the patch shows again where it was.
-    QTRY_COMPARE(ScreenPixel(kRight.center()), kRightColour);
+    QTRY_COMPARE(screenPixel(kRight.center()), kRightColour);
 }
 
 void CommandLinePickTest::failedCapture_saysWhyOnStandardErrorAndExitsTwo_data()

@@ -66,15 +66,15 @@ private Q_SLOTS:
         QFETCH(QString, levelBlack);
         QStringList written;
         for (const CopyForm form : kCopyForms)
-            written << text(CopyFormText(colour, form));
+            written << text(copyFormText(colour, form));
         QCOMPARE(written, forms);
-        const double white = ContrastRatio(colour, kWhite);
-        const double black = ContrastRatio(colour, kBlack);
+        const double white = contrastRatio(colour, kWhite);
+        const double black = contrastRatio(colour, kBlack);
         QVERIFY2(std::abs(white - againstWhite) < 1e-9, qPrintable(QString::number(white, 'g', 17)));
         QVERIFY2(std::abs(black - againstBlack) < 1e-9, qPrintable(QString::number(black, 'g', 17)));
-        QCOMPARE(ContrastRatio(kWhite, colour), white); // either order
-        QCOMPARE(levelName(ContrastLevelOf(white)), levelWhite);
-        QCOMPARE(levelName(ContrastLevelOf(black)), levelBlack);
+        QCOMPARE(contrastRatio(kWhite, colour), white); // either order
+        QCOMPARE(levelName(contrastLevelOf(white)), levelWhite);
+        QCOMPARE(levelName(contrastLevelOf(black)), levelBlack);
     }
 
     void highBits_areIgnored_data()
@@ -88,8 +88,8 @@ private Q_SLOTS:
     {
         QFETCH(int, colour);
         for (const CopyForm form : kCopyForms)
-            QCOMPARE(text(CopyFormText(colour | 0x7F00'0000, form)), text(CopyFormText(colour, form)));
-        QCOMPARE(RelativeLuminance(colour | 0x0100'0000), RelativeLuminance(colour));
+            QCOMPARE(text(copyFormText(colour | 0x7F00'0000, form)), text(copyFormText(colour, form)));
+        QCOMPARE(relativeLuminance(colour | 0x0100'0000), relativeLuminance(colour));
     }
 
     void levels_haveExactThresholds_data()
@@ -111,8 +111,8 @@ private Q_SLOTS:
         QFETCH(double, ratio);
         QFETCH(QString, level);
         QFETCH(double, shown);
-        QCOMPARE(levelName(ContrastLevelOf(ratio)), level);
-        QCOMPARE(ContrastRatioShown(ratio), shown);
+        QCOMPARE(levelName(contrastLevelOf(ratio)), level);
+        QCOMPARE(contrastRatioShown(ratio), shown);
     }
 };
 

@@ -455,7 +455,7 @@ void TestModColor::leadingNumber_readsNumberAtStart()
 {
     QFETCH(QByteArray, text);
     QFETCH(double, expected);
-    QCOMPARE(exact(modColor::LeadingNumber(view(text))), exact(expected));
+    QCOMPARE(exact(modColor::leadingNumber(view(text))), exact(expected));
 }
 
 void TestModColor::roundHalfEven_roundsHalvesToEven_data()
@@ -483,7 +483,7 @@ void TestModColor::roundHalfEven_roundsHalvesToEven()
 {
     QFETCH(double, value);
     QFETCH(std::int32_t, expected);
-    QCOMPARE(modColor::RoundHalfEven(value), expected);
+    QCOMPARE(modColor::roundHalfEven(value), expected);
 }
 
 void TestModColor::roundHalfEven_failsOutsideInt32_data()
@@ -502,7 +502,7 @@ void TestModColor::roundHalfEven_failsOutsideInt32_data()
 void TestModColor::roundHalfEven_failsOutsideInt32()
 {
     QFETCH(double, value);
-    QVERIFY_THROWS_EXCEPTION(OverflowError, modColor::RoundHalfEven(value));
+    QVERIFY_THROWS_EXCEPTION(OverflowError, modColor::roundHalfEven(value));
 }
 
 void TestModColor::rgbTextToColor_sumsWeightedParts_data()
@@ -583,7 +583,7 @@ void TestModColor::decimalTextToColor_readsRoundedLeadingNumber()
 {
     QFETCH(QByteArray, text);
     QFETCH(ColorValue, expected);
-    QCOMPARE(modColor::DecimalTextToColor(view(text)), expected);
+    QCOMPARE(modColor::decimalTextToColor(view(text)), expected);
 }
 
 void TestModColor::decimalTextToColor_failsOutsideInt32_data()
@@ -599,7 +599,7 @@ void TestModColor::decimalTextToColor_failsOutsideInt32_data()
 void TestModColor::decimalTextToColor_failsOutsideInt32()
 {
     QFETCH(QByteArray, text);
-    QVERIFY_THROWS_EXCEPTION(OverflowError, modColor::DecimalTextToColor(view(text)));
+    QVERIFY_THROWS_EXCEPTION(OverflowError, modColor::decimalTextToColor(view(text)));
 }
 
 void TestModColor::writtenForms_data()
@@ -624,9 +624,9 @@ void TestModColor::writtenForms()
     QFETCH(QByteArray, decimal);
     QFETCH(QByteArray, hex);
     QFETCH(QByteArray, channel);
-    QCOMPARE(QByteArray::fromStdString(modColor::DecimalText(colour)), decimal);
-    QCOMPARE(QByteArray::fromStdString(modColor::HexText(colour)), hex);
-    QCOMPARE(QByteArray::fromStdString(modColor::ChannelText(colour)), channel);
+    QCOMPARE(QByteArray::fromStdString(modColor::decimalText(colour)), decimal);
+    QCOMPARE(QByteArray::fromStdString(modColor::hexText(colour)), hex);
+    QCOMPARE(QByteArray::fromStdString(modColor::channelText(colour)), channel);
 }
 
 void TestModColor::writtenForms_readBackToSameColour()
@@ -643,9 +643,9 @@ void TestModColor::writtenForms_readBackToSameColour()
         }
     }
     for (const ColorValue colour : std::as_const(colours)) {
-        QCOMPARE(modColor::DecimalTextToColor(modColor::DecimalText(colour)), colour);
-        QCOMPARE(modColor::HexTextToColor(modColor::HexText(colour)), colour);
-        QCOMPARE(modColor::RgbTextToColor(modColor::ChannelText(colour)), colour);
+        QCOMPARE(modColor::decimalTextToColor(modColor::decimalText(colour)), colour);
+        QCOMPARE(modColor::HexTextToColor(modColor::hexText(colour)), colour);
+        QCOMPARE(modColor::RgbTextToColor(modColor::channelText(colour)), colour);
     }
 }
 
@@ -654,7 +654,7 @@ void TestModColor::hexEntry_abcShowsAsFullForm()
     // "#abc" applied at step 1 is red 171, green 12, blue 0 and is written back as "#AB0C00".
     const ColorValue colour = modColor::QuantizeColor(modColor::HexTextToColor("#abc"));
     QCOMPARE(colour, rgb(171, 12, 0));
-    QCOMPARE(QByteArray::fromStdString(modColor::HexText(colour)), QByteArray("#AB0C00"));
+    QCOMPARE(QByteArray::fromStdString(modColor::hexText(colour)), QByteArray("#AB0C00"));
 }
 
 QTEST_APPLESS_MAIN(TestModColor)

@@ -61,16 +61,16 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(int, colour);
         QFETCH(QString, line);
-        const std::optional<PickFormat> format = PickFormatNamed(name.toStdString());
+        const std::optional<PickFormat> format = pickFormatNamed(name.toStdString());
         QVERIFY(format);
-        QCOMPARE(QString::fromStdString(PickFormatText(colour, *format)), line);
+        QCOMPARE(QString::fromStdString(pickFormatText(colour, *format)), line);
         // Bits above the 24 of a colour change nothing.
-        QCOMPARE(QString::fromStdString(PickFormatText(colour | 0x7F00'0000, *format)), line);
+        QCOMPARE(QString::fromStdString(pickFormatText(colour | 0x7F00'0000, *format)), line);
     }
 
     void theDefault_isUpperCaseHex()
     {
-        QCOMPARE(QString::fromStdString(PickFormatText(rgb(53, 114, 165), kDefaultPickFormat)),
+        QCOMPARE(QString::fromStdString(pickFormatText(rgb(53, 114, 165), kDefaultPickFormat)),
                  QStringLiteral("#3572A5"));
     }
 
@@ -78,7 +78,7 @@ private Q_SLOTS:
     {
         std::vector<PickFormat> seen;
         for (const std::string_view name : kPickFormatNames) {
-            const std::optional<PickFormat> format = PickFormatNamed(name);
+            const std::optional<PickFormat> format = pickFormatNamed(name);
             QVERIFY2(format, name.data());
             QVERIFY2(std::find(seen.begin(), seen.end(), *format) == seen.end(), name.data());
             seen.push_back(*format);
@@ -101,7 +101,7 @@ private Q_SLOTS:
     void otherNames_nameNoFormat()
     {
         QFETCH(QString, name);
-        QVERIFY(!PickFormatNamed(name.toStdString()));
+        QVERIFY(!pickFormatNamed(name.toStdString()));
     }
 };
 

@@ -57,16 +57,16 @@ private Q_SLOTS:
 
         for (int pick = 0; pick < kPicks; ++pick) {
             QTest::mouseClick(window->btPick, Qt::LeftButton);
-            frmScreen* overlay = window->screenOverlay();
+            frmScreen* overlay = window->shownOverlay();
             QVERIFY(overlay);
             QVERIFY(!window->btPick->isEnabled());
             QTRY_COMPARE(ScreenAPI::BitmapPicture::liveCount(), 1);
             // Over the frozen image of the window itself, a different place each time.
             const QPoint at = window->mapToGlobal(QPoint(20 + pick * 3 % 560, 20 + pick * 7 % 300));
-            const ColorValue expected = FromRgb(overlay->Picture1->Picture()->bitmap().pixel(at));
+            const ColorValue expected = fromRgb(overlay->Picture1->Picture()->bitmap().pixel(at));
             QTest::mouseClick(overlay->Picture1, Qt::LeftButton, {}, overlay->Picture1->mapFromGlobal(at));
             QCOMPARE(window->lbColor->BackColor(), expected);
-            QVERIFY(!window->screenOverlay());
+            QVERIFY(!window->shownOverlay());
             QVERIFY(window->btPick->isEnabled());
             QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
             finishDeferredDeletes();
@@ -91,7 +91,7 @@ private Q_SLOTS:
         window.reset();
         finishDeferredDeletes();
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
-        QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
+        QCOMPARE(keptSharedGrabBytes(), 0);
     }
 };
 

@@ -35,7 +35,7 @@ QStringList formsOf(ColorValue colour)
 {
     QStringList forms;
     for (const CopyForm form : kCopyForms)
-        forms << QString::fromStdString(CopyFormText(colour, form));
+        forms << QString::fromStdString(copyFormText(colour, form));
     return forms;
 }
 
@@ -72,7 +72,7 @@ private Q_SLOTS:
         QTest::mouseClick(window.btCopy[1], Qt::LeftButton);
         QVERIFY(confirmation->isVisible());
         QVERIFY(confirmation->text().contains(u"#E34C26"_s));
-        QCOMPARE(confirmation->text(), texts::Copied(u"#E34C26"_s));
+        QCOMPARE(confirmation->text(), texts::copied(u"#E34C26"_s));
         // Just below the button, within the window.
         const QRect button(window.btCopy[1]->mapTo(&window, QPoint(0, 0)), window.btCopy[1]->size());
         QVERIFY(confirmation->geometry().top() >= button.bottom());
@@ -97,7 +97,7 @@ private Q_SLOTS:
         frmColorPicker window;
         QTest::mouseClick(window.lbCol[2], Qt::LeftButton);
         QVERIFY(window.copyConfirmation()->isVisible());
-        QCOMPARE(window.copyConfirmation()->text(), texts::Copied(u"255,255,255"_s));
+        QCOMPARE(window.copyConfirmation()->text(), texts::copied(u"255,255,255"_s));
         if (key)
             QTest::keyClick(window.txCol[0], Qt::Key_Left);
         else
@@ -115,17 +115,17 @@ private Q_SLOTS:
         window.btCopy[1]->click();
         QVERIFY(!window.copyConfirmation()->isVisible());
         QVERIFY(window.noticeBar()->isVisible());
-        QCOMPARE(window.noticeBar()->text(), texts::ClipboardFailed());
+        QCOMPARE(window.noticeBar()->text(), texts::clipboardFailed());
     }
 
     void copyButtons_tellWhatTheyCopy()
     {
         frmColorPicker window;
         for (int i = 0; i < kTextBoxCount; ++i) {
-            QCOMPARE(window.btCopy[i]->toolTip(), texts::CopyTip(i));
-            QCOMPARE(window.btCopy[i]->accessibleName(), texts::CopyTip(i));
+            QCOMPARE(window.btCopy[i]->toolTip(), texts::copyTip(i));
+            QCOMPARE(window.btCopy[i]->accessibleName(), texts::copyTip(i));
         }
-        QCOMPARE(QSet<QString>({texts::CopyTip(0), texts::CopyTip(1), texts::CopyTip(2)}).size(), 3);
+        QCOMPARE(QSet<QString>({texts::copyTip(0), texts::copyTip(1), texts::copyTip(2)}).size(), 3);
     }
 
     void copyAsMenu_offersTheFormsOfTheShownColour_data()
@@ -152,13 +152,13 @@ private Q_SLOTS:
         QVERIFY(menu);
         QCOMPARE(copyEntries(*menu), formsOf(colour));
         QCOMPARE(copyEntries(*menu).at(1), u"rgb(53, 114, 165)"_s);
-        QCOMPARE(menu->actions().constFirst()->text(), texts::CopyAs());
+        QCOMPARE(menu->actions().constFirst()->text(), texts::copyAs());
         // Opening the menu copies nothing and takes no colour.
         QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
         QCOMPARE(window.CurrentColor, colour);
         menu->actions().at(3)->trigger(); // hsl
         QCOMPARE(QGuiApplication::clipboard()->text(), formsOf(colour).at(2));
-        QCOMPARE(window.copyConfirmation()->text(), texts::Copied(formsOf(colour).at(2)));
+        QCOMPARE(window.copyConfirmation()->text(), texts::copied(formsOf(colour).at(2)));
     }
 
     void copyAsMenu_followsTheQuantisedShownColour()
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(showsBlend(window, kWhite, kBlack));
         QCOMPARE(window.CurrentColor, kBlack);
         QTest::mouseClick(window.lbColor, Qt::MiddleButton, {}, at(*window.lbColor, 100, 3));
-        QCOMPARE(window.CurrentColor, BlendColumnColor(100, kWhite, kBlack));
+        QCOMPARE(window.CurrentColor, blendColumnColor(100, kWhite, kBlack));
     }
 
     void rightPressOnASwatch_takesItsColourAndOpensNoMenu()
@@ -210,10 +210,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tip");
         // Published WCAG figures: #777777 just misses AA on white, #767676 just passes it.
         QTest::newRow("#777777") << rgb(0x77, 0x77, 0x77)
-                                 << texts::ContrastTip(4.47, ContrastLevel::AALargeText, 4.68, ContrastLevel::AA);
+                                 << texts::contrastTip(4.47, ContrastLevel::AALargeText, 4.68, ContrastLevel::AA);
         QTest::newRow("#767676") << rgb(0x76, 0x76, 0x76)
-                                 << texts::ContrastTip(4.54, ContrastLevel::AA, 4.62, ContrastLevel::AA);
-        QTest::newRow("white") << kWhite << texts::ContrastTip(1.0, ContrastLevel::None, 21.0, ContrastLevel::AAA);
+                                 << texts::contrastTip(4.54, ContrastLevel::AA, 4.62, ContrastLevel::AA);
+        QTest::newRow("white") << kWhite << texts::contrastTip(1.0, ContrastLevel::None, 21.0, ContrastLevel::AAA);
     }
     void fieldTooltip_givesTheContrastAgainstWhiteAndBlack()
     {

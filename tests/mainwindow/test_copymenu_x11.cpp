@@ -60,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(readClipboardFromAnotherProgram(), u"rgb(0, 0, 0)"_s);
 
         QVERIFY(realClickAt(device(window.lbColor, onTheBar)));
-        QTRY_COMPARE(window.CurrentColor, BlendColumnColor(60, rgb(0x35, 0x72, 0xA5), kBlack));
+        QTRY_COMPARE(window.CurrentColor, blendColumnColor(60, rgb(0x35, 0x72, 0xA5), kBlack));
     }
 };
 

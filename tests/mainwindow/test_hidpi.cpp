@@ -32,7 +32,7 @@ void expectPointMatchesPicture(const frmColorPicker& window, const QImage& shot,
             if (surface.childAt(QPoint(qFloor(local.x()), qFloor(local.y()))))
                 continue; // a swatch lies over the field here
             const ColorValue read = surface.Point(logical.x(), logical.y());
-            const ColorValue seen = FromRgb(shot.pixel(x, y));
+            const ColorValue seen = fromRgb(shot.pixel(x, y));
             if (read != seen && ++mismatches < 5)
                 qWarning() << "device" << x << y << "reads" << Qt::hex << read << "shows" << seen;
         }
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QMouseEvent press(QEvent::MouseButtonPress, logical, window.pcMain->mapToGlobal(logical), Qt::LeftButton,
                           Qt::LeftButton, {});
         QCoreApplication::sendEvent(window.pcMain, &press);
-        QCOMPARE(shown(window), FromRgb(shot.pixel(device)));
+        QCOMPARE(shown(window), fromRgb(shot.pixel(device)));
     }
 
     void wholeScales_drawWithoutBlur()

@@ -79,7 +79,7 @@ private Q_SLOTS:
         pressSwatch(window, 3, Qt::LeftButton, Qt::ShiftModifier);
         QVERIFY(showsBlend(window, kWhite, kBlack));
         QTest::mouseClick(window.lbColor, Qt::MiddleButton, {}, at(*window.lbColor, 100, 3));
-        const ColorValue blend = BlendColumnColor(100, kWhite, kBlack);
+        const ColorValue blend = blendColumnColor(100, kWhite, kBlack);
         QCOMPARE(window.CurrentColor, blend);
         QCOMPARE(shown(window), blend);
         QCOMPARE(window.lbColor->Point(0, 3), blend); // the refresh erased the bar
@@ -91,7 +91,7 @@ private Q_SLOTS:
         commit(window, kBlack);
         pressSwatch(window, 2, Qt::LeftButton, Qt::ShiftModifier);
         QTest::mouseClick(window.lbColor, Qt::LeftButton, {}, at(*window.lbColor, 10, 26));
-        QCOMPARE(window.CurrentColor, kWhite - BlendColumnColor(10, kBlack, kWhite));
+        QCOMPARE(window.CurrentColor, kWhite - blendColumnColor(10, kBlack, kWhite));
     }
 
     void pressOnAPlainField_commitsTheQuantisedColour()

@@ -306,7 +306,7 @@ private Q_SLOTS:
         for (ColorLabel* slot : window.lbSlot)
             QCOMPARE(slot->BackColor(), kWhite);
         QVERIFY(window.noticeBar()->isVisible());
-        QCOMPARE(window.noticeBar()->text(), texts::SlotsUnreadable());
+        QCOMPARE(window.noticeBar()->text(), texts::slotsUnreadable());
     }
 
     void readableStore_saysNothing()
@@ -331,7 +331,7 @@ private Q_SLOTS:
         pressSlot(window, 1, Qt::RightButton);
         QCOMPARE(window.lbSlot[1]->BackColor(), rgb(12, 34, 56));
         QVERIFY(window.noticeBar()->isVisible());
-        QCOMPARE(window.noticeBar()->text(), texts::SlotsNotSaved());
+        QCOMPARE(window.noticeBar()->text(), texts::slotsNotSaved());
         QVERIFY(!window.SaveSlots());
         pressSlot(window, 1, Qt::LeftButton);
         QCOMPARE(window.CurrentColor, rgb(12, 34, 56));

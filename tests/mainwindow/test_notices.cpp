@@ -134,9 +134,9 @@ void NoticeTest::failure_showsTheBarAndItStaysAfterTheRelease_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("text");
-    QTest::newRow("slot not stored") << QStringLiteral("slot") << texts::SlotsNotSaved();
-    QTest::newRow("shade square not drawn") << QStringLiteral("shade") << texts::ShadeSquareFailed();
-    QTest::newRow("clipboard not written") << QStringLiteral("clipboard") << texts::ClipboardFailed();
+    QTest::newRow("slot not stored") << QStringLiteral("slot") << texts::slotsNotSaved();
+    QTest::newRow("shade square not drawn") << QStringLiteral("shade") << texts::shadeSquareFailed();
+    QTest::newRow("clipboard not written") << QStringLiteral("clipboard") << texts::clipboardFailed();
 }
 
 void NoticeTest::failure_showsTheBarAndItStaysAfterTheRelease()

@@ -137,8 +137,8 @@ private Q_SLOTS:
         QCOMPARE(window.pcMain->Point(0, 0), kWhite);
         QCOMPARE(window.pcMain->Point(255, 0), rgb(255, 128, 0));
         QCOMPARE(window.pcMain->Point(255, 255), kBlack);
-        QCOMPARE(window.pcMain->Point(128, 64), FromRgb(qRgb(ShadeChannel(255, 128, 64), ShadeChannel(128, 128, 64),
-                                                              ShadeChannel(0, 128, 64))));
+        QCOMPARE(window.pcMain->Point(128, 64), fromRgb(qRgb(shadeChannel(255, 128, 64), shadeChannel(128, 128, 64),
+                                                              shadeChannel(0, 128, 64))));
         QCOMPARE(temporaryFiles(), before);
         QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -164,7 +164,7 @@ private Q_SLOTS:
         window.opPal[2]->click();
         const double w = window.pcMain->ScaleWidth() / 12;
         const QPoint undrawn(static_cast<int>(10.5 * w), static_cast<int>(11.5 * w));
-        QCOMPARE(window.pcMain->Point(undrawn.x(), undrawn.y()), FromRgb(square.pixel(undrawn)));
+        QCOMPARE(window.pcMain->Point(undrawn.x(), undrawn.y()), fromRgb(square.pixel(undrawn)));
         window.opPal[1]->click();
         QCOMPARE(window.pcMain->Picture(), square);
     }

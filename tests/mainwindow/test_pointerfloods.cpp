@@ -106,7 +106,7 @@ private Q_SLOTS:
         const int windowsBefore = QApplication::topLevelWidgets().size();
 
         QTest::mouseClick(window.btPick, Qt::LeftButton);
-        frmScreen* overlay = window.screenOverlay();
+        frmScreen* overlay = window.shownOverlay();
         QVERIFY(overlay);
         QTRY_VERIFY(overlay->Picture1->Picture());
         const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
@@ -120,25 +120,25 @@ private Q_SLOTS:
         for (int move = 0; move < kMoves; ++move) {
             last = origin + QPoint(move % 320, (move / 320) % 300);
             moveOver(overlay->Picture1, QPointF(last), Qt::NoButton);
-            wrong += shown(window) != FromRgb(snapshot.pixel(last));
+            wrong += shown(window) != fromRgb(snapshot.pixel(last));
         }
         QCOMPARE(wrong, 0);
-        const ColorValue expected = FromRgb(snapshot.pixel(last));
+        const ColorValue expected = fromRgb(snapshot.pixel(last));
         QCOMPARE(shown(window), expected);
-        QVERIFY(window.screenOverlay());
+        QVERIFY(window.shownOverlay());
         QVERIFY(!window.btPick->isEnabled());
 
         QTest::mouseClick(overlay->Picture1, Qt::LeftButton, {}, last);
         QCOMPARE(shown(window), expected);
         QCOMPARE(window.CurrentColor, expected);
         QVERIFY(showsWrittenForms(window, expected));
-        QVERIFY(!window.screenOverlay());
+        QVERIFY(!window.shownOverlay());
         QVERIFY(window.btPick->isEnabled());
         QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Hidden and kept for the next pick.
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore + 1);
-        QVERIFY(window.keptOverlay() && !window.keptOverlay()->isVisible());
+        QVERIFY(window.primaryOverlayWindow() && !window.primaryOverlayWindow()->isVisible());
         QCOMPARE(slotColours(window), slots);
         QVERIFY(!QFile::exists(storePath()));
     }

@@ -26,7 +26,7 @@ class English
 public:
     English()
     {
-        m_loaded = m_translator.load(TranslationFor({u"en"_s})) && QCoreApplication::installTranslator(&m_translator);
+        m_loaded = m_translator.load(translationFor({u"en"_s})) && QCoreApplication::installTranslator(&m_translator);
     }
     ~English() { QCoreApplication::removeTranslator(&m_translator); }
     bool loaded() const { return m_loaded; }
@@ -105,12 +105,12 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, languages);
         QFETCH(QString, chosen);
-        QCOMPARE(TranslationFor(languages), chosen);
+        QCOMPARE(translationFor(languages), chosen);
     }
 
     void withoutATranslation_theWindowShowsItsOwnTexts()
     {
-        QVERIFY(!InstallTranslation(*QCoreApplication::instance(), {u"zh-CN"_s, u"en"_s}));
+        QVERIFY(!installTranslation(*QCoreApplication::instance(), {u"zh-CN"_s, u"en"_s}));
         frmColorPicker window;
         QCOMPARE(window.btPick->text(), u"抓色  "_s);
         QCOMPARE(window.opModify[2]->text(), u"网页颜色"_s);
@@ -135,8 +135,8 @@ private Q_SLOTS:
         QCOMPARE(window.btExit->text(), u"Quit"_s);
         // The two captions that read alike in the source say different things.
         QVERIFY(window.opModify[2]->text() != window.opPal[2]->text());
-        for (const QString& text : {texts::InformationText(), texts::ClipboardFailed(), texts::SlotsNotSaved(),
-                                    texts::ShadeSquareFailed(), window.contrastTip(), texts::CopyAs()})
+        for (const QString& text : {texts::informationText(), texts::clipboardFailed(), texts::slotsNotSaved(),
+                                    texts::shadeSquareFailed(), window.contrastTip(), texts::copyAs()})
             QVERIFY2(!hasHanCharacters(text), qPrintable(text));
     }
 

@@ -80,7 +80,7 @@ inline int standardIndexOf(ColorValue colour)
 inline bool showsBlend(const frmColorPicker& window, ColorValue first, ColorValue second)
 {
     for (int i = 0; i < 200; i += 37)
-        if (window.lbColor->Point(i, 2) != BlendColumnColor(i, first, second))
+        if (window.lbColor->Point(i, 2) != blendColumnColor(i, first, second))
             return false;
     return true;
 }

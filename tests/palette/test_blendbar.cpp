@@ -46,7 +46,7 @@ private Q_SLOTS:
         QFETCH(int, first);
         QFETCH(int, second);
         auto field = makeField();
-        DrawBlendBar(*field, first, second);
+        drawBlendBar(*field, first, second);
         for (int i = 0; i < 256; ++i) {
             int expected = 0;
             for (int shift : {16, 8, 0}) {
@@ -54,7 +54,7 @@ private Q_SLOTS:
                 const int c = static_cast<int>(std::lround(((255.0 - i) * c1 + i * c2) / 255.0));
                 expected |= c << shift;
             }
-            QCOMPARE(BlendColumnColor(i, first, second), expected);
+            QCOMPARE(blendColumnColor(i, first, second), expected);
             QCOMPARE(field->Point(i, 0), expected);
             QCOMPARE(field->Point(i, 20), expected);
         }
@@ -65,9 +65,9 @@ private Q_SLOTS:
     void rulerAndTicks_invertTheBarUnderThem()
     {
         auto field = makeField();
-        DrawBlendBar(*field, 0x00FF00, 0x0000FF);
+        drawBlendBar(*field, 0x00FF00, 0x0000FF);
         for (int x = 0; x < 256; ++x) {
-            const int bar = BlendColumnColor(x, 0x00FF00, 0x0000FF);
+            const int bar = blendColumnColor(x, 0x00FF00, 0x0000FF);
             QCOMPARE(field->Point(x, kRuler), 0xFFFFFF - bar);
             for (int y = 21; y < kRuler; ++y)
                 QCOMPARE(field->Point(x, y), isTickColumn(x) ? 0xFFFFFF - bar : bar);
@@ -78,7 +78,7 @@ private Q_SLOTS:
     void equalColours_giveAUniformBar()
     {
         auto field = makeField();
-        DrawBlendBar(*field, 0x336699, 0x336699);
+        drawBlendBar(*field, 0x336699, 0x336699);
         for (int x = 0; x < 256; ++x)
             for (int y = 0; y < 21; ++y)
                 QCOMPARE(field->Point(x, y), 0x336699);
@@ -88,7 +88,7 @@ private Q_SLOTS:
     {
         DepthScope depth(51);
         auto field = makeField();
-        DrawBlendBar(*field, 0xFFFFFF, 0x000000);
+        drawBlendBar(*field, 0xFFFFFF, 0x000000);
         std::set<int> bands;
         for (int x = 0; x < 256; ++x) {
             const int colour = field->Point(x, 0);
@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         // On a white bar the black numbers are the only dark pixels below the ruler.
         auto field = makeField();
-        DrawBlendBar(*field, 0xFFFFFF, 0xFFFFFF);
+        drawBlendBar(*field, 0xFFFFFF, 0xFFFFFF);
         const auto darkIn = [&](int from, int to) {
             int dark = 0;
             for (int y = kRuler + 1; y < 39; ++y)

@@ -31,9 +31,9 @@ void draw(PictureSurface& panel, Grid grid, ColorValue mark, Memos& memos)
 {
     static const std::vector<ColorValue> web = webColours();
     if (grid == Grid::Standard)
-        DrawStandardGrid(panel, kStandardColors, mark, memos.standard);
+        drawStandardGrid(panel, kStandardColors, mark, memos.standard);
     else
-        DrawWebGrid(panel, web, mark, memos.web);
+        drawWebGrid(panel, web, mark, memos.web);
 }
 
 // What a drawing for mark on a fresh panel leaves.

@@ -35,7 +35,7 @@ private Q_SLOTS:
     {
         auto panel = makePanel();
         GridMemo memo;
-        DrawStandardGrid(*panel, kStandardColors, kNoColor, memo);
+        drawStandardGrid(*panel, kStandardColors, kNoColor, memo);
         const double w = 256.0 / 16, h = 256.0 / 14;
         for (int k = 0; k < kStandardPaletteCount; ++k) {
             const int column = k / 14, row = k % 14;
@@ -50,7 +50,7 @@ private Q_SLOTS:
     {
         auto panel = makePanel();
         GridMemo memo;
-        DrawStandardGrid(*panel, kStandardColors, kWhite, memo); // white stands in nine cells
+        drawStandardGrid(*panel, kStandardColors, kWhite, memo); // white stands in nine cells
         const double w = 256.0 / 16, h = 256.0 / 14;
         int white = 0;
         for (int k = 0; k < kStandardPaletteCount; ++k) {
@@ -68,9 +68,9 @@ private Q_SLOTS:
             auto panel = makePanel(); // a background of no grid colour: any gap would show it
             GridMemo memo;
             if (web)
-                DrawWebGrid(*panel, webColours(), kNoColor, memo);
+                drawWebGrid(*panel, webColours(), kNoColor, memo);
             else
-                DrawStandardGrid(*panel, kStandardColors, kNoColor, memo);
+                drawStandardGrid(*panel, kStandardColors, kNoColor, memo);
             const int drawnHeight = web ? static_cast<int>(std::lround(11 * 256.0 / 12)) : 256;
             for (int y = 0; y < drawnHeight; ++y)
                 for (int x = 0; x < 256; ++x)
@@ -81,10 +81,10 @@ private Q_SLOTS:
     void webGrid_drawsRowByRowAndLeavesTheLastFourCells()
     {
         auto panel = makePanel();
-        panel->setPicture(HueStripImage().scaled(256, 256));
+        panel->setPicture(hueStripImage().scaled(256, 256));
         const std::vector<ColorValue> colours = webColours();
         GridMemo memo;
-        DrawWebGrid(*panel, colours, colours[2], memo); // aqua
+        drawWebGrid(*panel, colours, colours[2], memo); // aqua
         const double w = 256.0 / 12, h = w;
         for (int k = 0; k < kWebColorCount; ++k) {
             const QPoint centre = cellCentre(k % 12, k / 12, w, h);
@@ -97,7 +97,7 @@ private Q_SLOTS:
         // Row 11, columns 8 to 11: the picture under the grid shows through.
         for (int column = 8; column < 12; ++column) {
             const QPoint centre = cellCentre(column, 11, w, h);
-            QCOMPARE(panel->Point(centre.x(), centre.y()), FromRgb(panel->Picture().pixel(centre)));
+            QCOMPARE(panel->Point(centre.x(), centre.y()), fromRgb(panel->Picture().pixel(centre)));
         }
     }
 
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QFETCH(int, red);
         QFETCH(int, green);
         QFETCH(int, blue);
-        const QImage strip = HueStripImage();
+        const QImage strip = hueStripImage();
         QCOMPARE(strip.size(), QSize(19, 256));
         for (int x = 0; x < 19; ++x)
             QCOMPARE(strip.pixel(x, row), qRgb(red, green, blue));

@@ -39,7 +39,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor(ToRgb(m_colour)));
+        painter.fillRect(rect(), QColor(toRgb(m_colour)));
     }
 
 private:
@@ -47,10 +47,10 @@ private:
 };
 
 /// What the screen shows now at a desktop point; -1 when it cannot be read.
-inline ColorValue ScreenPixel(QPoint at)
+inline ColorValue screenPixel(QPoint at)
 {
     const ScreenAPI::Picture picture = ScreenAPI::CaptureWindow(nullptr, false, at.x(), at.y(), 1, 1);
-    return picture ? FromRgb(picture->bitmap().pixel(0, 0)) : kNoColor;
+    return picture ? fromRgb(picture->bitmap().pixel(0, 0)) : kNoColor;
 }
 
 } // namespace tintwell::testing

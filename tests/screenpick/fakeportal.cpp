@@ -129,7 +129,7 @@ private:
         } else if (m_mode == u"folder"_s) {
             QDir().mkdir(path);
         } else {
-            tintwell::testing::QuarterPicture(m_size).save(path, "PNG");
+            tintwell::testing::quarterPicture(m_size).save(path, "PNG");
             if (m_mode == u"large"_s)
                 QFile::resize(path, (qint64(256) << 20) + 1);
         }

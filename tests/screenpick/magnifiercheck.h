@@ -15,14 +15,14 @@ namespace tintwell::testing {
 /// Empty when the magnifier on the screen shows, in the middle of every cell, the snapshot pixel
 /// of that cell around aim (black off the snapshot), and lies whole on its monitor clear of the
 /// aimed pixel; otherwise what differs.
-inline QString MagnifierMismatch(const frmScreen& overlay, QPoint aim)
+inline QString magnifierMismatch(const frmScreen& overlay, QPoint aim)
 {
     const Magnifier& magnifier = *overlay.magnifier;
     if (!magnifier.isShown())
         return QStringLiteral("no magnifier shown");
     const QImage& snapshot = overlay.Picture1->Picture()->bitmap();
     const qreal ratio = snapshot.devicePixelRatio();
-    const QRect device = ScreenAPI::DeviceRect(overlay.screen());
+    const QRect device = deviceRect(overlay.screen());
     // The magnifier's place in device pixels of the desktop.
     const QPoint corner = device.topLeft() + (QPointF(magnifier.shownGeometry().topLeft()) * ratio).toPoint();
     const QRect shown(corner, magnifier.picture().size());
@@ -30,11 +30,11 @@ inline QString MagnifierMismatch(const frmScreen& overlay, QPoint aim)
         return QStringLiteral("magnifier leaves its monitor");
     if (shown.contains(aim))
         return QStringLiteral("magnifier covers the aimed pixel");
-    const ScreenAPI::Picture screen = ScreenAPI::CaptureWindow(nullptr, false, 0, 0, ScreenAPI::DesktopRect().width(),
-                                                               ScreenAPI::DesktopRect().height());
+    const ScreenAPI::Picture screen = ScreenAPI::CaptureWindow(nullptr, false, 0, 0, desktopRect().width(),
+                                                               desktopRect().height());
     if (!screen)
         return QStringLiteral("the screen cannot be read");
-    const MagnifierLayout layout = MagnifierLayoutAt(ratio);
+    const MagnifierLayout layout = magnifierLayoutAt(ratio);
     for (int row = 0; row < kMagnifierCells; ++row) {
         for (int column = 0; column < kMagnifierCells; ++column) {
             const QPoint pixel = aim + QPoint(column - kMagnifierCells / 2, row - kMagnifierCells / 2);

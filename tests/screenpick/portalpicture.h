@@ -17,7 +17,7 @@ inline const QRgb kBottomRightQuarter = qRgb(250, 220, 10);
 inline const QRgb kFirstPixel = qRgb(1, 2, 3);
 inline const QRgb kLastPixel = qRgb(4, 5, 6);
 
-inline QImage QuarterPicture(QSize size)
+inline QImage quarterPicture(QSize size)
 {
     QImage picture(size, QImage::Format_RGB32);
     const int halfWidth = size.width() / 2;

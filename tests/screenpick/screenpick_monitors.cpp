@@ -64,7 +64,7 @@ void TwoMonitorTest::desktop_spansBothMonitors()
     for (const QScreen* screen : QGuiApplication::screens())
         monitors = monitors.united(screen->geometry());
     QCOMPARE(monitors, QRect(0, 0, 1600, 600));
-    QCOMPARE(ScreenAPI::DesktopRect(), QRect(0, 0, 1600, 600));
+    QCOMPARE(desktopRect(), QRect(0, 0, 1600, 600));
 }
 
 void TwoMonitorTest::snapshot_holdsBothMonitors()
@@ -72,18 +72,18 @@ void TwoMonitorTest::snapshot_holdsBothMonitors()
     ScreenAPI::Picture picture = ScreenAPI::CaptureScreen();
     QVERIFY(picture);
     QCOMPARE(picture->bitmap().size(), QSize(1600, 600));
-    QCOMPARE(FromRgb(picture->bitmap().pixel(m_onLeft->centre())), m_onLeft->colour());
-    QCOMPARE(FromRgb(picture->bitmap().pixel(m_onRight->centre())), m_onRight->colour());
+    QCOMPARE(fromRgb(picture->bitmap().pixel(m_onLeft->centre())), m_onLeft->colour());
+    QCOMPARE(fromRgb(picture->bitmap().pixel(m_onRight->centre())), m_onRight->colour());
     // Each monitor was read into a buffer of its own, whose pixels the X server keeps for the
     // overlay on that monitor while the picture lives; then both buffers are kept for the next read.
-    const std::vector<ScreenAPI::ServerCopy> copies = picture->serverCopies();
+    const std::vector<ServerCopy> copies = picture->serverCopies();
     QCOMPARE(copies.size(), std::size_t(2));
     QCOMPARE(copies.front().device, QRect(0, 0, 800, 600));
     QCOMPARE(copies.back().device, QRect(800, 0, 800, 600));
     QVERIFY(copies.front().pixmap != 0 && copies.back().pixmap != copies.front().pixmap);
-    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
+    QCOMPARE(keptSharedGrabBytes(), 0);
     picture.reset();
-    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), qsizetype(2) * 800 * 600 * 4);
+    QCOMPARE(keptSharedGrabBytes(), qsizetype(2) * 800 * 600 * 4);
 }
 
 void TwoMonitorTest::pick_takesColoursFromEitherMonitor_data()
@@ -111,9 +111,9 @@ void TwoMonitorTest::pick_takesColoursFromEitherMonitor()
     QVERIFY(realMove(other->centre()));
     QTRY_COMPARE(m_window->lbColor->BackColor(), other->colour());
     QVERIFY(realClickAt(patch->centre()));
-    QTRY_VERIFY(!m_window->screenOverlay());
+    QTRY_VERIFY(!m_window->shownOverlay());
     QCOMPARE(m_window->lbColor->BackColor(), patch->colour());
-    QVERIFY(!m_window->screenOverlay());
+    QVERIFY(!m_window->shownOverlay());
     // The snapshot goes with the overlays, once the button is up.
     QTRY_COMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
 }
@@ -125,8 +125,8 @@ void TwoMonitorTest::realPointer_onTheSecondMonitor_previewsAndTakes()
     QTest::keyClick(m_window->txCol[0], Qt::Key_Return);
     QCOMPARE(m_window->lbColor->BackColor(), kBlack);
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    QVERIFY(m_window->screenOverlay());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window->screenOverlay()));
+    QVERIFY(m_window->shownOverlay());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->shownOverlay()));
     m_onRight->setColour(rgb(1, 2, 3)); // under the overlay now; the frozen colour is taken
 
     const QPoint at = m_onRight->centre();
@@ -135,10 +135,10 @@ void TwoMonitorTest::realPointer_onTheSecondMonitor_previewsAndTakes()
     QTRY_COMPARE(m_window->lbColor->BackColor(), rgb(20, 60, 240));
     // The magnifier shows on the second monitor, from the snapshot, whole on that monitor.
     frmScreen* right = m_window->screenPicker()->overlayOn(m_onRight->screen());
-    QTRY_COMPARE(MagnifierMismatch(*right, at), QString());
+    QTRY_COMPARE(magnifierMismatch(*right, at), QString());
     QVERIFY(!m_window->screenPicker()->overlayOn(m_onLeft->screen())->magnifier->isShown());
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}), 0);
-    QTRY_VERIFY(!m_window->screenOverlay());
+    QTRY_VERIFY(!m_window->shownOverlay());
     QCOMPARE(m_window->lbColor->BackColor(), rgb(20, 60, 240));
 }
 

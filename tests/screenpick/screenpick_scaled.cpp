@@ -89,7 +89,7 @@ void ScaledScreenTest::initTestCase()
     // The screen is read through shared memory where the server offers it, through Qt's read
     // where it does not.
     const bool shared = !qEnvironmentVariableIsSet("TINTWELL_TEST_NO_SHARED_MEMORY");
-    QCOMPARE(!ScreenAPI::GrabX11Shared(QRect(0, 0, 1, 1)).isNull(), shared);
+    QCOMPARE(!grabX11Shared(QRect(0, 0, 1, 1)).isNull(), shared);
 
     const QRect logical(10, 10, 150, 60);
     m_pattern = std::make_unique<DevicePattern>(logical);
@@ -108,7 +108,7 @@ void ScaledScreenTest::snapshot_isTheScreenInDevicePixels()
     const QImage& bitmap = picture->bitmap();
     QCOMPARE(bitmap.size(), QSize(1920, 1080));
     QCOMPARE(bitmap.devicePixelRatio(), m_ratio);
-    const QRect desktop = ScreenAPI::DesktopRect();
+    const QRect desktop = desktopRect();
     QCOMPARE(desktop.topLeft(), QPoint(0, 0));
     QCOMPARE(desktop.size(), QSize(int(std::ceil(1920 / m_ratio)), int(std::ceil(1080 / m_ratio))));
     for (int y = 0; y < m_patternDevice.height(); ++y)
@@ -120,7 +120,7 @@ void ScaledScreenTest::snapshot_isTheScreenInDevicePixels()
 void ScaledScreenTest::overlay_showsTheSnapshotUnscaledAndUnshifted()
 {
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    frmScreen* overlay = m_window->screenOverlay();
+    frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
     // The overlay has the keyboard; the main window lies in front of it.
@@ -146,14 +146,14 @@ void ScaledScreenTest::overlay_showsTheSnapshotUnscaledAndUnshifted()
     // A press ends the pick.
     QTest::mousePress(overlay->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
     QTest::mouseRelease(overlay->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
-    QVERIFY(!m_window->screenOverlay());
+    QVERIFY(!m_window->shownOverlay());
 }
 
 void ScaledScreenTest::realPointer_previewsAndTakesThePixelUnderIt()
 {
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    QVERIFY(m_window->screenOverlay());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window->screenOverlay()));
+    QVERIFY(m_window->shownOverlay());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->shownOverlay()));
 
     // Every offset of a few device pixels in a row and a column, so that at 1.5 both the device
     // pixels that fall on a whole logical position and those in between are met.
@@ -163,18 +163,18 @@ void ScaledScreenTest::realPointer_previewsAndTakesThePixelUnderIt()
             QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(device.x()),
                              QString::number(device.y())}));
             const QPoint inPattern = device - m_patternDevice.topLeft();
-            QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(patternAt(inPattern.x(), inPattern.y())));
+            QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(patternAt(inPattern.x(), inPattern.y())));
             // The magnifier follows, exact in every enlarged device pixel.
             QTRY_COMPARE(m_window->screenPicker()->aim(), device);
-            QTRY_COMPARE(MagnifierMismatch(*m_window->screenOverlay(), device), QString());
+            QTRY_COMPARE(magnifierMismatch(*m_window->shownOverlay(), device), QString());
         }
     }
 
     const QPoint press = start + QPoint(3, 5);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(press.x()), QString::number(press.y())}));
     QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
-    QTRY_VERIFY(!m_window->screenOverlay());
-    QCOMPARE(m_window->lbColor->BackColor(), FromRgb(patternAt(23, 25)));
+    QTRY_VERIFY(!m_window->shownOverlay());
+    QCOMPARE(m_window->lbColor->BackColor(), fromRgb(patternAt(23, 25)));
     QVERIFY(m_window->btPick->isEnabled());
 }
 

@@ -40,7 +40,7 @@ using namespace tintwell;
 using namespace tintwell::testing;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(tintwell::ScreenAPI::CaptureFailure)
+Q_DECLARE_METATYPE(tintwell::CaptureFailure)
 
 namespace {
 
@@ -144,11 +144,11 @@ void PortalPickTest::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), u"offscreen"_s);
     QVERIFY(qEnvironmentVariableIsSet(kPrivateBusMark));
-    QVERIFY(ScreenAPI::PortalCaptureWanted());
+    QVERIFY(portalCaptureWanted());
     QDBusConnection bus = QDBusConnection::sessionBus();
     QVERIFY2(bus.isConnected(), qPrintable(bus.lastError().message()));
     QVERIFY(!bus.interface()->isServiceRegistered(u"org.freedesktop.portal.Desktop"_s).value());
-    m_desktop = ScreenAPI::DesktopRect();
+    m_desktop = desktopRect();
     QVERIFY(!m_desktop.isEmpty());
     QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), qreal(1));
 }
@@ -156,7 +156,7 @@ void PortalPickTest::initTestCase()
 void PortalPickTest::init()
 {
     m_told.clear();
-    ScreenAPI::setPortalTimeout(ScreenAPI::kPortalTimeout);
+    setPortalTimeout(kPortalTimeout);
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     m_portal = std::make_unique<FakePortal>();
@@ -174,7 +174,7 @@ void PortalPickTest::cleanup()
     finishDeferredDeletes();
     m_portal.reset();
     m_folder.reset();
-    ScreenAPI::setPortalTimeout(ScreenAPI::kPortalTimeout);
+    setPortalTimeout(kPortalTimeout);
     modColor::DepthStep = 1;
     QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
     QCOMPARE(overlayWindows(), 0);
@@ -183,7 +183,7 @@ void PortalPickTest::cleanup()
 // The click ended as a failed capture does: no overlay, the button and the pointer as before.
 void PortalPickTest::expectFailedPick()
 {
-    QVERIFY(!m_window->screenOverlay());
+    QVERIFY(!m_window->shownOverlay());
     QCOMPARE(overlayWindows(), 0);
     QVERIFY(m_window->btPick->isEnabled());
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
@@ -210,7 +210,7 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
     QVERIFY(m_portal->start(mode, m_folder->path(), pictureSize));
 
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    QPointer<frmScreen> overlay = m_window->screenOverlay();
+    QPointer<frmScreen> overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QVERIFY(overlay->isVisible());
     QVERIFY(!m_window->btPick->isEnabled());
@@ -222,7 +222,7 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
     const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
     QCOMPARE(snapshot.size(), pictureSize);
     QCOMPARE(snapshot.devicePixelRatio(), qreal(scale));
-    QImage expected = QuarterPicture(pictureSize);
+    QImage expected = quarterPicture(pictureSize);
     expected.setDevicePixelRatio(scale);
     QCOMPARE(snapshot.convertToFormat(QImage::Format_RGB32), expected);
     QCOMPARE(snapshot.deviceIndependentSize(), QSizeF(m_desktop.size()));
@@ -246,30 +246,30 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
     };
     for (const auto& [at, colour] : places) {
         QTest::mouseMove(window, at);
-        QCOMPARE(m_window->lbColor->BackColor(), FromRgb(colour));
+        QCOMPARE(m_window->lbColor->BackColor(), fromRgb(colour));
     }
-    QCOMPARE(overlay->Picture1->Point(0, 0), FromRgb(kFirstPixel));
+    QCOMPARE(overlay->Picture1->Point(0, 0), fromRgb(kFirstPixel));
     if (scale == 1)
         QCOMPARE(overlay->Picture1->Point((w - 1) * kTwipsPerPixel, (h - 1) * kTwipsPerPixel),
-                 FromRgb(kLastPixel));
+                 fromRgb(kLastPixel));
     else
         QCOMPARE(overlay->Picture1->Point((w - 1) * kTwipsPerPixel, (h - 1) * kTwipsPerPixel),
-                 FromRgb(kBottomRightQuarter));
+                 fromRgb(kBottomRightQuarter));
 
     // The press takes the colour under it and ends the pick.
     const QPoint press(3 * w / 4 + 5, h / 4 + 7);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, press);
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, press);
-    QCOMPARE(m_window->CurrentColor, FromRgb(kTopRightQuarter));
-    QCOMPARE(m_window->lbColor->BackColor(), FromRgb(kTopRightQuarter));
+    QCOMPARE(m_window->CurrentColor, fromRgb(kTopRightQuarter));
+    QCOMPARE(m_window->lbColor->BackColor(), fromRgb(kTopRightQuarter));
     QVERIFY(m_window->btPick->isEnabled());
-    QVERIFY(!m_window->screenOverlay());
+    QVERIFY(!m_window->shownOverlay());
     QVERIFY(overlay && !overlay->isVisible());
     QVERIFY(m_told.empty());
 
     // The next pick asks the portal again, for a new file, and removes that one too.
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    QVERIFY(m_window->screenOverlay());
+    QVERIFY(m_window->shownOverlay());
     const QString second = m_portal->nextLine();
     QVERIFY2(second.startsWith(u"wrote "_s) && second != written, qPrintable(second));
     QVERIFY(QDir(m_folder->path()).isEmpty());
@@ -277,7 +277,6 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
 
 void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy_data()
 {
-    using ScreenAPI::CaptureFailure;
     QTest::addColumn<QString>("mode"); // empty: no portal runs
     QTest::addColumn<bool>("shortWait");
     QTest::addColumn<CaptureFailure>("failure");
@@ -299,17 +298,17 @@ void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy()
 {
     QFETCH(QString, mode);
     QFETCH(bool, shortWait);
-    QFETCH(ScreenAPI::CaptureFailure, failure);
+    QFETCH(CaptureFailure, failure);
     QFETCH(int, written);
     if (!mode.isEmpty())
         QVERIFY(m_portal->start(mode, m_folder->path(), m_desktop.size()));
     if (shortWait)
-        ScreenAPI::setPortalTimeout(kShortWait);
+        setPortalTimeout(kShortWait);
 
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     expectFailedPick();
     QCOMPARE(m_told.size(), std::size_t(1));
-    QCOMPARE(m_told.front().text, texts::CaptureFailed(failure));
+    QCOMPARE(m_told.front().text, texts::captureFailed(failure));
     QVERIFY(!m_told.front().text.isEmpty());
     // Told once the capture is over, in the window, without a box to close.
     QCOMPARE(m_told.front().pointer, Screen::kNormalPointer);
@@ -330,7 +329,7 @@ void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy()
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     expectFailedPick();
     QCOMPARE(m_told.size(), std::size_t(2));
-    QCOMPARE(m_told.back().text, texts::CaptureFailed(failure));
+    QCOMPARE(m_told.back().text, texts::captureFailed(failure));
 }
 
 void PortalPickTest::laterFailureForAnotherReason_isToldWithItsOwnReason()
@@ -342,13 +341,13 @@ void PortalPickTest::laterFailureForAnotherReason_isToldWithItsOwnReason()
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     expectFailedPick();
     QCOMPARE(m_told.size(), std::size_t(2));
-    QCOMPARE(m_told.front().text, texts::CaptureFailed(ScreenAPI::CaptureFailure::PortalRefused));
-    QCOMPARE(m_told.back().text, texts::CaptureFailed(ScreenAPI::CaptureFailure::PortalMissing));
+    QCOMPARE(m_told.front().text, texts::captureFailed(CaptureFailure::PortalRefused));
+    QCOMPARE(m_told.back().text, texts::captureFailed(CaptureFailure::PortalMissing));
 
     // A portal that comes back serves the next pick.
     QVERIFY(m_portal->start(u"succeed"_s, m_folder->path(), m_desktop.size()));
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    QVERIFY(m_window->screenOverlay());
+    QVERIFY(m_window->shownOverlay());
     QVERIFY(!m_window->btPick->isEnabled());
 }
 

@@ -66,8 +66,8 @@ void PortalPickWaylandTest::initTestCase()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // Through the portal even though the compositor's outputs could be read directly.
     qputenv("TINTWELL_SCREEN_CAPTURE", "portal");
-    QVERIFY(ScreenAPI::PortalCaptureWanted());
-    QVERIFY(ScreenAPI::PortalCaptureForced());
+    QVERIFY(portalCaptureWanted());
+    QVERIFY(portalCaptureForced());
     QVERIFY2(m_pointer.start(), qPrintable(m_pointer.errors()));
 }
 
@@ -111,7 +111,7 @@ void PortalPickWaylandTest::emptyWorkspace_pickTakesThePixelUnderThePointer()
     QCOMPARE(wayland::screenPixel(desktopPoint), wayland::backgroundColour());
 
     QVERIFY(clickPickButton());
-    QTRY_VERIFY(m_window->screenOverlay());
+    QTRY_VERIFY(m_window->shownOverlay());
     QVERIFY(!m_window->btPick->isEnabled());
     QVERIFY(m_told.empty());
     // The picture was taken with the marker on it; the marker goes, and the overlay shows it
@@ -122,17 +122,17 @@ void PortalPickWaylandTest::emptyWorkspace_pickTakesThePixelUnderThePointer()
 
     // The preview follows the pointer over the desktop's picture, pixel for pixel.
     QVERIFY(m_pointer.move(desktopPoint));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(wayland::backgroundColour()));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(wayland::backgroundColour()));
     QVERIFY(m_pointer.move(kMarkerPlace.topLeft()));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(kMarkerColour));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColour));
     QVERIFY(m_pointer.move(kMarkerPlace.topLeft() - QPoint(1, 0)));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(wayland::backgroundColour()));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(wayland::backgroundColour()));
 
     // The press takes the pixel under the pointer and ends the pick.
     QVERIFY(m_pointer.clickAt(kMarkerPlace.bottomRight()));
-    QTRY_VERIFY(!m_window->screenOverlay());
-    QCOMPARE(m_window->CurrentColor, FromRgb(kMarkerColour));
-    QCOMPARE(m_window->lbColor->BackColor(), FromRgb(kMarkerColour));
+    QTRY_VERIFY(!m_window->shownOverlay());
+    QCOMPARE(m_window->CurrentColor, fromRgb(kMarkerColour));
+    QCOMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColour));
     QVERIFY(m_window->btPick->isEnabled());
     QVERIFY(m_told.empty());
 }
@@ -144,16 +144,16 @@ void PortalPickWaylandTest::refusedScreenshot_leavesThePickButtonAndTells()
 
     QVERIFY(clickPickButton());
     QTRY_COMPARE(m_told.size(), std::size_t(1));
-    QCOMPARE(m_told.front().text, texts::CaptureFailed(ScreenAPI::CaptureFailure::PortalRefused));
-    QVERIFY(!m_window->screenOverlay());
+    QCOMPARE(m_told.front().text, texts::captureFailed(CaptureFailure::PortalRefused));
+    QVERIFY(!m_window->shownOverlay());
     QVERIFY(m_window->btPick->isEnabled());
     QCOMPARE(m_window->CurrentColor, before);
 
     // The button still answers, and ends the same way, told again.
     QVERIFY(clickPickButton());
     QTRY_COMPARE(m_told.size(), std::size_t(2));
-    QCOMPARE(m_told.back().text, texts::CaptureFailed(ScreenAPI::CaptureFailure::PortalRefused));
-    QVERIFY(!m_window->screenOverlay());
+    QCOMPARE(m_told.back().text, texts::captureFailed(CaptureFailure::PortalRefused));
+    QVERIFY(!m_window->shownOverlay());
     QVERIFY(m_window->btPick->isEnabled());
 }
 

@@ -12,10 +12,9 @@
 #include <set>
 
 using namespace tintwell;
-using namespace tintwell::ScreenAPI;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(tintwell::ScreenAPI::CaptureFailure)
+Q_DECLARE_METATYPE(tintwell::CaptureFailure)
 
 class PortalScreenshotTest : public QObject
 {
@@ -55,7 +54,7 @@ void PortalScreenshotTest::usesPortal_onWaylandOrWhenForced()
     QFETCH(QString, platform);
     QFETCH(QString, forced);
     QFETCH(bool, portal);
-    QCOMPARE(UsesPortal(platform, forced), portal);
+    QCOMPARE(usesPortal(platform, forced), portal);
 }
 
 void PortalScreenshotTest::requestPath_isTheUniqueNameWithoutColonAndDots_data()
@@ -71,7 +70,7 @@ void PortalScreenshotTest::requestPath_isTheUniqueNameWithoutColonAndDots()
 {
     QFETCH(QString, uniqueName);
     QFETCH(QString, path);
-    QCOMPARE(RequestPath(uniqueName, u"tok_1"_s), path);
+    QCOMPARE(requestPath(uniqueName, u"tok_1"_s), path);
 }
 
 void PortalScreenshotTest::pictureRatio_coversTheDesktopOnBothSides_data()
@@ -95,7 +94,7 @@ void PortalScreenshotTest::pictureRatio_coversTheDesktopOnBothSides()
     QFETCH(QSize, image);
     QFETCH(QSize, desktop);
     QFETCH(qreal, ratio);
-    const qreal got = PortalPictureRatio(image, desktop);
+    const qreal got = portalPictureRatio(image, desktop);
     QCOMPARE(got, ratio);
     if (got > 0) {
         // Covered on both sides, and exactly on at least one.
@@ -108,25 +107,25 @@ void PortalScreenshotTest::pictureRatio_coversTheDesktopOnBothSides()
 
 void PortalScreenshotTest::failureTexts_areDistinctAndBilingual()
 {
-    QVERIFY(texts::CaptureFailed(CaptureFailure::None).isEmpty());
-    QVERIFY(texts::CaptureFailed(CaptureFailure::Abandoned).isEmpty());
+    QVERIFY(texts::captureFailed(CaptureFailure::None).isEmpty());
+    QVERIFY(texts::captureFailed(CaptureFailure::Abandoned).isEmpty());
     std::set<QString> told;
     for (CaptureFailure failure : {CaptureFailure::ScreenUnreadable, CaptureFailure::PortalMissing,
                                    CaptureFailure::PortalRefused, CaptureFailure::TimedOut,
                                    CaptureFailure::Unreadable}) {
-        const QString text = texts::CaptureFailed(failure);
+        const QString text = texts::captureFailed(failure);
         QVERIFY2(text.startsWith(u"无法截取屏幕"_s), qPrintable(text));
         QVERIFY2(text.contains(u" (The "_s) && text.endsWith(u".)"_s), qPrintable(text));
         told.insert(text);
     }
     QCOMPARE(told.size(), std::size_t(5));
-    QVERIFY(texts::CaptureFailed(CaptureFailure::PortalMissing).contains(u"xdg-desktop-portal"_s));
+    QVERIFY(texts::captureFailed(CaptureFailure::PortalMissing).contains(u"xdg-desktop-portal"_s));
 }
 
 void PortalScreenshotTest::emptyDesktop_asksNoPortal()
 {
     for (const QRect desktop : {QRect(), QRect(0, 0, 800, 0)}) {
-        const Capture capture = CapturePortalDesktop(desktop);
+        const Capture capture = capturePortalDesktop(desktop);
         QVERIFY(!capture.picture);
         QCOMPARE(capture.failure, CaptureFailure::NoScreen);
     }
@@ -139,12 +138,12 @@ void PortalScreenshotTest::noSessionBus_isAMissingPortal()
     QVERIFY(folder.isValid());
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(folder.filePath(u"no-bus"_s)));
 
-    const PortalShot shot = TakePortalScreenshot(kPortalTimeout);
+    const PortalShot shot = takePortalScreenshot(kPortalTimeout);
     QVERIFY(shot.image.isNull());
     QCOMPARE(shot.failure, CaptureFailure::PortalMissing);
     QVERIFY(!shot.abandoned);
 
-    const Capture capture = CapturePortalDesktop(QRect(0, 0, 800, 600));
+    const Capture capture = capturePortalDesktop(QRect(0, 0, 800, 600));
     QVERIFY(!capture.picture);
     QCOMPARE(capture.failure, CaptureFailure::PortalMissing);
 }

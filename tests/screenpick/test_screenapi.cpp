@@ -31,7 +31,7 @@ QImage patternImage(QSize size)
 struct PatternScreen
 {
     int reads = 0;
-    ScreenAPI::ScreenGrabber grabber()
+    ScreenGrabber grabber()
     {
         return [this](QScreen* screen) {
             ++reads;
@@ -71,20 +71,20 @@ private Q_SLOTS:
 
 void ScreenApiTest::cleanup()
 {
-    ScreenAPI::setScreenGrabber(nullptr);
+    setScreenGrabber(nullptr);
     QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
 }
 
 void ScreenApiTest::desktopRect_isTheWholeScreen()
 {
-    QCOMPARE(ScreenAPI::DesktopRect(), QGuiApplication::primaryScreen()->geometry());
-    QVERIFY(!ScreenAPI::DesktopRect().isEmpty());
+    QCOMPARE(desktopRect(), QGuiApplication::primaryScreen()->geometry());
+    QVERIFY(!desktopRect().isEmpty());
 }
 
 void ScreenApiTest::captureScreen_copiesTheScreenPixelForPixelInOneRead()
 {
     PatternScreen screen;
-    ScreenAPI::setScreenGrabber(screen.grabber());
+    setScreenGrabber(screen.grabber());
     const ScreenAPI::Picture picture = ScreenAPI::CaptureScreen();
     QVERIFY(picture);
     QCOMPARE(screen.reads, 1);
@@ -117,7 +117,7 @@ void ScreenApiTest::captureWindow_copiesTheDesktopRectangle()
     QFETCH(QRect, wanted);
     QFETCH(QRect, copied);
     PatternScreen screen;
-    ScreenAPI::setScreenGrabber(screen.grabber());
+    setScreenGrabber(screen.grabber());
     for (const bool clientArea : {false, true}) {
         const ScreenAPI::Picture picture = ScreenAPI::CaptureWindow(
             nullptr, clientArea, wanted.x(), wanted.y(), wanted.width(), wanted.height());
@@ -142,7 +142,7 @@ void ScreenApiTest::captureWindow_startsAtTheWindowsInnerOrOuterCorner()
 {
     QFETCH(bool, clientArea);
     PatternScreen screen;
-    ScreenAPI::setScreenGrabber(screen.grabber());
+    setScreenGrabber(screen.grabber());
     QWidget window;
     window.setGeometry(100, 50, 200, 150);
     window.show();
@@ -159,7 +159,7 @@ void ScreenApiTest::captureWindow_startsAtTheWindowsInnerOrOuterCorner()
 void ScreenApiTest::capture_givesNothingWhenTheScreenCannotBeRead()
 {
     int reads = 0;
-    ScreenAPI::setScreenGrabber([&reads](QScreen*) {
+    setScreenGrabber([&reads](QScreen*) {
         ++reads;
         return QImage();
     });
@@ -169,7 +169,7 @@ void ScreenApiTest::capture_givesNothingWhenTheScreenCannotBeRead()
     QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
 
     // An empty grabber brings back the platform's own read.
-    ScreenAPI::setScreenGrabber(nullptr);
+    setScreenGrabber(nullptr);
     ScreenAPI::CaptureScreen();
     QCOMPARE(reads, 2);
 }
@@ -177,7 +177,7 @@ void ScreenApiTest::capture_givesNothingWhenTheScreenCannotBeRead()
 void ScreenApiTest::capture_fillsWhatTheScreenDoesNotShowWithBlack()
 {
     // A read that comes back smaller than the monitor.
-    ScreenAPI::setScreenGrabber([](QScreen*) { return patternImage(QSize(20, 10)); });
+    setScreenGrabber([](QScreen*) { return patternImage(QSize(20, 10)); });
     const ScreenAPI::Picture picture = ScreenAPI::CaptureWindow(nullptr, false, 15, 5, 10, 10);
     QVERIFY(picture);
     const QImage& bitmap = picture->bitmap();

@@ -117,15 +117,15 @@ void ScreenPickTest::initTestCase()
 
 void ScreenPickTest::init()
 {
-    ScreenAPI::setScreenGrabber(nullptr);
+    setScreenGrabber(nullptr);
     m_left = std::make_unique<ColourPatch>(rgb(200, 30, 60), kLeftPatch);
     m_right = std::make_unique<ColourPatch>(rgb(10, 120, 250), kRightPatch);
     m_window = std::make_unique<frmColorPicker>();
     QVERIFY(QTest::qWaitForWindowExposed(m_left.get()));
     QVERIFY(QTest::qWaitForWindowExposed(m_right.get()));
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QCOMPARE(ScreenPixel(m_left->centre()), m_left->colour());
-    QCOMPARE(ScreenPixel(m_right->centre()), m_right->colour());
+    QCOMPARE(screenPixel(m_left->centre()), m_left->colour());
+    QCOMPARE(screenPixel(m_right->centre()), m_right->colour());
 }
 
 void ScreenPickTest::cleanup()
@@ -134,7 +134,7 @@ void ScreenPickTest::cleanup()
     m_left.reset();
     m_right.reset();
     finishDeferredDeletes();
-    ScreenAPI::setScreenGrabber(nullptr);
+    setScreenGrabber(nullptr);
     modColor::DepthStep = 1;
     QCOMPARE(liveSnapshots(), 0);
     QCOMPARE(overlayWindows(), 0);
@@ -145,15 +145,15 @@ void ScreenPickTest::pickButton_coversTheDesktopWithTheSnapshotAndWaits()
     // What the pointer looks like while the screen is read.
     int pointerDuringRead = -1;
     Qt::CursorShape shapeDuringRead = Qt::ArrowCursor;
-    ScreenAPI::setScreenGrabber([&](QScreen* screen) {
+    setScreenGrabber([&](QScreen* screen) {
         pointerDuringRead = Screen::MousePointer();
         if (const QCursor* cursor = QGuiApplication::overrideCursor())
             shapeDuringRead = cursor->shape();
-        return ScreenAPI::GrabScreen(screen);
+        return grabScreen(screen);
     });
 
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    frmScreen* overlay = m_window->screenOverlay();
+    frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     // The overlays freeze the screen as they show; the screen is read from them as soon as the
     // event loop runs.
@@ -174,16 +174,16 @@ void ScreenPickTest::pickButton_coversTheDesktopWithTheSnapshotAndWaits()
     // The snapshot is the screen as it was at the click, this program's own window included.
     const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
     QCOMPARE(snapshot.size(), QSize(1920, 1080));
-    QCOMPARE(FromRgb(snapshot.pixel(m_left->centre())), m_left->colour());
-    QCOMPARE(FromRgb(snapshot.pixel(m_right->centre())), m_right->colour());
+    QCOMPARE(fromRgb(snapshot.pixel(m_left->centre())), m_left->colour());
+    QCOMPARE(fromRgb(snapshot.pixel(m_right->centre())), m_right->colour());
     const QPoint field = m_window->lbColor->mapToGlobal(m_window->lbColor->rect().center());
-    QCOMPARE(FromRgb(snapshot.pixel(field)), kWhite);
+    QCOMPARE(fromRgb(snapshot.pixel(field)), kWhite);
 }
 
 void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
 {
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    frmScreen* overlay = m_window->screenOverlay();
+    frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
     // The overlay keeps the activation and the keyboard; the main window comes in front of it.
@@ -210,19 +210,19 @@ void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
 
     // The patches change under the overlay; the screen keeps showing them as they were.
     m_left->setColour(rgb(0, 255, 0));
-    QCOMPARE(ScreenPixel(m_left->centre()), rgb(200, 30, 60));
+    QCOMPARE(screenPixel(m_left->centre()), rgb(200, 30, 60));
 
     // The real pointer over the frozen image previews; the live main window lies in front, so
     // the preview shows on the screen over the frozen image of the large field.
     QCursor::setPos(m_right->centre());
     QTRY_COMPARE(m_window->lbColor->BackColor(), m_right->colour());
     const QPoint field = m_window->lbColor->mapToGlobal(m_window->lbColor->rect().center());
-    QTRY_COMPARE(ScreenPixel(field), m_right->colour());
+    QTRY_COMPARE(screenPixel(field), m_right->colour());
 
     // And it stays usable: its depth options work during the pick.
     QTest::mouseClick(m_window->opModify[2], Qt::LeftButton);
     QCOMPARE(modColor::DepthStep, 51);
-    QVERIFY(m_window->screenOverlay());
+    QVERIFY(m_window->shownOverlay());
 }
 
 void ScreenPickTest::overlay_showsTheSnapshotBeforeTheProgramDrawsAgain()
@@ -231,23 +231,23 @@ void ScreenPickTest::overlay_showsTheSnapshotBeforeTheProgramDrawsAgain()
     // loop until the screen is read back: what shows there is the overlay as the X server draws
     // it, from the snapshot, with nothing drawn by the program since the click.
     bool read = false;
-    ScreenAPI::setScreenGrabber([&](QScreen* screen) {
-        QImage shown = ScreenAPI::GrabScreen(screen);
+    setScreenGrabber([&](QScreen* screen) {
+        QImage shown = grabScreen(screen);
         if (!std::exchange(read, true))
             m_left->setColour(rgb(0, 255, 0));
         return shown;
     });
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    frmScreen* overlay = m_window->screenOverlay();
+    frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
-    QCOMPARE(ScreenPixel(m_left->centre()), rgb(200, 30, 60));
-    QCOMPARE(ScreenPixel(m_right->centre()), m_right->colour());
+    QCOMPARE(screenPixel(m_left->centre()), rgb(200, 30, 60));
+    QCOMPARE(screenPixel(m_right->centre()), m_right->colour());
 
     // The snapshot's pixels come to the program as well: the patch is taken as it was read.
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
     pressOnOverlay(overlay, m_left.get(), m_left->centre() + QPoint(5, 5));
     QCOMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
-    QVERIFY(!m_window->screenOverlay());
+    QVERIFY(!m_window->shownOverlay());
 }
 
 void ScreenPickTest::screenChangedAfterTheClick_isNeitherShownNorTaken()
@@ -257,23 +257,23 @@ void ScreenPickTest::screenChangedAfterTheClick_isNeitherShownNorTaken()
     // snapshot holds the colour the patch had at the click.
     const ColorValue atClick = m_left->colour();
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    frmScreen* overlay = m_window->screenOverlay();
+    frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     m_left->setColour(rgb(0, 255, 0));
-    QCOMPARE(ScreenPixel(m_left->centre()), atClick);
+    QCOMPARE(screenPixel(m_left->centre()), atClick);
 
     QTRY_COMPARE(liveSnapshots(), 1);
-    QCOMPARE(FromRgb(overlay->Picture1->Picture()->bitmap().pixel(m_left->centre())), atClick);
-    QCOMPARE(ScreenPixel(m_left->centre()), atClick);
+    QCOMPARE(fromRgb(overlay->Picture1->Picture()->bitmap().pixel(m_left->centre())), atClick);
+    QCOMPARE(screenPixel(m_left->centre()), atClick);
     pressOnOverlay(overlay, m_left.get(), m_left->centre() + QPoint(2, 2));
     QCOMPARE(m_window->lbColor->BackColor(), atClick);
-    QTRY_COMPARE(ScreenPixel(m_left->centre()), rgb(0, 255, 0));
+    QTRY_COMPARE(screenPixel(m_left->centre()), rgb(0, 255, 0));
 }
 
 void ScreenPickTest::pointerMoves_previewLiveAndThePressTakesTheColour()
 {
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    QPointer<frmScreen> overlay = m_window->screenOverlay();
+    QPointer<frmScreen> overlay = m_window->shownOverlay();
     QVERIFY(overlay);
 
     moveOnOverlay(overlay, m_left->centre());
@@ -286,7 +286,7 @@ void ScreenPickTest::pointerMoves_previewLiveAndThePressTakesTheColour()
     moveOnOverlay(overlay, m_right->centre());
     QCOMPARE(m_window->lbColor->BackColor(), rgb(10, 120, 250));
     QCOMPARE(m_window->txCol[2]->text(), QStringLiteral("10,120,250"));
-    QVERIFY(m_window->screenOverlay());
+    QVERIFY(m_window->shownOverlay());
     QVERIFY(!m_window->btPick->isEnabled());
 
     // The press shows the colour under it once more, wherever the last move was.
@@ -295,10 +295,10 @@ void ScreenPickTest::pointerMoves_previewLiveAndThePressTakesTheColour()
     QCOMPARE(m_window->txCol[1]->text(), QStringLiteral("#C81E3C"));
     QCOMPARE(m_window->CurrentColor, rgb(200, 30, 60));
     QVERIFY(m_window->btPick->isEnabled());
-    QVERIFY(!m_window->screenOverlay());
+    QVERIFY(!m_window->shownOverlay());
     // The window is kept hidden for the next pick, without the snapshot.
     QVERIFY(overlay && !overlay->isVisible());
-    QCOMPARE(m_window->keptOverlay(), overlay.data());
+    QCOMPARE(m_window->primaryOverlayWindow(), overlay.data());
     QVERIFY(!overlay->Picture1->Picture());
     QCOMPARE(liveSnapshots(), 0);
     finishDeferredDeletes();
@@ -328,12 +328,12 @@ void ScreenPickTest::press_withAnyButtonAndShiftState_takesTheColour()
     QFETCH(Qt::MouseButton, button);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    frmScreen* overlay = m_window->screenOverlay();
+    frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     pressOnOverlay(overlay, m_right.get(), m_right->centre(), button, modifiers);
     QCOMPARE(m_window->lbColor->BackColor(), m_right->colour());
     QCOMPARE(m_window->txCol[0]->text(), QString::number(m_right->colour()));
-    QVERIFY(!m_window->screenOverlay());
+    QVERIFY(!m_window->shownOverlay());
     QVERIFY(m_window->btPick->isEnabled());
     QCOMPARE(liveSnapshots(), 0);
 }
@@ -345,7 +345,7 @@ void ScreenPickTest::depth51_pressOutsideTheWindow_showsTheQuantisedColour()
     m_left->setColour(rgb(210, 100, 30));
 
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    frmScreen* overlay = m_window->screenOverlay();
+    frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     pressOnOverlay(overlay, m_left.get(), m_left->centre());
     // 210 -> 204, 100 -> 51, 30 -> 0 at the web-safe steps.
@@ -366,7 +366,7 @@ void ScreenPickTest::depth51_previewCommitsOnlyWhenABarMoves()
     m_right->setColour(rgb(255, 0, 0));
 
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    frmScreen* overlay = m_window->screenOverlay();
+    frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     // Red 210 shows as the 204 already shown: no bar moves, and the raw 210 is never committed.
     moveOnOverlay(overlay, m_left->centre());
@@ -384,17 +384,17 @@ void ScreenPickTest::depth51_previewCommitsOnlyWhenABarMoves()
 void ScreenPickTest::secondPick_seesTheChangedScreen()
 {
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    pressOnOverlay(m_window->screenOverlay(), m_left.get(), m_left->centre());
+    pressOnOverlay(m_window->shownOverlay(), m_left.get(), m_left->centre());
     QCOMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
     finishDeferredDeletes();
 
     m_left->setColour(rgb(17, 200, 99));
-    QCOMPARE(ScreenPixel(m_left->centre()), rgb(17, 200, 99));
+    QCOMPARE(screenPixel(m_left->centre()), rgb(17, 200, 99));
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    frmScreen* overlay = m_window->screenOverlay();
+    frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QTRY_COMPARE(liveSnapshots(), 1);
-    QCOMPARE(FromRgb(overlay->Picture1->Picture()->bitmap().pixel(m_left->centre())), rgb(17, 200, 99));
+    QCOMPARE(fromRgb(overlay->Picture1->Picture()->bitmap().pixel(m_left->centre())), rgb(17, 200, 99));
     pressOnOverlay(overlay, m_left.get(), m_left->centre());
     QCOMPARE(m_window->lbColor->BackColor(), rgb(17, 200, 99));
     QCOMPARE(m_window->txCol[2]->text(), QStringLiteral("17,200,99"));
@@ -407,7 +407,7 @@ void ScreenPickTest::twoHundredPicks_shareOneWindowAndReleaseEverySnapshot()
     frmScreen* first = nullptr;
     for (int pick = 0; pick < 200; ++pick) {
         QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-        frmScreen* overlay = m_window->screenOverlay();
+        frmScreen* overlay = m_window->shownOverlay();
         QVERIFY(overlay);
         if (!first)
             first = overlay;
@@ -433,30 +433,30 @@ void ScreenPickTest::keptOverlay_isLetGoAfterTheKeepTime()
     // precise timer of twice the keep time, started after the pick began, has fired: a release
     // wrongly armed when the pick began would have fired before it.
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    QVERIFY(m_window->screenOverlay());
+    QVERIFY(m_window->shownOverlay());
     QTimer keepTimePassed;
     keepTimePassed.setSingleShot(true);
     keepTimePassed.setTimerType(Qt::PreciseTimer);
     QSignalSpy passed(&keepTimePassed, &QTimer::timeout);
     keepTimePassed.start(2 * keepTime);
     QVERIFY(passed.wait());
-    QVERIFY(m_window->screenOverlay());
-    pressOnOverlay(m_window->screenOverlay(), m_left.get(), m_left->centre());
-    QVERIFY(m_window->keptOverlay());
-    QVERIFY(ScreenAPI::KeptSharedGrabBytes() >= qsizetype(1920) * 1080 * 4);
+    QVERIFY(m_window->shownOverlay());
+    pressOnOverlay(m_window->shownOverlay(), m_left.get(), m_left->centre());
+    QVERIFY(m_window->primaryOverlayWindow());
+    QVERIFY(keptSharedGrabBytes() >= qsizetype(1920) * 1080 * 4);
 
     // Then the window and the capture buffer go; the next pick makes them again.
-    QTRY_VERIFY(!m_window->keptOverlay());
-    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
+    QTRY_VERIFY(!m_window->primaryOverlayWindow());
+    QCOMPARE(keptSharedGrabBytes(), 0);
     finishDeferredDeletes();
     QCOMPARE(overlayWindows(), 0);
     QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
 
     m_right->setColour(rgb(3, 2, 1));
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    QVERIFY(m_window->screenOverlay());
+    QVERIFY(m_window->shownOverlay());
     QVERIFY(!m_window->btPick->isEnabled());
-    pressOnOverlay(m_window->screenOverlay(), m_right.get(), m_right->centre());
+    pressOnOverlay(m_window->shownOverlay(), m_right.get(), m_right->centre());
     QCOMPARE(m_window->lbColor->BackColor(), rgb(3, 2, 1));
     QCOMPARE(liveSnapshots(), 0);
 }
@@ -464,7 +464,7 @@ void ScreenPickTest::keptOverlay_isLetGoAfterTheKeepTime()
 void ScreenPickTest::failedCapture_leavesEverythingAsItWas()
 {
     int reads = 0;
-    ScreenAPI::setScreenGrabber([&reads](QScreen*) {
+    setScreenGrabber([&reads](QScreen*) {
         ++reads;
         return QImage();
     });
@@ -480,10 +480,10 @@ void ScreenPickTest::failedCapture_leavesEverythingAsItWas()
 
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
     QTRY_COMPARE(reads, 1);
-    QTRY_VERIFY(!m_window->screenOverlay());
+    QTRY_VERIFY(!m_window->shownOverlay());
     QTRY_COMPARE(overlayWindows(), 0);
     // The person learns why nothing happened.
-    QCOMPARE(told, QStringList{texts::CaptureFailed(ScreenAPI::CaptureFailure::ScreenUnreadable)});
+    QCOMPARE(told, QStringList{texts::captureFailed(CaptureFailure::ScreenUnreadable)});
     QVERIFY(m_window->btPick->isEnabled());
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -494,40 +494,40 @@ void ScreenPickTest::failedCapture_leavesEverythingAsItWas()
     QCOMPARE(liveSnapshots(), 0);
 
     // Once the screen can be read again, a pick works.
-    ScreenAPI::setScreenGrabber(nullptr);
+    setScreenGrabber(nullptr);
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    QVERIFY(m_window->screenOverlay());
-    pressOnOverlay(m_window->screenOverlay(), m_left.get(), m_left->centre());
+    QVERIFY(m_window->shownOverlay());
+    pressOnOverlay(m_window->shownOverlay(), m_left.get(), m_left->centre());
     QCOMPARE(m_window->lbColor->BackColor(), m_left->colour());
 }
 
 void ScreenPickTest::startingWhileTheOverlayShows_closesItWithoutASnapshot()
 {
     int reads = 0;
-    ScreenAPI::setScreenGrabber([&reads](QScreen* screen) {
+    setScreenGrabber([&reads](QScreen* screen) {
         ++reads;
-        return ScreenAPI::GrabScreen(screen);
+        return grabScreen(screen);
     });
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    QPointer<frmScreen> overlay = m_window->screenOverlay();
+    QPointer<frmScreen> overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QTRY_COMPARE(reads, 1);
 
     m_window->StartScreenPick();
     QCOMPARE(reads, 1);
-    QVERIFY(!m_window->screenOverlay());
+    QVERIFY(!m_window->shownOverlay());
     QVERIFY(!overlay->isVisible());
     QCOMPARE(liveSnapshots(), 0);
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(m_window->keptOverlay(), overlay.data());
+    QCOMPARE(m_window->primaryOverlayWindow(), overlay.data());
 }
 
 void ScreenPickTest::closingTheMainWindowDuringAPick_endsTheProgram()
 {
     // Last in the run: the program's event loop ends here.
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
-    QPointer<frmScreen> overlay = m_window->screenOverlay();
+    QPointer<frmScreen> overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QMetaObject::invokeMethod(m_window.get(), &QWidget::close, Qt::QueuedConnection);
     QCOMPARE(QCoreApplication::exec(), 0);

@@ -121,7 +121,7 @@ QString magnifierMismatchOnScreen(const frmScreen& overlay, QPoint aim, const wa
     const QImage shown = wayland::grabScreen(QRect(output.geometry.topLeft() + place.topLeft(), place.size()), output.scale);
     if (shown.isNull())
         return u"the screen cannot be read"_s;
-    const MagnifierLayout layout = MagnifierLayoutAt(output.scale);
+    const MagnifierLayout layout = magnifierLayoutAt(output.scale);
     for (int row = 0; row < kMagnifierCells; ++row) {
         for (int column = 0; column < kMagnifierCells; ++column) {
             const QPoint pixel = aim + QPoint(column - kMagnifierCells / 2, row - kMagnifierCells / 2);
@@ -180,7 +180,7 @@ QString ScreenPickWaylandTest::startPickOverMarkers()
         return problem;
     if (!clickPickButton())
         return u"the pick button could not be clicked"_s;
-    if (!QTest::qWaitFor([&] { return m_window->screenOverlay() != nullptr; }))
+    if (!QTest::qWaitFor([&] { return m_window->shownOverlay() != nullptr; }))
         return u"the pick did not start"_s;
     for (const auto& marker : m_markers)
         marker->hide();
@@ -211,7 +211,7 @@ void ScreenPickWaylandTest::pick_takesThePixelUnderThePointerOnEveryOutput()
         // Each output shows its part of the picture where it showed the desktop.
         QTRY_COMPARE(wayland::screenPixel(markerCentre(int(i))), kMarkerColours[i]);
         QVERIFY(m_pointer.move(markerCentre(int(i))));
-        QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(kMarkerColours[i]));
+        QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColours[i]));
         // The magnifier beside the pointer shows the snapshot around the aimed pixel, which lies
         // in the marker.
         const auto screens = QGuiApplication::screens();
@@ -220,15 +220,15 @@ void ScreenPickWaylandTest::pick_takesThePixelUnderThePointerOnEveryOutput()
         const frmScreen* overlay = m_window->screenPicker()->overlayOn(*screen);
         QVERIFY(overlay);
         const QPoint aim = m_window->screenPicker()->aim();
-        QCOMPARE(m_window->screenPicker()->colourAt(aim), FromRgb(kMarkerColours[i]));
+        QCOMPARE(m_window->screenPicker()->colourAt(aim), fromRgb(kMarkerColours[i]));
         QTRY_COMPARE(magnifierMismatchOnScreen(*overlay, aim, outputs[i]), QString());
         QVERIFY(m_pointer.move(markerCentre(int(i)) + QPoint(kMarkerPlace.width(), 0)));
-        QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(wayland::backgroundColour()));
+        QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(wayland::backgroundColour()));
     }
     const int last = int(outputs.size()) - 1;
     QVERIFY(m_pointer.clickAt(markerCentre(last)));
-    QTRY_VERIFY(!m_window->screenOverlay());
-    QCOMPARE(m_window->CurrentColor, FromRgb(kMarkerColours[last]));
+    QTRY_VERIFY(!m_window->shownOverlay());
+    QCOMPARE(m_window->CurrentColor, fromRgb(kMarkerColours[last]));
     QVERIFY(m_window->btPick->isEnabled());
     QCOMPARE(m_told, 0);
 }
@@ -248,11 +248,11 @@ void ScreenPickWaylandTest::pick_withAnotherTiledWindow_coversTheOutputAndTakesT
     }
     QTRY_COMPARE(wayland::screenPixel(markerCentre(0)), kMarkerColours[0]);
     QVERIFY(m_pointer.move(markerCentre(0)));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(kMarkerColours[0]));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColours[0]));
     // The press ends the pick wherever it lands on the output.
     QVERIFY(m_pointer.clickAt(markerCentre(0)));
-    QTRY_VERIFY(!m_window->screenOverlay());
-    QCOMPARE(m_window->CurrentColor, FromRgb(kMarkerColours[0]));
+    QTRY_VERIFY(!m_window->shownOverlay());
+    QCOMPARE(m_window->CurrentColor, fromRgb(kMarkerColours[0]));
 }
 
 void ScreenPickWaylandTest::escape_endsThePickAndKeepsTheColour()
@@ -263,9 +263,9 @@ void ScreenPickWaylandTest::escape_endsThePickAndKeepsTheColour()
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
     QVERIFY(m_pointer.move(markerCentre(0)));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), FromRgb(kMarkerColours[0]));
+    QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColours[0]));
     QVERIFY(wayland::typeKeys({u"Escape"_s}));
-    QTRY_VERIFY(!m_window->screenOverlay());
+    QTRY_VERIFY(!m_window->shownOverlay());
     QCOMPARE(m_window->CurrentColor, before);
     QCOMPARE(m_window->lbColor->BackColor(), before);
     QVERIFY(m_window->btPick->isEnabled());
@@ -278,14 +278,14 @@ void ScreenPickWaylandTest::secondPick_keepsTheTakenColourUntilThePointerReaches
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
     QVERIFY(m_pointer.clickAt(markerCentre(0)));
-    QTRY_VERIFY(!m_window->screenOverlay());
-    const ColorValue taken = FromRgb(kMarkerColours[0]);
+    QTRY_VERIFY(!m_window->shownOverlay());
+    const ColorValue taken = fromRgb(kMarkerColours[0]);
     QCOMPARE(m_window->CurrentColor, taken);
 
     // On the way back to the pick button and through the second click, with the pointer over
     // the main window all along, the shown colour stays the one taken.
     QVERIFY(clickPickButton());
-    QTRY_VERIFY(m_window->screenOverlay());
+    QTRY_VERIFY(m_window->shownOverlay());
     QCOMPARE(m_window->lbColor->BackColor(), taken);
 }
 

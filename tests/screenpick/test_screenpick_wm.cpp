@@ -86,7 +86,7 @@ private Q_SLOTS:
 
 private:
     bool startPick();
-    ColorValue shownOnScreen(const QWidget* widget) const { return ScreenPixel(centreOf(widget)); }
+    ColorValue shownOnScreen(const QWidget* widget) const { return screenPixel(centreOf(widget)); }
 
     std::unique_ptr<frmColorPicker> m_window;
     std::unique_ptr<ColourPatch> m_left;
@@ -124,9 +124,9 @@ void ScreenPickUnderWindowManagerTest::init()
     for (QWidget* shown : std::initializer_list<QWidget*>{m_left.get(), m_right.get(), m_pattern.get(), m_window.get()})
         QVERIFY(QTest::qWaitForWindowExposed(shown));
     // The window manager keeps the places asked for.
-    QTRY_COMPARE(ScreenPixel(m_left->centre()), m_left->colour());
-    QTRY_COMPARE(ScreenPixel(m_right->centre()), m_right->colour());
-    QTRY_COMPARE(ScreenPixel(QPoint(1600, 150)), m_pattern->colourAt(QPoint(1600, 150)));
+    QTRY_COMPARE(screenPixel(m_left->centre()), m_left->colour());
+    QTRY_COMPARE(screenPixel(m_right->centre()), m_right->colour());
+    QTRY_COMPARE(screenPixel(QPoint(1600, 150)), m_pattern->colourAt(QPoint(1600, 150)));
 }
 
 void ScreenPickUnderWindowManagerTest::cleanup()
@@ -143,9 +143,9 @@ bool ScreenPickUnderWindowManagerTest::startPick()
 {
     if (!realClickAt(centreOf(m_window->btPick)))
         return false;
-    if (!QTest::qWaitFor([this] { return m_window->screenOverlay() && m_window->screenOverlay()->isVisible(); }))
+    if (!QTest::qWaitFor([this] { return m_window->shownOverlay() && m_window->shownOverlay()->isVisible(); }))
         return false;
-    return QTest::qWaitForWindowExposed(m_window->screenOverlay());
+    return QTest::qWaitForWindowExposed(m_window->shownOverlay());
 }
 
 void ScreenPickUnderWindowManagerTest::preview_showsOnTheScreenInTheMainWindowDuringThePick()
@@ -161,8 +161,8 @@ void ScreenPickUnderWindowManagerTest::preview_showsOnTheScreenInTheMainWindowDu
     QTRY_COMPARE(shownOnScreen(m_window->lbColor), rgb(200, 30, 60));
     QVERIFY(realMove(m_right->centre()));
     QTRY_COMPARE(shownOnScreen(m_window->lbColor), rgb(10, 120, 250));
-    QTRY_COMPARE(ScreenPixel(centreOf(m_window->pcSmall[0])), rgb(10, 120, 250));
-    QVERIFY(m_window->screenOverlay());
+    QTRY_COMPARE(screenPixel(centreOf(m_window->pcSmall[0])), rgb(10, 120, 250));
+    QVERIFY(m_window->shownOverlay());
 }
 
 void ScreenPickUnderWindowManagerTest::heldClicks_takeTheColourAndLaterMovesChangeNothing()
@@ -172,7 +172,7 @@ void ScreenPickUnderWindowManagerTest::heldClicks_takeTheColourAndLaterMovesChan
         QVERIFY(startPick());
         QVERIFY(realMove(patch->centre()));
         QVERIFY(realClick(1, 150));
-        QTRY_VERIFY(!m_window->screenOverlay());
+        QTRY_VERIFY(!m_window->shownOverlay());
         QCOMPARE(m_window->CurrentColor, patch->colour());
         // Back over the main window and around it: the colour taken stays.
         QVERIFY(realMove(centreOf(m_window->lbColor)));
@@ -189,12 +189,12 @@ void ScreenPickUnderWindowManagerTest::laterPick_liesAboveWindowsRaisedSinceTheF
 {
     QVERIFY(startPick());
     QVERIFY(realClickAt(m_left->centre()));
-    QTRY_VERIFY(!m_window->screenOverlay());
+    QTRY_VERIFY(!m_window->shownOverlay());
 
     // A window opened after the first pick, over the right patch.
     ColourPatch later(rgb(90, 90, 10), QRect(1500, 850, 400, 200));
     QVERIFY(QTest::qWaitForWindowExposed(&later));
-    QTRY_COMPARE(ScreenPixel(m_right->centre()), rgb(90, 90, 10));
+    QTRY_COMPARE(screenPixel(m_right->centre()), rgb(90, 90, 10));
     later.raise();
     QVERIFY(startPick());
     later.setColour(rgb(1, 1, 1)); // under the overlay now
@@ -202,7 +202,7 @@ void ScreenPickUnderWindowManagerTest::laterPick_liesAboveWindowsRaisedSinceTheF
     QTRY_COMPARE(m_window->lbColor->BackColor(), rgb(90, 90, 10));
     // The overlay lies over it: the press goes to the overlay and ends the pick.
     QVERIFY(realClick());
-    QTRY_VERIFY(!m_window->screenOverlay());
+    QTRY_VERIFY(!m_window->shownOverlay());
     QCOMPARE(m_window->CurrentColor, rgb(90, 90, 10));
 }
 
@@ -225,7 +225,7 @@ void ScreenPickUnderWindowManagerTest::escape_bringsBackWhatWasShownAndCommitted
     QTRY_COMPARE(m_window->lbColor->BackColor(), modColor::QuantizeColor(m_right->colour()));
     QVERIFY(m_window->CurrentColor != committed);
     QVERIFY(realKey(QStringLiteral("Escape")));
-    QTRY_VERIFY(!m_window->screenOverlay());
+    QTRY_VERIFY(!m_window->shownOverlay());
     QCOMPARE(m_window->CurrentColor, committed);
     QCOMPARE(m_window->lbColor->BackColor(), shown);
     QCOMPARE(m_window->pcSmall[0]->BackColor(), swatch);
@@ -252,7 +252,7 @@ void ScreenPickUnderWindowManagerTest::enterAndSpace_takeTheColourUnderThePointe
     QTRY_COMPARE(m_window->lbColor->BackColor(), m_left->colour());
     QVERIFY(realMove(m_right->centre()));
     QVERIFY(realKey(key));
-    QTRY_VERIFY(!m_window->screenOverlay());
+    QTRY_VERIFY(!m_window->shownOverlay());
     QCOMPARE(m_window->CurrentColor, m_right->colour());
     QCOMPARE(m_dialogs, 0);
 }
@@ -277,10 +277,10 @@ void ScreenPickUnderWindowManagerTest::arrows_moveTheAimByOneOrTenDevicePixels()
         QVERIFY(realKey(QString::fromLatin1(move.keys)));
         QTRY_COMPARE(m_window->lbColor->BackColor(), m_pattern->colourAt(at));
         QTRY_COMPARE(realPointer(), at);
-        QVERIFY(m_window->screenOverlay());
+        QVERIFY(m_window->shownOverlay());
     }
     QVERIFY(realKey(QStringLiteral("Return")));
-    QTRY_VERIFY(!m_window->screenOverlay());
+    QTRY_VERIFY(!m_window->shownOverlay());
     QCOMPARE(m_window->CurrentColor, m_pattern->colourAt(at));
 }
 
@@ -290,11 +290,11 @@ void ScreenPickUnderWindowManagerTest::spaceWithThePickButtonFocused_neverOpensT
     m_window->btPick->setFocus();
     QVERIFY(realMove(m_left->centre()));
     QVERIFY(realKey(QStringLiteral("space")));
-    QTRY_VERIFY(m_window->screenOverlay());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window->screenOverlay()));
+    QTRY_VERIFY(m_window->shownOverlay());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->shownOverlay()));
     // The pick button is unavailable and gave its focus away; Space still belongs to the pick.
     QVERIFY(realKey(QStringLiteral("space")));
-    QTRY_VERIFY(!m_window->screenOverlay());
+    QTRY_VERIFY(!m_window->shownOverlay());
     QCOMPARE(m_dialogs, 0);
     QCOMPARE(m_window->CurrentColor, m_left->colour());
     // After the pick the focus is back on the pick button, not on the dialog's.
@@ -316,7 +316,7 @@ void ScreenPickUnderWindowManagerTest::magnifier_showsTheSnapshotAroundTheAim()
     QFETCH(QPoint, aim);
     QVERIFY(startPick());
     QVERIFY(realMove(aim));
-    frmScreen* overlay = m_window->screenOverlay();
+    frmScreen* overlay = m_window->shownOverlay();
     QTRY_COMPARE(m_window->screenPicker()->aim(), aim);
     const Magnifier* magnifier = overlay->magnifier;
     QTRY_VERIFY(magnifier->isShown());
@@ -327,7 +327,7 @@ void ScreenPickUnderWindowManagerTest::magnifier_showsTheSnapshotAroundTheAim()
 
     // Every enlarged pixel on the screen is the snapshot's pixel, the one aimed at in the middle.
     const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
-    const MagnifierLayout layout = MagnifierLayoutAt(1);
+    const MagnifierLayout layout = magnifierLayoutAt(1);
     const ScreenAPI::Picture screen = ScreenAPI::CaptureWindow(nullptr, false, shown.x(), shown.y(), shown.width(), shown.height());
     QVERIFY(screen);
     for (int row = 0; row < kMagnifierCells; ++row) {
@@ -339,7 +339,7 @@ void ScreenPickUnderWindowManagerTest::magnifier_showsTheSnapshotAroundTheAim()
         }
     }
     QVERIFY(realKey(QStringLiteral("Escape")));
-    QTRY_VERIFY(!m_window->screenOverlay());
+    QTRY_VERIFY(!m_window->shownOverlay());
 }
 
 QTEST_MAIN(ScreenPickUnderWindowManagerTest)

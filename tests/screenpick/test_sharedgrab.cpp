@@ -121,9 +121,9 @@ void SharedGrabTest::initTestCase()
 
 void SharedGrabTest::cleanup()
 {
-    ScreenAPI::setSharedGrabFilesAllowed(true);
-    ScreenAPI::ReleaseSharedGrabBuffer();
-    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
+    setSharedGrabFilesAllowed(true);
+    releaseSharedGrabBuffer();
+    QCOMPARE(keptSharedGrabBytes(), 0);
 }
 
 void SharedGrabTest::read_matchesQtsRead_data()
@@ -138,7 +138,7 @@ void SharedGrabTest::read_matchesQtsRead_data()
 void SharedGrabTest::read_matchesQtsRead()
 {
     QFETCH(QRect, area);
-    const QImage shared = ScreenAPI::GrabX11Shared(area);
+    const QImage shared = grabX11Shared(area);
     QVERIFY(!shared.isNull());
     QCOMPARE(shared.format(), QImage::Format_RGB32);
     QCOMPARE(shared.size(), area.size());
@@ -161,56 +161,56 @@ void SharedGrabTest::rectangleNotInsideTheRoot_readsNothing_data()
 void SharedGrabTest::rectangleNotInsideTheRoot_readsNothing()
 {
     QFETCH(QRect, area);
-    QVERIFY(ScreenAPI::GrabX11Shared(area).isNull());
+    QVERIFY(grabX11Shared(area).isNull());
 }
 
 void SharedGrabTest::heldPicture_isNeverOverwritten_andTheBufferIsReusedAfterward()
 {
     const QRect screen(0, 0, 1920, 1080);
     const QPoint at = m_patch->centre();
-    QImage first = ScreenAPI::GrabX11Shared(screen);
+    QImage first = grabX11Shared(screen);
     QVERIFY(!first.isNull());
-    QCOMPARE(FromRgb(first.pixel(at)), rgb(200, 30, 60));
+    QCOMPARE(fromRgb(first.pixel(at)), rgb(200, 30, 60));
 
     // While the first picture lives, a second read goes elsewhere and leaves it as it was.
     m_patch->setColour(rgb(5, 220, 140));
-    QImage second = ScreenAPI::GrabX11Shared(screen);
+    QImage second = grabX11Shared(screen);
     QVERIFY(!second.isNull());
     QVERIFY(second.constBits() != first.constBits());
-    QCOMPARE(FromRgb(second.pixel(at)), rgb(5, 220, 140));
-    QCOMPARE(FromRgb(first.pixel(at)), rgb(200, 30, 60));
-    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
+    QCOMPARE(fromRgb(second.pixel(at)), rgb(5, 220, 140));
+    QCOMPARE(fromRgb(first.pixel(at)), rgb(200, 30, 60));
+    QCOMPARE(keptSharedGrabBytes(), 0);
 
     // A copy keeps the memory in use after the picture itself has gone.
     QImage copy = first;
     const uchar* firstBits = first.constBits();
     first = QImage();
-    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
+    QCOMPARE(keptSharedGrabBytes(), 0);
     m_patch->setColour(rgb(1, 2, 3));
-    QImage third = ScreenAPI::GrabX11Shared(screen);
+    QImage third = grabX11Shared(screen);
     QVERIFY(third.constBits() != firstBits && third.constBits() != second.constBits());
-    QCOMPARE(FromRgb(copy.pixel(at)), rgb(200, 30, 60));
-    QCOMPARE(FromRgb(third.pixel(at)), rgb(1, 2, 3));
+    QCOMPARE(fromRgb(copy.pixel(at)), rgb(200, 30, 60));
+    QCOMPARE(fromRgb(third.pixel(at)), rgb(1, 2, 3));
 
     // Released, one buffer is kept and the next read of a size it holds lands in it.
     const uchar* secondBits = second.constBits();
     second = QImage();
-    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), qsizetype(1920) * 1080 * 4);
-    const QImage smaller = ScreenAPI::GrabX11Shared(QRect(at, QSize(4, 4)));
+    QCOMPARE(keptSharedGrabBytes(), qsizetype(1920) * 1080 * 4);
+    const QImage smaller = grabX11Shared(QRect(at, QSize(4, 4)));
     QCOMPARE(smaller.constBits(), secondBits);
-    QCOMPARE(FromRgb(smaller.pixel(0, 0)), rgb(1, 2, 3));
-    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
+    QCOMPARE(fromRgb(smaller.pixel(0, 0)), rgb(1, 2, 3));
+    QCOMPARE(keptSharedGrabBytes(), 0);
 
     // Several are kept, as a read of two monitors needs, and read into again.
     const uchar* thirdBits = third.constBits();
     third = QImage();
     copy = QImage();
-    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), qsizetype(2) * 1920 * 1080 * 4);
-    const QImage left = ScreenAPI::GrabX11Shared(QRect(0, 0, 960, 1080));
-    const QImage right = ScreenAPI::GrabX11Shared(QRect(960, 0, 960, 1080));
+    QCOMPARE(keptSharedGrabBytes(), qsizetype(2) * 1920 * 1080 * 4);
+    const QImage left = grabX11Shared(QRect(0, 0, 960, 1080));
+    const QImage right = grabX11Shared(QRect(960, 0, 960, 1080));
     QCOMPARE(QSet<const uchar*>({left.constBits(), right.constBits()}), QSet<const uchar*>({firstBits, thirdBits}));
-    QCOMPARE(FromRgb(right.pixel(at - QPoint(960, 0))), rgb(1, 2, 3));
-    QCOMPARE(ScreenAPI::KeptSharedGrabBytes(), 0);
+    QCOMPARE(fromRgb(right.pixel(at - QPoint(960, 0))), rgb(1, 2, 3));
+    QCOMPARE(keptSharedGrabBytes(), 0);
 }
 
 void SharedGrabTest::serverTakingFiles_noSystemVSegmentEverExists()
@@ -218,7 +218,7 @@ void SharedGrabTest::serverTakingFiles_noSystemVSegmentEverExists()
     const QSet<QString> before = ownSystemVSegments();
     QVERIFY(!before.contains(QStringLiteral("unreadable")));
     const QRect screen(0, 0, 1920, 1080);
-    QImage picture = ScreenAPI::GrabX11Shared(screen);
+    QImage picture = grabX11Shared(screen);
     QVERIFY(!picture.isNull());
     // While the picture lives in the shared memory, that memory is a file mapped in, no segment.
     QCOMPARE(ownSystemVSegments(), before);
@@ -228,20 +228,20 @@ void SharedGrabTest::serverTakingFiles_noSystemVSegmentEverExists()
 
     // Kept for the next read and read into again: still no segment.
     picture = QImage();
-    picture = ScreenAPI::GrabX11Shared(QRect(97, 41, 313, 217));
+    picture = grabX11Shared(QRect(97, 41, 313, 217));
     QVERIFY(!picture.isNull());
     QCOMPARE(ownSystemVSegments(), before);
     picture = QImage();
-    ScreenAPI::ReleaseSharedGrabBuffer();
+    releaseSharedGrabBuffer();
     QVERIFY(!mapsScreenFile());
 }
 
 void SharedGrabTest::withoutFiles_aSystemVSegmentReadsTheSameAndGoesWithTheBuffer()
 {
-    ScreenAPI::setSharedGrabFilesAllowed(false);
+    setSharedGrabFilesAllowed(false);
     const QSet<QString> before = ownSystemVSegments();
     const QRect area(97, 41, 313, 217);
-    QImage picture = ScreenAPI::GrabX11Shared(area);
+    QImage picture = grabX11Shared(area);
     QVERIFY(!picture.isNull());
     QVERIFY(!mapsScreenFile());
     QCOMPARE(ownSystemVSegments().size(), before.size() + 1);
@@ -250,7 +250,7 @@ void SharedGrabTest::withoutFiles_aSystemVSegmentReadsTheSameAndGoesWithTheBuffe
                                  .toImage();
     QCOMPARE(firstDifference(picture, reference), qsizetype(-1));
     picture = QImage();
-    ScreenAPI::ReleaseSharedGrabBuffer();
+    releaseSharedGrabBuffer();
     QCOMPARE(ownSystemVSegments(), before);
 }
 

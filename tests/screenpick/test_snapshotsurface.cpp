@@ -87,7 +87,7 @@ void SnapshotSurfaceTest::pixelAt()
     QFETCH(double, y);
     QFETCH(double, ratio);
     QFETCH(QPoint, pixel);
-    QCOMPARE(SnapshotPixelAt(QPointF(x, y), ratio), pixel);
+    QCOMPARE(snapshotPixelAt(QPointF(x, y), ratio), pixel);
 }
 
 void SnapshotSurfaceTest::pixelAt_everyReportedDevicePositionIsItsOwnPixel_data()
@@ -107,9 +107,9 @@ void SnapshotSurfaceTest::pixelAt_everyReportedDevicePositionIsItsOwnPixel()
         const double throughTwips = (logical * kTwipsPerPixel) / kTwipsPerPixel;
         const double inside = (device + 0.5) / ratio;
         const QPoint expected(device, device);
-        if (SnapshotPixelAt(QPointF(logical, logical), ratio) != expected
-            || SnapshotPixelAt(QPointF(throughTwips, throughTwips), ratio) != expected
-            || SnapshotPixelAt(QPointF(inside, inside), ratio) != expected)
+        if (snapshotPixelAt(QPointF(logical, logical), ratio) != expected
+            || snapshotPixelAt(QPointF(throughTwips, throughTwips), ratio) != expected
+            || snapshotPixelAt(QPointF(inside, inside), ratio) != expected)
             QFAIL(qPrintable(QStringLiteral("device position %1 misread").arg(device)));
     }
 }
@@ -135,7 +135,7 @@ void SnapshotSurfaceTest::point_readsTheSnapshotPixelUnderEveryDevicePosition()
         for (int x = 0; x < device.width(); ++x) {
             const double twipsX = x / ratio * kTwipsPerPixel;
             const double twipsY = y / ratio * kTwipsPerPixel;
-            const ColorValue expected = FromRgb(patternAt(x, y));
+            const ColorValue expected = fromRgb(patternAt(x, y));
             if (surface.Point(twipsX, twipsY) != expected)
                 QFAIL(qPrintable(QStringLiteral("pixel %1, %2 misread").arg(x).arg(y)));
         }
@@ -182,9 +182,9 @@ void SnapshotSurfaceTest::sharedSnapshot_eachSurfaceShowsItsMonitorsPart()
         left.setSnapshot(snapshot, QPoint(0, 0));
         right.setSnapshot(snapshot, QPoint(20, 0));
         QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), before); // shared, not copied
-        QCOMPARE(left.Point(0, 0), FromRgb(patternAt(0, 0)));
-        QCOMPARE(right.Point(0, 0), FromRgb(patternAt(20, 0)));
-        QCOMPARE(right.Point(9.5 * 15, 4.5 * 15), FromRgb(patternAt(39, 9)));
+        QCOMPARE(left.Point(0, 0), fromRgb(patternAt(0, 0)));
+        QCOMPARE(right.Point(0, 0), fromRgb(patternAt(20, 0)));
+        QCOMPARE(right.Point(9.5 * 15, 4.5 * 15), fromRgb(patternAt(39, 9)));
         QCOMPARE(right.pixelAt(QPointF(3.5, 1)), QPoint(27, 2));
 
         QImage drawn(QSize(20, 10), QImage::Format_RGB32);

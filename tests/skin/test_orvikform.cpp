@@ -201,7 +201,7 @@ private Q_SLOTS:
                  QRect(0, 0, static_cast<int>(std::lround((width * 15 - 700) / 15.0)), 25));
         QVERIFY(form->LbJack()->text().isEmpty());
         QVERIFY(!form->LbJack()->autoFillBackground());
-        QCOMPARE(form->mask(), RoundRectRegion(width, height, 5));
+        QCOMPARE(form->mask(), roundRectRegion(width, height, 5));
     }
 
     void drawFrame_enlargesBelowTheMinimumAndRepaintsAtTheNewSize_data()
@@ -245,7 +245,7 @@ private Q_SLOTS:
             QCOMPARE(face.pixel(W - 50, y), art.pixel(kArtWidth - 50, kArtHeight - H + y));
         for (int x = W - 5; x < W; ++x)
             QCOMPARE(face.pixel(x, 30), art.pixel(kArtWidth - W + x, borderRow(30, H)));
-        QCOMPARE(form.mask(), RoundRectRegion(W, H, 5));
+        QCOMPARE(form.mask(), roundRectRegion(W, H, 5));
         QCOMPARE(form.LbJack()->width(), static_cast<int>(std::lround((W * 15 - 700) / 15.0)));
         QCOMPARE(form.ImgClose()->x(), static_cast<int>(std::lround((W * 15 - 490) / 15.0)));
     }
@@ -606,14 +606,14 @@ private Q_SLOTS:
     {
         QFETCH(QPoint, point);
         QFETCH(bool, inside);
-        const QRegion region = OrvikForm::TargetRegion(1750, 1100, 5);
+        const QRegion region = OrvikForm::targetRegion(1750, 1100, 5);
         QCOMPARE(region.boundingRect(), QRect(0, 0, 117, 73));
         QCOMPARE(region.contains(point), inside);
     }
 
     void targetRegion_leavesOutTwelvePixels()
     {
-        const QRegion region = OrvikForm::TargetRegion(1750, 1100, 5);
+        const QRegion region = OrvikForm::targetRegion(1750, 1100, 5);
         int area = 0;
         for (const QRect& r : region)
             area += r.width() * r.height();
@@ -640,7 +640,7 @@ private Q_SLOTS:
         QFETCH(int, height);
         QFETCH(int, corner);
         QFETCH(int, area);
-        const QRegion region = RoundRectRegion(width, height, corner);
+        const QRegion region = roundRectRegion(width, height, corner);
         int counted = 0;
         for (int y = -1; y <= height; ++y) {
             for (int x = -1; x <= width; ++x)
@@ -694,7 +694,7 @@ private Q_SLOTS:
         target.resize(200, 90);
         OrvikForm form;
         form.SetRgn(&target, 5);
-        QCOMPARE(target.mask(), RoundRectRegion(200, 90, 5));
+        QCOMPARE(target.mask(), roundRectRegion(200, 90, 5));
         form.SetRgn(nullptr, 5); // ignored
     }
 };

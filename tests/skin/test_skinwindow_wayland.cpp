@@ -33,7 +33,7 @@ private Q_SLOTS:
         QCOMPARE(shownAt->size(), window.size());
 
         // The window's pixels: the region's inside shows the face, its outside the desktop.
-        const QRegion region = OrvikForm::TargetRegion(window.width() * double(kTwipsPerPixel),
+        const QRegion region = OrvikForm::targetRegion(window.width() * double(kTwipsPerPixel),
                                                        window.height() * double(kTwipsPerPixel), 5);
         const QImage face = window.OrvikForm1->image();
         const QRgb desktop = wayland::backgroundColour();

@@ -80,8 +80,8 @@ private Q_SLOTS:
         surface->CurrentX = 5;
         surface->Cls();
         QCOMPARE(surface->CurrentX, 0.0);
-        QCOMPARE(surface->Point(0, 0), FromRgb(qRgb(200, 100, 50)));
-        QCOMPARE(surface->Point(1, 0), FromRgb(qRgb(10, 20, 30)));
+        QCOMPARE(surface->Point(0, 0), fromRgb(qRgb(200, 100, 50)));
+        QCOMPARE(surface->Point(1, 0), fromRgb(qRgb(10, 20, 30)));
         QCOMPARE(surface->Point(4, 0), 0x00FF00); // beyond the picture: the background
     }
 
