@@ -19,10 +19,14 @@ struct QtOption
     bool takesValue;
 };
 constexpr QtOption kQtOptions[] = {
-    {"platform", true},  {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
-    {"display", true},   {"style", true},              {"stylesheet", true},    {"geometry", true},
-    {"qwindowgeometry", true}, {"qwindowtitle", true}, {"qwindowicon", true},   {"session", true},
-    {"reverse", false},  {"widgetcount", false},       {"nograb", false},       {"dograb", false},
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"display", true},         {"style", true},
+    {"stylesheet", true},      {"geometry", true},
+    {"qwindowgeometry", true}, {"qwindowtitle", true},
+    {"qwindowicon", true},     {"session", true},
+    {"reverse", false},        {"widgetcount", false},
+    {"nograb", false},         {"dograb", false},
     {"sync", false},
 };
 
@@ -45,23 +49,23 @@ CommandLine handleCommandLine(int argc, char* argv[])
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption pick(
         QStringLiteral("pick"),
-        QCoreApplication::translate(
-            "Tintwell", "Pick a colour from the screen at once, without the main window, and print it "
-                        "on standard output as one line. Move the pointer or the arrow keys (Shift: "
-                        "10 pixels) and click, or press Enter or Space, to take the colour; Escape "
-                        "takes none. The pixel is printed as the screen shows it: the depth options of "
-                        "the window do not apply. Exit status: 0 after a pick, 1 after Escape, 2 when "
-                        "the screen cannot be captured (the reason on standard error)."));
+        QCoreApplication::translate("Tintwell",
+                                    "Pick a colour from the screen at once, without the main window, and print it "
+                                    "on standard output as one line. Move the pointer or the arrow keys (Shift: "
+                                    "10 pixels) and click, or press Enter or Space, to take the colour; Escape "
+                                    "takes none. The pixel is printed as the screen shows it: the depth options of "
+                                    "the window do not apply. Exit status: 0 after a pick, 1 after Escape, 2 when "
+                                    "the screen cannot be captured (the reason on standard error)."));
     parser.addOption(pick);
     QStringList formatNames;
     for (const std::string_view name : kPickFormatNames)
         formatNames << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
     const QCommandLineOption format(
         QStringLiteral("format"),
-        QCoreApplication::translate(
-            "Tintwell", "How --pick prints the colour: hex (#rrggbb), HEX (#RRGGBB, the default), rgb "
-                        "(rgb(r, g, b)), hsl (hsl(h, s%, l%)), decimal (red + 256 * green + 65536 * "
-                        "blue) or channels (r,g,b)."),
+        QCoreApplication::translate("Tintwell",
+                                    "How --pick prints the colour: hex (#rrggbb), HEX (#RRGGBB, the default), rgb "
+                                    "(rgb(r, g, b)), hsl (hsl(h, s%, l%)), decimal (red + 256 * green + 65536 * "
+                                    "blue) or channels (r,g,b)."),
         QCoreApplication::translate("Tintwell", "format"));
     parser.addOption(format);
     for (const QtOption& qtOption : kQtOptions) {

@@ -91,12 +91,12 @@ const xcb_screen_t* firstScreen(xcb_connection_t* connection, int number)
 // Whether every pixel of rect on the root window shows colour.
 bool rootShows(xcb_connection_t* connection, xcb_window_t root, const QRect& rect, QRgb colour)
 {
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(rect.x()),
-                      static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
-                      static_cast<uint16_t>(rect.height()), ~0u),
-        nullptr);
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(rect.x()),
+                                          static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
+                                          static_cast<uint16_t>(rect.height()), ~0u),
+                            nullptr);
     if (!reply)
         return false;
     const int length = xcb_get_image_data_length(reply);
@@ -185,8 +185,8 @@ public:
         const uint32_t values[] = {colour & 0xffffff, 1};
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, static_cast<int16_t>(rect.x()),
                           static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
-                          static_cast<uint16_t>(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+                          static_cast<uint16_t>(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
         xcb_map_window(m_connection, window);
         sync();
         return window;
@@ -324,8 +324,8 @@ void MitShmRead(benchmark::State& state)
     void* data = shmat(shmId, nullptr, 0);
     require(data != reinterpret_cast<void*>(-1), "the segment attached here");
     const xcb_shm_seg_t segment = xcb_generate_id(connection);
-    xcb_generic_error_t* error = xcb_request_check(
-        connection, xcb_shm_attach_checked(connection, segment, static_cast<uint32_t>(shmId), 0));
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, static_cast<uint32_t>(shmId), 0));
     shmctl(shmId, IPC_RMID, nullptr);
     require(!error, "the segment attached by the X server");
 
@@ -496,9 +496,8 @@ void ClickToOverlayPainted(benchmark::State& state)
         state.counters["patch_us"] = perPick(allPatchTime);
         state.counters["click_us"] = perPick(allClickTime - allPatchTime);
         state.counters["snapshot_us"] = perPick(allToSnapshot);
-        state.counters["paint_us"] = programPaints > 0
-            ? std::chrono::duration<double, std::micro>(allToPaint).count() / programPaints
-            : 0.0;
+        state.counters["paint_us"] =
+            programPaints > 0 ? std::chrono::duration<double, std::micro>(allToPaint).count() / programPaints : 0.0;
         state.counters["program_paints"] = static_cast<double>(programPaints) / static_cast<double>(state.iterations());
         state.counters["faults"] = static_cast<double>(ownFaults) / static_cast<double>(state.iterations());
         if (!server.empty())
@@ -574,7 +573,7 @@ void PointerMove(benchmark::State& state)
     // server shows it in a window of its own, when the move hands it over.
     const auto magnifierDrawn = [&](int paintsBefore, int picturesBefore) {
         return magnifierPaints.paints != paintsBefore
-            || (overlay->magnifier->shownByWindowSystem() && overlay->magnifier->picturesShown() != picturesBefore);
+               || (overlay->magnifier->shownByWindowSystem() && overlay->magnifier->picturesShown() != picturesBefore);
     };
     for (auto _ : state) {
         const int paintsBefore = magnifierPaints.paints;

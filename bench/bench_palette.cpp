@@ -72,9 +72,9 @@ void Grid_FullDrawing(benchmark::State& state, Grid grid, bool overShadeSquare)
 void Grid_MarkMoved(benchmark::State& state, Grid grid)
 {
     frmColorPicker& window = standardView(false);
-    const std::array<ColorValue, 2> marks =
-        grid == Grid::Standard ? plainColours(window)
-                               : std::array<ColorValue, 2>{kWebColors[10].value, kWebColors[11].value};
+    const std::array<ColorValue, 2> marks = grid == Grid::Standard
+                                                ? plainColours(window)
+                                                : std::array<ColorValue, 2>{kWebColors[10].value, kWebColors[11].value};
     drawGrid(window, grid, marks[0]);
     std::size_t next = 1;
     for (auto _ : state) {

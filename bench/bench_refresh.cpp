@@ -33,10 +33,7 @@ namespace {
 constexpr int kCellEntryA = 16;
 constexpr int kCellEntryB = 17;
 
-int channelOf(ColorValue colour, int k)
-{
-    return (colour >> (8 * k)) & 0xFF;
-}
+int channelOf(ColorValue colour, int k) { return (colour >> (8 * k)) & 0xFF; }
 
 bool barsStandAt(const frmColorPicker& window, ColorValue colour)
 {
@@ -174,8 +171,8 @@ void pcMain_MouseMove_CellChange(benchmark::State& state)
     window.PaletteDragging = true;
     std::size_t next = 1;
     for (auto _ : state) {
-        QMouseEvent move(QEvent::MouseMove, centres[next], window.pcMain->mapToGlobal(centres[next]),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, centres[next], window.pcMain->mapToGlobal(centres[next]), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.pcMain, &move);
         if constexpr (Painted)
             drainEvents();

@@ -40,8 +40,7 @@ int runBenchmarks(int argc, char** argv, Display display)
     else if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "This benchmark needs an X server: run it under xvfb-run.\n");
         return 1;
-    }
-    else
+    } else
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QTemporaryDir privateDir(QDir::tempPath() + QStringLiteral("/tintwell-bench-XXXXXX"));

@@ -220,8 +220,7 @@ std::optional<Run> measure(const Program& program, const Options& options, bool 
             run.idleTicks = before && after ? *after - *before : -1;
         }
     } else {
-        std::fprintf(stderr, "%s: no start-up trace (is $DISPLAY set, is the trace built in?)\n",
-                     program.name.c_str());
+        std::fprintf(stderr, "%s: no start-up trace (is $DISPLAY set, is the trace built in?)\n", program.name.c_str());
     }
     stop(pid);
     close(pipeFds[0]);
@@ -264,8 +263,10 @@ int main(int argc, char** argv)
 {
     const std::optional<Options> parsed = parse(argc, argv);
     if (!parsed) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--warmup N] [--idle-ms MS] [--cpu-ms MS] [--floor NAME] "
-                             "[--json FILE] NAME=PROGRAM...\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--runs N] [--warmup N] [--idle-ms MS] [--cpu-ms MS] [--floor NAME] "
+                     "[--json FILE] NAME=PROGRAM...\n",
+                     argv[0]);
         return 2;
     }
     const Options& options = *parsed;
@@ -286,9 +287,11 @@ int main(int argc, char** argv)
             const std::optional<Run> run = measure(program, options, true);
             if (!run)
                 return 1;
-            std::fprintf(stderr, "  %-18s run %d: mapped %.1f ms, painted %.1f ms, VmHWM %.1f MiB, VmRSS %.1f MiB, "
-                                 "idle %ld ticks\n", program.name.c_str(), round + 1, run->mappedMs,
-                         run->paintedMs, run->peakMiB, run->residentMiB, run->idleTicks);
+            std::fprintf(stderr,
+                         "  %-18s run %d: mapped %.1f ms, painted %.1f ms, VmHWM %.1f MiB, VmRSS %.1f MiB, "
+                         "idle %ld ticks\n",
+                         program.name.c_str(), round + 1, run->mappedMs, run->paintedMs, run->peakMiB, run->residentMiB,
+                         run->idleTicks);
             runs[program.name].push_back(*run);
         }
     }
@@ -315,9 +318,10 @@ int main(int argc, char** argv)
     }
 
     std::printf("\nStart-up, median of %d runs after %d warm-up round(s); idle processor time over %d ms, "
-                "memory after %d ms idle\n", options.runs, options.warmup, options.cpuMs, options.idleMs);
-    std::printf("%-18s %11s %11s %11s %11s %16s\n", "program", "mapped ms", "painted ms", "VmHWM MiB",
-                "VmRSS MiB", "idle ticks (max)");
+                "memory after %d ms idle\n",
+                options.runs, options.warmup, options.cpuMs, options.idleMs);
+    std::printf("%-18s %11s %11s %11s %11s %16s\n", "program", "mapped ms", "painted ms", "VmHWM MiB", "VmRSS MiB",
+                "idle ticks (max)");
     for (const Program& program : options.programs) {
         const Summary& s = summaries[program.name];
         std::printf("%-18s %11.1f %11.1f %11.1f %11.1f %16ld\n", program.name.c_str(), s.mappedMs, s.paintedMs,
@@ -350,9 +354,9 @@ int main(int argc, char** argv)
                 << ", \"runs\": [";
             const std::vector<Run>& all = runs[name];
             for (std::size_t k = 0; k < all.size(); ++k) {
-                out << (k ? ", " : "") << "{\"mapped_ms\": " << all[k].mappedMs << ", \"painted_ms\": "
-                    << all[k].paintedMs << ", \"vmhwm_mib\": " << all[k].peakMiB << ", \"vmrss_mib\": "
-                    << all[k].residentMiB << ", \"idle_ticks\": " << all[k].idleTicks << "}";
+                out << (k ? ", " : "") << "{\"mapped_ms\": " << all[k].mappedMs
+                    << ", \"painted_ms\": " << all[k].paintedMs << ", \"vmhwm_mib\": " << all[k].peakMiB
+                    << ", \"vmrss_mib\": " << all[k].residentMiB << ", \"idle_ticks\": " << all[k].idleTicks << "}";
             }
             out << "]}" << (i + 1 < options.programs.size() ? "," : "") << "\n";
         }

@@ -15,10 +15,7 @@ struct Channels
     int blue;
 };
 
-Channels channelsOf(ColorValue colour)
-{
-    return {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF};
-}
+Channels channelsOf(ColorValue colour) { return {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF}; }
 
 // numerator / denominator (both >= 0, denominator > 0) to the nearest integer, a half upward;
 // integer arithmetic, so that exact halves are met exactly.
@@ -110,9 +107,6 @@ ContrastLevel contrastLevelOf(double ratio)
     return ContrastLevel::None;
 }
 
-double contrastRatioShown(double ratio)
-{
-    return std::floor(ratio * 100.0) / 100.0;
-}
+double contrastRatioShown(double ratio) { return std::floor(ratio * 100.0) / 100.0; }
 
 } // namespace tintwell

@@ -64,8 +64,7 @@ void SplitBytes(std::int32_t value, std::span<std::uint8_t> bytes)
     std::int64_t rest = value;
     for (std::size_t position = bytes.size(); position >= 1; --position) {
         // Positions from the fifth up (not used by any caller) hold 0 for every 32-bit value.
-        const std::int64_t quotient =
-            position > 4 ? 0 : rest / (std::int64_t{1} << (8 * (position - 1)));
+        const std::int64_t quotient = position > 4 ? 0 : rest / (std::int64_t{1} << (8 * (position - 1)));
         if (quotient < 0 || quotient > 255)
             throw OverflowError("SplitBytes: value does not fit the byte count");
         bytes[position - 1] = static_cast<std::uint8_t>(quotient);
@@ -221,15 +220,9 @@ ColorValue RgbTextToColor(std::string_view text)
     return sum;
 }
 
-ColorValue decimalTextToColor(std::string_view text)
-{
-    return roundHalfEven(leadingNumber(text));
-}
+ColorValue decimalTextToColor(std::string_view text) { return roundHalfEven(leadingNumber(text)); }
 
-std::string decimalText(ColorValue colour)
-{
-    return std::to_string(colour);
-}
+std::string decimalText(ColorValue colour) { return std::to_string(colour); }
 
 std::string hexText(ColorValue colour)
 {
@@ -242,8 +235,7 @@ std::string hexText(ColorValue colour)
 
 std::string channelText(ColorValue colour)
 {
-    return std::to_string(red(colour)) + ',' + std::to_string(green(colour)) + ','
-        + std::to_string(blue(colour));
+    return std::to_string(red(colour)) + ',' + std::to_string(green(colour)) + ',' + std::to_string(blue(colour));
 }
 
 } // namespace tintwell::modColor

@@ -19,10 +19,7 @@ using ColorValue = std::int32_t;
 
 /// The colour of three channels, each 0..255: red + 256 * green + 65536 * blue. The one place
 /// that weighs the channels; channels outside 0..255 are weighed all the same.
-constexpr ColorValue rgb(int red, int green, int blue)
-{
-    return red + 256 * green + 65536 * blue;
-}
+constexpr ColorValue rgb(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
 
 inline constexpr ColorValue kWhite = 16777215;
 inline constexpr ColorValue kBlack = 0;

@@ -118,8 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int other = 0; other < kTextBoxCount; ++other) {
             if (other != box)
                 check(window.txCol[other]->text()
-                      == latin1(other == 0 ? modColor::decimalText(kWhite)
-                                           : other == 1 ? modColor::hexText(kWhite) : modColor::channelText(kWhite)));
+                      == latin1(other == 0   ? modColor::decimalText(kWhite)
+                                : other == 1 ? modColor::hexText(kWhite)
+                                             : modColor::channelText(kWhite)));
         }
         return 0;
     }

@@ -54,11 +54,8 @@ bool CopyConfirmation::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
-    case QEvent::Wheel:
-        hide();
-        break;
-    default:
-        break;
+    case QEvent::Wheel: hide(); break;
+    default: break;
     }
     return QLabel::eventFilter(watched, event);
 }

@@ -56,10 +56,7 @@ constexpr int kDesignedHeight = 5280;
 constexpr int kRegionCorner = 5;
 constexpr int kF1 = 112;
 
-QColor systemWindowColour()
-{
-    return QApplication::palette().color(QPalette::Base);
-}
+QColor systemWindowColour() { return QApplication::palette().color(QPalette::Base); }
 
 void fillWithWindowColour(QWidget* widget)
 {
@@ -72,10 +69,7 @@ void fillWithWindowColour(QWidget* widget)
     widget->setPalette(palette);
 }
 
-ColorValue systemWindowColourValue()
-{
-    return fromRgb(systemWindowColour().rgb());
-}
+ColorValue systemWindowColourValue() { return fromRgb(systemWindowColour().rgb()); }
 
 } // namespace
 
@@ -110,10 +104,7 @@ frmColorPicker::frmColorPicker(QWidget* parent) : QWidget(parent, Qt::Window | Q
 
 frmColorPicker::~frmColorPicker() = default;
 
-QString frmColorPicker::captionText()
-{
-    return texts::windowCaption();
-}
+QString frmColorPicker::captionText() { return texts::windowCaption(); }
 
 void frmColorPicker::buildControls()
 {

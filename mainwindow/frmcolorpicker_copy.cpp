@@ -42,10 +42,7 @@ void frmColorPicker::btCopy_Click(int index)
     copyText(btCopy[index], txCol[index]->text());
 }
 
-void frmColorPicker::lbCol_Click(int index)
-{
-    btCopy_Click(index);
-}
+void frmColorPicker::lbCol_Click(int index) { btCopy_Click(index); }
 
 QMenu* frmColorPicker::showCopyMenu(QWidget* near, const QPoint& globalPos)
 {

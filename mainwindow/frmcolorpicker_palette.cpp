@@ -93,8 +93,8 @@ bool frmColorPicker::ShowGradientPalette(ColorValue colour)
     // The file is created exclusively under a fresh name in the user's temporary folder, so no
     // planted file or link is ever followed or overwritten; it lives only for this rendering.
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tintwell-shade-XXXXXX.bmp"));
-    bool done = file.open() && modBMP::WriteBitmapFile(kShadeSquareSize, kShadeSquareSize, buffer, file)
-                && file.flush() && file.seek(0);
+    bool done = file.open() && modBMP::WriteBitmapFile(kShadeSquareSize, kShadeSquareSize, buffer, file) && file.flush()
+                && file.seek(0);
     QImage picture;
     if (done) {
         QImageReader reader(&file, "bmp");

@@ -58,10 +58,7 @@ frmScreen* frmColorPicker::primaryOverlayWindow() const
     return m_picker->overlayOn(QGuiApplication::primaryScreen());
 }
 
-void frmColorPicker::setOverlayKeepTime(std::chrono::milliseconds time)
-{
-    m_picker->setKeepTime(time);
-}
+void frmColorPicker::setOverlayKeepTime(std::chrono::milliseconds time) { m_picker->setKeepTime(time); }
 
 void frmColorPicker::btPick_Click()
 {

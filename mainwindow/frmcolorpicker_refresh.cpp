@@ -113,9 +113,6 @@ void frmColorPicker::cbWeb_Click()
     ShowColors(CurrentColor);
 }
 
-void frmColorPicker::opModify_Click(int index)
-{
-    modColor::DepthStep = kDepthSteps[index];
-}
+void frmColorPicker::opModify_Click(int index) { modColor::DepthStep = kDepthSteps[index]; }
 
 } // namespace tintwell

@@ -28,10 +28,7 @@ namespace tintwell {
 
 namespace {
 
-QString slotKey(int index)
-{
-    return QStringLiteral("Color%1").arg(index);
-}
+QString slotKey(int index) { return QStringLiteral("Color%1").arg(index); }
 
 // Where the store is: the one place that names it. Everything else opens it by this path.
 QString storePath()

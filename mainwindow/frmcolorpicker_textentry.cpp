@@ -120,10 +120,7 @@ void frmColorPicker::txCol_KeyPress(int index, int& keyCode)
         keyCode = 0;
 }
 
-void frmColorPicker::txCol_GotFocus(int index)
-{
-    SelectAll(index);
-}
+void frmColorPicker::txCol_GotFocus(int index) { SelectAll(index); }
 
 bool frmColorPicker::colourBoxEvent(int index, QEvent* event)
 {

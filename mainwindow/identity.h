@@ -8,17 +8,11 @@ namespace tintwell {
 
 /// The name the program goes by, as its application and as its organisation. The memory slots'
 /// store is Qt's per-user INI settings of that name: $XDG_CONFIG_HOME/Tintwell/Tintwell.ini.
-inline QString applicationName()
-{
-    return QStringLiteral("Tintwell");
-}
+inline QString applicationName() { return QStringLiteral("Tintwell"); }
 
 /// The desktop id: the name of the installed desktop entry, icons and metainfo, and the
 /// application id a Wayland compositor knows the windows by. Set once, in the top CMakeLists.txt.
-inline QString desktopId()
-{
-    return QStringLiteral(TINTWELL_APP_ID);
-}
+inline QString desktopId() { return QStringLiteral(TINTWELL_APP_ID); }
 
 /// Gives the running application its name, its organisation's name and its version.
 void nameApplication();

@@ -81,10 +81,8 @@ bool NoticeBar::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-        break;
-    default:
-        return false;
+    case QEvent::KeyPress: break;
+    default: return false;
     }
     // The person's next press or key anywhere in this window closes the notice and goes on to
     // where it was meant; a press on the bar itself closes it in mousePressEvent.

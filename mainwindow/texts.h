@@ -69,7 +69,10 @@ inline QString swatchTip(int index)
     }
 }
 
-inline QString slotTip() { return QCoreApplication::translate("Tintwell", "Right-click to remember, left-click to retrieve"); }
+inline QString slotTip()
+{
+    return QCoreApplication::translate("Tintwell", "Right-click to remember, left-click to retrieve");
+}
 inline QString hueStripTip() { return QCoreApplication::translate("Tintwell", "Shift + 单击鼠标可获取混合色彩"); }
 
 /// The tooltips of the copy buttons 1, 2, 3: what each one copies.
@@ -81,7 +84,10 @@ inline QString copyTip(int index)
     default: return QCoreApplication::translate("Tintwell", "复制 r,g,b 形式");
     }
 }
-inline QString captionCopyTip() { return QCoreApplication::translate("Tintwell", "单击复制；右键单击可复制为其他形式"); }
+inline QString captionCopyTip()
+{
+    return QCoreApplication::translate("Tintwell", "单击复制；右键单击可复制为其他形式");
+}
 inline QString moreFormsHint() { return QCoreApplication::translate("Tintwell", "右键单击可复制为其他形式"); }
 
 /// The confirmation shown after a copy; %1 is the text copied.
@@ -102,8 +108,7 @@ inline QString contrastTip(double againstWhite, ContrastLevel white, double agai
         return QString();
     };
     return QCoreApplication::translate("Tintwell", "对比度 (WCAG 2)\n与白色: %1:1  %2\n与黑色: %3:1  %4")
-        .arg(QString::number(againstWhite, 'f', 2), level(white), QString::number(againstBlack, 'f', 2),
-             level(black));
+        .arg(QString::number(againstWhite, 'f', 2), level(white), QString::number(againstBlack, 'f', 2), level(black));
 }
 
 // Names and descriptions for screen readers.
@@ -161,11 +166,10 @@ inline QString informationTitle() { return QCoreApplication::translate("Tintwell
 
 inline QString informationText()
 {
-    return QCoreApplication::translate("Tintwell",
-                                       "Tintwell %1\n"
-                                       "Tintwell Notes, 2026\n"
-                                       "Written by the Tintwell developers\n"
-                                       "https://tintwell.example.org")
+    return QCoreApplication::translate("Tintwell", "Tintwell %1\n"
+                                                   "Tintwell Notes, 2026\n"
+                                                   "Written by the Tintwell developers\n"
+                                                   "https://tintwell.example.org")
         .arg(QStringLiteral(TINTWELL_VERSION));
 }
 
@@ -173,22 +177,26 @@ inline QString informationText()
 // form in parentheses, as the capture failures are told.
 inline QString clipboardFailed()
 {
-    return QCoreApplication::translate("Tintwell", "无法复制：剪贴板不可用 (The colour was not copied: the clipboard is not available.)");
+    return QCoreApplication::translate(
+        "Tintwell", "无法复制：剪贴板不可用 (The colour was not copied: the clipboard is not available.)");
 }
 inline QString slotsNotSaved()
 {
-    return QCoreApplication::translate("Tintwell", "记忆颜色未能保存：无法写入设置文件 (The memory slot was not stored: the settings "
-                          "file could not be written.)");
+    return QCoreApplication::translate(
+        "Tintwell", "记忆颜色未能保存：无法写入设置文件 (The memory slot was not stored: the settings "
+                    "file could not be written.)");
 }
 inline QString slotsUnreadable()
 {
-    return QCoreApplication::translate("Tintwell", "无法读取记忆颜色：设置文件不可读 (The stored memory slots could not be read, so they "
-                          "show white.)");
+    return QCoreApplication::translate(
+        "Tintwell", "无法读取记忆颜色：设置文件不可读 (The stored memory slots could not be read, so they "
+                    "show white.)");
 }
 inline QString shadeSquareFailed()
 {
-    return QCoreApplication::translate("Tintwell", "无法生成黑白颜色：临时文件失败 (The shade square was not drawn: its temporary file "
-                          "failed.)");
+    return QCoreApplication::translate(
+        "Tintwell", "无法生成黑白颜色：临时文件失败 (The shade square was not drawn: its temporary file "
+                    "failed.)");
 }
 
 /// Why a screen pick could not start. Empty for a capture that did not fail.
@@ -196,25 +204,29 @@ inline QString captureFailed(CaptureFailure failure)
 {
     switch (failure) {
     case CaptureFailure::None:
-    case CaptureFailure::Abandoned:
-        return {};
+    case CaptureFailure::Abandoned: return {};
     case CaptureFailure::NoScreen:
     case CaptureFailure::ScreenUnreadable:
-        return QCoreApplication::translate("Tintwell", "无法截取屏幕 (The screen could not be read, so there is nothing to pick "
-                              "from.)");
+        return QCoreApplication::translate("Tintwell",
+                                           "无法截取屏幕 (The screen could not be read, so there is nothing to pick "
+                                           "from.)");
     case CaptureFailure::PortalMissing:
-        return QCoreApplication::translate("Tintwell", "无法截取屏幕：桌面门户不可用 (The desktop portal is not available, so the "
-                              "screen cannot be captured. It needs xdg-desktop-portal and a backend for "
-                              "this desktop.)");
+        return QCoreApplication::translate("Tintwell",
+                                           "无法截取屏幕：桌面门户不可用 (The desktop portal is not available, so the "
+                                           "screen cannot be captured. It needs xdg-desktop-portal and a backend for "
+                                           "this desktop.)");
     case CaptureFailure::PortalRefused:
-        return QCoreApplication::translate("Tintwell", "无法截取屏幕：桌面门户拒绝了截图 (The desktop portal refused to capture the "
-                              "screen.)");
+        return QCoreApplication::translate(
+            "Tintwell", "无法截取屏幕：桌面门户拒绝了截图 (The desktop portal refused to capture the "
+                        "screen.)");
     case CaptureFailure::TimedOut:
-        return QCoreApplication::translate("Tintwell", "无法截取屏幕：桌面门户没有及时应答 (The desktop portal did not answer in "
-                              "time, so the screen was not captured.)");
+        return QCoreApplication::translate("Tintwell",
+                                           "无法截取屏幕：桌面门户没有及时应答 (The desktop portal did not answer in "
+                                           "time, so the screen was not captured.)");
     case CaptureFailure::Unreadable:
-        return QCoreApplication::translate("Tintwell", "无法截取屏幕：无法读取桌面门户的截图 (The picture from the desktop portal "
-                              "could not be read.)");
+        return QCoreApplication::translate("Tintwell",
+                                           "无法截取屏幕：无法读取桌面门户的截图 (The picture from the desktop portal "
+                                           "could not be read.)");
     }
     return {};
 }

@@ -9,10 +9,7 @@ namespace tintwell {
 
 namespace {
 
-QString compiledTranslation(const QString& language)
-{
-    return QStringLiteral(":/i18n/tintwell_%1.qm").arg(language);
-}
+QString compiledTranslation(const QString& language) { return QStringLiteral(":/i18n/tintwell_%1.qm").arg(language); }
 
 } // namespace
 
@@ -35,10 +32,7 @@ QString translationFor(const QStringList& uiLanguages)
     return {};
 }
 
-bool installTranslation(QCoreApplication& app)
-{
-    return installTranslation(app, QLocale().uiLanguages());
-}
+bool installTranslation(QCoreApplication& app) { return installTranslation(app, QLocale().uiLanguages()); }
 
 bool installTranslation(QCoreApplication& app, const QStringList& uiLanguages)
 {

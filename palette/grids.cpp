@@ -36,8 +36,8 @@ void forEachCell(const GridLayout& layout, std::size_t count, Visit&& visit)
     }
 }
 
-void drawGrid(PictureSurface& panel, const GridLayout& layout, std::span<const ColorValue> colours,
-              ColorValue mark, GridMemo& memo)
+void drawGrid(PictureSurface& panel, const GridLayout& layout, std::span<const ColorValue> colours, ColorValue mark,
+              GridMemo& memo)
 {
     // Colours beyond the last cell are never shown.
     colours = colours.first(std::min<std::size_t>(colours.size(), std::size_t(layout.columns) * layout.rows));
@@ -84,8 +84,7 @@ void drawGrid(PictureSurface& panel, const GridLayout& layout, std::span<const C
 
 } // namespace
 
-void drawStandardGrid(PictureSurface& panel, std::span<const ColorValue> palette, ColorValue mark,
-                      GridMemo& memo)
+void drawStandardGrid(PictureSurface& panel, std::span<const ColorValue> palette, ColorValue mark, GridMemo& memo)
 {
     drawGrid(panel, kStandardLayout, palette, mark, memo);
 }

@@ -35,8 +35,7 @@ inline constexpr int kWebGridRows = 12;
 /// The standard palette's 224 colours, column by column from the top, 16 columns of 14 rows,
 /// each cell outlined in white when it equals mark and in black otherwise (-1 marks nothing).
 /// memo is read and then updated to this drawing.
-void drawStandardGrid(PictureSurface& panel, std::span<const ColorValue> palette, ColorValue mark,
-                      GridMemo& memo);
+void drawStandardGrid(PictureSurface& panel, std::span<const ColorValue> palette, ColorValue mark, GridMemo& memo);
 
 /// The web colours (up to 140) row by row from the left, 12 x 12; the cells after the last
 /// colour are not drawn. memo as for drawStandardGrid.

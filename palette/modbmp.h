@@ -20,10 +20,7 @@ bool AppendBytes(std::span<std::uint8_t> buffer, std::span<const std::uint8_t> b
 
 /// The size of a 24-bit file of width x height pixels: header plus three bytes a pixel (the
 /// writer serves only images whose rows need no padding).
-constexpr int bitmapFileSize(int height, int width)
-{
-    return width * height * 24 / 8 + kHeaderSize;
-}
+constexpr int bitmapFileSize(int height, int width) { return width * height * 24 / 8 + kHeaderSize; }
 
 /// Fills the 54 header bytes for height (positive: rows stored bottom-up) and width; the reserved
 /// field and the last eight bytes stay 0.

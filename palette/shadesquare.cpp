@@ -21,10 +21,7 @@ inline int squareChannel(int channel, int x, int y)
 
 } // namespace
 
-int shadeChannel(int channel, int x, int y)
-{
-    return squareChannel(channel, x, y);
-}
+int shadeChannel(int channel, int x, int y) { return squareChannel(channel, x, y); }
 
 std::vector<std::uint8_t> shadeSquareBuffer(ColorValue colour)
 {
@@ -41,9 +38,9 @@ std::vector<std::uint8_t> shadeSquareBuffer(ColorValue colour)
 
     int position = modBMP::kHeaderSize;
     std::array<std::uint8_t, 3 * kShadeSquareSize> row{};
-    for (int i = 0; i < kShadeSquareSize; ++i) {       // file rows, bottom-up
+    for (int i = 0; i < kShadeSquareSize; ++i) { // file rows, bottom-up
         std::size_t at = 0;
-        for (int n = 255; n >= 0; --n) {                 // n falls from left to right
+        for (int n = 255; n >= 0; --n) { // n falls from left to right
             for (int k = 0; k < 3; ++k)
                 row[at++] = quantised[squareChannel(bgr[k], 255 - n, 255 - i)];
         }

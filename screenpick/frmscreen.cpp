@@ -31,32 +31,18 @@ frmScreen::frmScreen(ScreenPicker* picker, QScreen* screen)
 bool frmScreen::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::WindowActivate:
-        Form_Activate();
-        break;
-    case QEvent::Resize:
-        Picture1->setGeometry(rect());
-        break;
-    default:
-        break;
+    case QEvent::WindowActivate: Form_Activate(); break;
+    case QEvent::Resize: Picture1->setGeometry(rect()); break;
+    default: break;
     }
     return QWidget::event(event);
 }
 
-void frmScreen::Form_Activate()
-{
-    m_picker->keepFrontWindowInFront();
-}
+void frmScreen::Form_Activate() { m_picker->keepFrontWindowInFront(); }
 
-void frmScreen::PreviewAt(double x, double y)
-{
-    m_picker->previewAt(*this, x, y);
-}
+void frmScreen::PreviewAt(double x, double y) { m_picker->previewAt(*this, x, y); }
 
-void frmScreen::Picture1_MouseMove(const MouseArgs& args)
-{
-    PreviewAt(args.x, args.y);
-}
+void frmScreen::Picture1_MouseMove(const MouseArgs& args) { PreviewAt(args.x, args.y); }
 
 void frmScreen::Picture1_MouseDown(const MouseArgs& args)
 {

@@ -72,8 +72,7 @@ QImage renderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio)
         const QRect strip(0, layout.grid, layout.grid, layout.readout);
         painter.fillRect(strip, kReadoutBack);
         const int margin = std::max(1, layout.readout / 6);
-        const QRect swatch(margin, layout.grid + margin, layout.readout - 2 * margin,
-                           layout.readout - 2 * margin);
+        const QRect swatch(margin, layout.grid + margin, layout.readout - 2 * margin, layout.readout - 2 * margin);
         painter.fillRect(swatch, QColor::fromRgb(taken));
         painter.setPen(Qt::white);
         QFont font = painter.font();
@@ -85,8 +84,7 @@ QImage renderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio)
                                 .arg(qGreen(taken), 2, 16, QLatin1Char('0'))
                                 .arg(qBlue(taken), 2, 16, QLatin1Char('0'))
                                 .toUpper();
-        painter.drawText(strip.adjusted(swatch.right() + 2 * margin, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         hex);
+        painter.drawText(strip.adjusted(swatch.right() + 2 * margin, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, hex);
     }
     picture.setDevicePixelRatio(ratio);
     return picture;
@@ -127,7 +125,8 @@ void Magnifier::showPicture(QImage picture, QPoint place)
     m_picture = std::move(picture);
     ++m_picturesShown;
     const QSizeF size = m_picture.deviceIndependentSize();
-    m_place = QRect(place, QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))));
+    m_place =
+        QRect(place, QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))));
     if (m_shownByWindowSystem) {
         // Whole device pixels from the overlay's corner (magnifierPlace sees to that).
         const QPoint device = (QPointF(place) * m_picture.devicePixelRatio()).toPoint();

@@ -22,8 +22,8 @@ inline constexpr int kMagnifierZoom = 8;
 /// The geometry of a magnifier picture at a device pixel ratio, in device pixels.
 struct MagnifierLayout
 {
-    int cell = 0;   ///< one snapshot pixel's square, its grid line included
-    int grid = 0;   ///< the enlarged square, the closing grid lines included
+    int cell = 0;    ///< one snapshot pixel's square, its grid line included
+    int grid = 0;    ///< the enlarged square, the closing grid lines included
     int readout = 0; ///< the height of the strip under it
     QSize size() const { return QSize(grid, grid + readout); }
     /// The inside of the cell of the snapshot pixel (column, row) from the top-left, 0..14; the

@@ -85,14 +85,11 @@ CaptureFailure failureOf(const QDBusError& error)
     case QDBusError::UnknownObject:
     case QDBusError::UnknownInterface:
     case QDBusError::UnknownMethod:
-    case QDBusError::Disconnected:
-        return CaptureFailure::PortalMissing;
+    case QDBusError::Disconnected: return CaptureFailure::PortalMissing;
     case QDBusError::NoReply:
     case QDBusError::Timeout:
-    case QDBusError::TimedOut:
-        return CaptureFailure::TimedOut;
-    default:
-        break;
+    case QDBusError::TimedOut: return CaptureFailure::TimedOut;
+    default: break;
     }
     if (error.name() == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s)
         return CaptureFailure::PortalMissing;
@@ -144,7 +141,9 @@ PortalShot readAnswer(uint response, const QVariantMap& results)
     const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return {QImage(), CaptureFailure::Unreadable};
-    struct stat opened{};
+    struct stat opened
+    {
+    };
     QByteArray data;
     const bool read = ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size > 0
                       && opened.st_size <= kLargestAnswer && readWhole(descriptor, opened.st_size, data);
@@ -158,7 +157,9 @@ PortalShot readAnswer(uint response, const QVariantMap& results)
 
     // The portal leaves its file to the caller. It is removed only while the name still leads to
     // the file that was read, not to whatever has been put in its place since.
-    struct stat named{};
+    struct stat named
+    {
+    };
     if (::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
         ::unlink(path.constData());
     return {std::move(image), CaptureFailure::None};
@@ -179,14 +180,10 @@ bool usesPortal(const QString& platformName, const QString& forced)
 
 bool portalCaptureWanted()
 {
-    return usesPortal(QGuiApplication::platformName(),
-                      qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE"));
+    return usesPortal(QGuiApplication::platformName(), qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE"));
 }
 
-bool portalCaptureForced()
-{
-    return qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE") == u"portal"_s;
-}
+bool portalCaptureForced() { return qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE") == u"portal"_s; }
 
 QString requestPath(const QString& uniqueName, const QString& token)
 {
@@ -199,8 +196,7 @@ qreal portalPictureRatio(QSize imageSize, QSize desktopSize)
 {
     if (imageSize.isEmpty() || desktopSize.isEmpty())
         return 0;
-    return std::min(qreal(imageSize.width()) / desktopSize.width(),
-                    qreal(imageSize.height()) / desktopSize.height());
+    return std::min(qreal(imageSize.width()) / desktopSize.width(), qreal(imageSize.height()) / desktopSize.height());
 }
 
 PortalShot takePortalScreenshot(std::chrono::milliseconds timeout)
@@ -218,26 +214,24 @@ PortalShot takePortalScreenshot(std::chrono::milliseconds timeout)
                      SLOT(onResponse(uint, QVariantMap, QDBusMessage))))
         return {QImage(), CaptureFailure::PortalMissing};
 
-    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
-                                                       kScreenshotInterface, u"Screenshot"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenshotInterface, u"Screenshot"_s);
     call << QString() // no parent window to place a dialog on; none is asked for
          << QVariantMap{{u"interactive"_s, false}, {u"handle_token"_s, token}};
-    const int waitMs = static_cast<int>(
-        std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 1, INT_MAX));
+    const int waitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 1, INT_MAX));
 
     QEventLoop loop;
     CaptureFailure callFailure = CaptureFailure::None;
     QDBusPendingCallWatcher watcher(bus.asyncCall(call, waitMs));
-    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop,
-                     [&](QDBusPendingCallWatcher* finished) {
-                         const QDBusPendingReply<QDBusObjectPath> reply = *finished;
-                         if (reply.isError()) {
-                             callFailure = failureOf(reply.error());
-                             loop.exit(kCallFailed);
-                             return;
-                         }
-                         waiter.setHandle(reply.value().path());
-                     });
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, [&](QDBusPendingCallWatcher* finished) {
+        const QDBusPendingReply<QDBusObjectPath> reply = *finished;
+        if (reply.isError()) {
+            callFailure = failureOf(reply.error());
+            loop.exit(kCallFailed);
+            return;
+        }
+        waiter.setHandle(reply.value().path());
+    });
     QObject::connect(&waiter, &ResponseWaiter::answerArrived, &loop, [&] { loop.exit(kAnswered); });
     QTimer timer;
     timer.setSingleShot(true);
@@ -248,14 +242,10 @@ PortalShot takePortalScreenshot(std::chrono::milliseconds timeout)
     bus.disconnect(kPortalService, QString(), kRequestInterface, kResponse, &waiter,
                    SLOT(onResponse(uint, QVariantMap, QDBusMessage)));
     switch (outcome) {
-    case kAnswered:
-        return readAnswer(waiter.response(), waiter.results());
-    case kWaitedTooLong:
-        return {QImage(), CaptureFailure::TimedOut};
-    case kCallFailed:
-        return {QImage(), callFailure};
-    default:
-        return {QImage(), CaptureFailure::None, true};
+    case kAnswered: return readAnswer(waiter.response(), waiter.results());
+    case kWaitedTooLong: return {QImage(), CaptureFailure::TimedOut};
+    case kCallFailed: return {QImage(), callFailure};
+    default: return {QImage(), CaptureFailure::None, true};
     }
 }
 

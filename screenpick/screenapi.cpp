@@ -35,10 +35,7 @@ struct MonitorArea
     QRect device;
 };
 
-bool onWayland()
-{
-    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
-}
+bool onWayland() { return QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
 
 // On X11 Qt keeps a monitor's position in device pixels and scales only its size, so the device
 // rectangle starts where the logical one does. A Wayland compositor places its outputs in
@@ -170,23 +167,13 @@ void BitmapPicture::keepServerCopy(const QRect& device, const QImage& read)
         m_reads.emplace_back(device, read);
 }
 
-BitmapPicture::~BitmapPicture()
-{
-    --g_livePictures;
-}
+BitmapPicture::~BitmapPicture() { --g_livePictures; }
 
-int BitmapPicture::liveCount()
-{
-    return g_livePictures.load();
-}
+int BitmapPicture::liveCount() { return g_livePictures.load(); }
 
-Picture CaptureScreen()
-{
-    return captureDesktop().picture;
-}
+Picture CaptureScreen() { return captureDesktop().picture; }
 
-Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top, int width,
-                      int height)
+Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
@@ -199,8 +186,7 @@ Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top,
     QPoint corner = desktop.topLeft();
     if (window) {
         ratio = window->devicePixelRatio();
-        corner = toDevice(*window, clientArea ? window->geometry().topLeft()
-                                              : window->frameGeometry().topLeft());
+        corner = toDevice(*window, clientArea ? window->geometry().topLeft() : window->frameGeometry().topLeft());
     }
     const QRectF wanted(QPointF(corner) + QPointF(left, top) * ratio, QSizeF(width, height) * ratio);
     const QRect area = wanted.toAlignedRect() & desktop;
@@ -233,7 +219,8 @@ Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top,
     }
     for (auto& [shown, device] : parts)
         finishGrab(shown);
-    const bool converted = parts.size() == 1 && parts.front().second == area && parts.front().first.size() == area.size();
+    const bool converted =
+        parts.size() == 1 && parts.front().second == area && parts.front().first.size() == area.size();
     Picture picture = composed(parts, area, ratio);
     if (picture && wholeDesktop && !converted) {
         for (const auto& [shown, device] : parts)
@@ -251,15 +238,9 @@ Picture CreateBitmapPicture(QImage bitmap)
 
 } // namespace ScreenAPI
 
-QRect deviceRect(const QScreen* screen)
-{
-    return screen ? deviceRectOf(screen) : QRect();
-}
+QRect deviceRect(const QScreen* screen) { return screen ? deviceRectOf(screen) : QRect(); }
 
-QRect deviceDesktopRect()
-{
-    return deviceDesktop(desktopMonitors());
-}
+QRect deviceDesktopRect() { return deviceDesktop(desktopMonitors()); }
 
 QImage grabScreen(QScreen* screen)
 {

@@ -79,8 +79,7 @@ Picture CaptureScreen();
 /// copied with it, as they show. The bitmap covers the device pixels of the rectangle that lie on
 /// the desktop, at the window's device pixel ratio. Null when that part is empty, a width or
 /// height is 0 or less, there is no screen, or a monitor cannot be read.
-Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top, int width,
-                      int height);
+Picture CaptureWindow(const QWindow* window, bool clientArea, int left, int top, int width, int height);
 
 /// Wraps the bitmap as a picture that owns it. Null for a null bitmap.
 Picture CreateBitmapPicture(QImage bitmap);
@@ -90,13 +89,13 @@ Picture CreateBitmapPicture(QImage bitmap);
 /// Why a capture gave no picture.
 enum class CaptureFailure {
     None,
-    NoScreen,       // the program has no screen to read
+    NoScreen,         // the program has no screen to read
     ScreenUnreadable, // a monitor could not be read
-    PortalMissing,  // no portal on the session bus, or no Screenshot interface on it
-    PortalRefused,  // the portal answered with a cancel or an error
-    TimedOut,       // no answer within the wait
-    Unreadable,     // an answer whose file is not a local picture that can be read
-    Abandoned,      // the program began to quit during the wait: nothing to tell
+    PortalMissing,    // no portal on the session bus, or no Screenshot interface on it
+    PortalRefused,    // the portal answered with a cancel or an error
+    TimedOut,         // no answer within the wait
+    Unreadable,       // an answer whose file is not a local picture that can be read
+    Abandoned,        // the program began to quit during the wait: nothing to tell
 };
 
 /// A capture's outcome: a picture, or why there is none.

@@ -29,8 +29,7 @@ constexpr int kReleaseWaitMs = 1000;
 // Why a capture gave no picture; a capture with no picture always has a reason.
 CaptureFailure failureOf(const Capture& capture)
 {
-    return capture.failure == CaptureFailure::None ? CaptureFailure::ScreenUnreadable
-                                                              : capture.failure;
+    return capture.failure == CaptureFailure::None ? CaptureFailure::ScreenUnreadable : capture.failure;
 }
 
 std::vector<QScreen*> desktopScreens()
@@ -291,15 +290,9 @@ ColorValue ScreenPicker::colourAt(QPoint pixel) const
     return bitmap.rect().contains(pixel) ? fromRgb(bitmap.pixel(pixel)) : kBlack;
 }
 
-void ScreenPicker::take()
-{
-    takeColour(true);
-}
+void ScreenPicker::take() { takeColour(true); }
 
-void ScreenPicker::takeByPress()
-{
-    takeColour(false);
-}
+void ScreenPicker::takeByPress() { takeColour(false); }
 
 void ScreenPicker::takeColour(bool hideNow)
 {
@@ -375,10 +368,7 @@ void ScreenPicker::releaseKept()
     releaseSharedGrabBuffer();
 }
 
-void ScreenPicker::setKeepTime(std::chrono::milliseconds time)
-{
-    m_release->setInterval(time);
-}
+void ScreenPicker::setKeepTime(std::chrono::milliseconds time) { m_release->setInterval(time); }
 
 std::vector<frmScreen*> ScreenPicker::overlays() const
 {
@@ -438,9 +428,7 @@ bool ScreenPicker::handleKey(const QKeyEvent& key)
 {
     const int step = key.modifiers() & Qt::ShiftModifier ? kLongStep : 1;
     switch (key.key()) {
-    case Qt::Key_Escape:
-        cancel();
-        return true;
+    case Qt::Key_Escape: cancel(); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
@@ -449,20 +437,11 @@ bool ScreenPicker::handleKey(const QKeyEvent& key)
         Q_EMIT previewed(colourAt(m_aim));
         take();
         return true;
-    case Qt::Key_Left:
-        moveAim(QPoint(-step, 0));
-        return true;
-    case Qt::Key_Right:
-        moveAim(QPoint(step, 0));
-        return true;
-    case Qt::Key_Up:
-        moveAim(QPoint(0, -step));
-        return true;
-    case Qt::Key_Down:
-        moveAim(QPoint(0, step));
-        return true;
-    default:
-        return false;
+    case Qt::Key_Left: moveAim(QPoint(-step, 0)); return true;
+    case Qt::Key_Right: moveAim(QPoint(step, 0)); return true;
+    case Qt::Key_Up: moveAim(QPoint(0, -step)); return true;
+    case Qt::Key_Down: moveAim(QPoint(0, step)); return true;
+    default: return false;
     }
 }
 
@@ -476,13 +455,9 @@ bool ScreenPicker::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride:
         event->accept(); // claimed, so that no shortcut fires; the key press follows
         return true;
-    case QEvent::KeyPress:
-        handleKey(static_cast<const QKeyEvent&>(*event));
-        return true;
-    case QEvent::KeyRelease:
-        return true;
-    default:
-        return QObject::eventFilter(watched, event);
+    case QEvent::KeyPress: handleKey(static_cast<const QKeyEvent&>(*event)); return true;
+    case QEvent::KeyRelease: return true;
+    default: return QObject::eventFilter(watched, event);
     }
 }
 

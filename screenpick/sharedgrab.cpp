@@ -131,8 +131,7 @@ const xcb_screen_t* programScreen(xcb_connection_t* connection)
 bool rootIsXrgb32(xcb_connection_t* connection, const xcb_screen_t& screen)
 {
     const xcb_setup_t* setup = xcb_get_setup(connection);
-    const auto hostOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST
-                                                           : XCB_IMAGE_ORDER_MSB_FIRST;
+    const auto hostOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
     if (setup->image_byte_order != hostOrder || screen.root_depth != 24)
         return false;
     bool wordPerPixel = false;
@@ -145,12 +144,11 @@ bool rootIsXrgb32(xcb_connection_t* connection, const xcb_screen_t& screen)
         return false;
     for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(&screen); depth.rem > 0;
          xcb_depth_next(&depth)) {
-        for (xcb_visualtype_iterator_t visual = xcb_depth_visuals_iterator(depth.data);
-             visual.rem > 0; xcb_visualtype_next(&visual)) {
+        for (xcb_visualtype_iterator_t visual = xcb_depth_visuals_iterator(depth.data); visual.rem > 0;
+             xcb_visualtype_next(&visual)) {
             if (visual.data->visual_id == screen.root_visual) {
-                return visual.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR
-                    && visual.data->red_mask == 0xff0000 && visual.data->green_mask == 0x00ff00
-                    && visual.data->blue_mask == 0x0000ff;
+                return visual.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual.data->red_mask == 0xff0000
+                       && visual.data->green_mask == 0x00ff00 && visual.data->blue_mask == 0x0000ff;
             }
         }
     }
@@ -168,8 +166,8 @@ bool offersFilePassing(xcb_connection_t* connection)
         return false;
     xcb_shm_query_version_reply_t* version =
         xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
-    const bool passes = version
-        && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
+    const bool passes =
+        version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
     std::free(version);
     return passes;
 }
@@ -213,8 +211,7 @@ Segment* createMappedSegment(xcb_connection_t* connection, qsizetype bytes)
     }
     // The request hands the descriptor to the server and closes it here once sent.
     const xcb_shm_seg_t id = xcb_generate_id(connection);
-    xcb_generic_error_t* error =
-        xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, id, file, 0));
+    xcb_generic_error_t* error = xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, id, file, 0));
     if (error) {
         std::free(error);
         munmap(address, static_cast<size_t>(bytes));
@@ -308,8 +305,8 @@ Segment* takeSegment(xcb_connection_t* connection, qsizetype bytes)
 QImage imageOf(Segment* segment, QSize size)
 {
     state().inUse.push_back(segment);
-    return QImage(segment->data, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32,
-                  segmentReleased, segment);
+    return QImage(segment->data, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32, segmentReleased,
+                  segment);
 }
 
 // The segment whose memory an image shows, while an image holds it; null for any other image.
@@ -405,10 +402,9 @@ QImage grabX11Shared(const QRect& rect)
     xcb_generic_error_t* error = nullptr;
     xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
         connection,
-        xcb_shm_get_image(connection, display.root, static_cast<int16_t>(rect.x()),
-                          static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
-                          static_cast<uint16_t>(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          segment->id, 0),
+        xcb_shm_get_image(connection, display.root, static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
+                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()), ~0u,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0),
         &error);
     const bool read = reply && reply->size >= bytes;
     std::free(reply);
@@ -506,15 +502,12 @@ bool putImageShared(quint32 drawable, quint32 gc, const QImage& image)
         std::memcpy(data + qsizetype(y) * image.width() * 4, image.constScanLine(y), size_t(image.width()) * 4);
     xcb_shm_put_image(connection, drawable, gc, static_cast<uint16_t>(image.width()),
                       static_cast<uint16_t>(image.height()), 0, 0, static_cast<uint16_t>(image.width()),
-                      static_cast<uint16_t>(image.height()), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                      current.put->id, static_cast<uint32_t>(offset));
+                      static_cast<uint16_t>(image.height()), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, current.put->id,
+                      static_cast<uint32_t>(offset));
     return true;
 }
 
-void setSharedGrabFilesAllowed(bool allowed)
-{
-    filesAllowed() = allowed;
-}
+void setSharedGrabFilesAllowed(bool allowed) { filesAllowed() = allowed; }
 
 qsizetype keptSharedGrabBytes()
 {

@@ -42,10 +42,7 @@ SnapshotSurface::SnapshotSurface(QWidget* parent) : QWidget(parent)
     setMouseTracking(true); // every move previews, with or without a button held
 }
 
-void SnapshotSurface::setPicture(ScreenAPI::Picture picture)
-{
-    setSnapshot(SharedSnapshot(std::move(picture)));
-}
+void SnapshotSurface::setPicture(ScreenAPI::Picture picture) { setSnapshot(SharedSnapshot(std::move(picture))); }
 
 void SnapshotSurface::setSnapshot(SharedSnapshot snapshot, QPoint origin, qreal ratio)
 {
@@ -62,10 +59,7 @@ qreal SnapshotSurface::ratio() const
     return m_picture ? m_picture->devicePixelRatio() : devicePixelRatioF();
 }
 
-QPoint SnapshotSurface::pixelAt(QPointF logical) const
-{
-    return m_origin + snapshotPixelAt(logical, ratio());
-}
+QPoint SnapshotSurface::pixelAt(QPointF logical) const { return m_origin + snapshotPixelAt(logical, ratio()); }
 
 ColorValue SnapshotSurface::Point(double x, double y) const
 {
@@ -124,20 +118,11 @@ MouseArgs SnapshotSurface::argsOf(const QMouseEvent& event) const
     return args;
 }
 
-void SnapshotSurface::mousePressEvent(QMouseEvent* event)
-{
-    Q_EMIT mouseDown(argsOf(*event));
-}
+void SnapshotSurface::mousePressEvent(QMouseEvent* event) { Q_EMIT mouseDown(argsOf(*event)); }
 
-void SnapshotSurface::mouseMoveEvent(QMouseEvent* event)
-{
-    Q_EMIT mouseMove(argsOf(*event));
-}
+void SnapshotSurface::mouseMoveEvent(QMouseEvent* event) { Q_EMIT mouseMove(argsOf(*event)); }
 
-void SnapshotSurface::mouseReleaseEvent(QMouseEvent* event)
-{
-    Q_EMIT mouseUp(argsOf(*event));
-}
+void SnapshotSurface::mouseReleaseEvent(QMouseEvent* event) { Q_EMIT mouseUp(argsOf(*event)); }
 
 void SnapshotSurface::mouseDoubleClickEvent(QMouseEvent* event)
 {

@@ -118,10 +118,7 @@ bool Backdrop::showEmpty(QWindow* parent, QSize size)
     return true;
 }
 
-void Backdrop::hide()
-{
-    unmapShown(m_window, m_shown);
-}
+void Backdrop::hide() { unmapShown(m_window, m_shown); }
 
 bool Pane::show(QWindow* parent, const QImage& picture, QPoint place)
 {
@@ -173,8 +170,8 @@ bool Pane::show(QWindow* parent, const QImage& picture, QPoint place)
                                  static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height()),
                                  XCB_STACK_MODE_ABOVE};
     xcb_configure_window(connection, m_window,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-                             | XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT
+                             | XCB_CONFIG_WINDOW_STACK_MODE,
                          geometry);
     if (m_shown)
         xcb_clear_area(connection, 0, m_window, 0, 0, 0, 0);
@@ -197,10 +194,7 @@ Pane::~Pane()
         xcb_free_gc(connection, m_gc);
 }
 
-void Pane::hide()
-{
-    unmapShown(m_window, m_shown);
-}
+void Pane::hide() { unmapShown(m_window, m_shown); }
 
 void setTransientFor(QWindow* window, QWindow* parent)
 {
@@ -215,8 +209,8 @@ void setTransientFor(QWindow* window, QWindow* parent)
     const auto id = static_cast<xcb_window_t>(window->winId());
     if (parent) {
         const auto parentId = static_cast<xcb_window_t>(parent->winId());
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
-                            32, 1, &parentId);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                            &parentId);
     } else {
         xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
     }
@@ -229,7 +223,8 @@ void skipTaskbar(QWindow* window)
     if (!connection || !window || window->isVisible())
         return;
     const auto atomOf = [connection](const char* name) {
-        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name);
+        const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name);
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(reply);

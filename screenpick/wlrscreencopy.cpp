@@ -35,8 +35,7 @@ struct Globals
     std::vector<std::unique_ptr<Output>> outputs;
 };
 
-void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
-                    int32_t)
+void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t)
 {
 }
 void outputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
@@ -48,7 +47,7 @@ void outputName(void* data, wl_output*, const char* name)
 }
 void outputDescription(void*, wl_output*, const char*) {}
 
-const wl_output_listener kOutputListener = {outputGeometry, outputMode,  outputDone,
+const wl_output_listener kOutputListener = {outputGeometry, outputMode, outputDone,
                                             outputScale,    outputName, outputDescription};
 
 void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
@@ -135,13 +134,10 @@ void frameReady(void* data, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint3
     static_cast<Frame*>(data)->ready = true;
 }
 
-void frameFailed(void* data, zwlr_screencopy_frame_v1*)
-{
-    static_cast<Frame*>(data)->failed = true;
-}
+void frameFailed(void* data, zwlr_screencopy_frame_v1*) { static_cast<Frame*>(data)->failed = true; }
 
 const zwlr_screencopy_frame_v1_listener kFrameListener = {frameBuffer, frameFlags, frameReady, frameFailed,
-                                                         nullptr,     nullptr,    nullptr};
+                                                          nullptr,     nullptr,    nullptr};
 
 // The layout in memory of the shared-memory formats a compositor offers for its outputs.
 QImage::Format imageFormat(uint32_t format)

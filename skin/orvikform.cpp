@@ -48,10 +48,7 @@ struct Twips
 };
 
 constexpr Twips whole{0, true};
-constexpr Twips beforeEnd(double twips)
-{
-    return {-twips, true};
-}
+constexpr Twips beforeEnd(double twips) { return {-twips, true}; }
 
 // One piece of the frame: a rectangle of the artwork (101.bmp) stretched onto a rectangle of
 // the face. On the face, the sides are the face's width and height; in the artwork, the
@@ -73,14 +70,18 @@ constexpr FramePiece kFramePieces[] = {
     {"top-left corner", {0}, {0}, {450}, {600}, {0}, {0}, {450}, {600}},
     {"bottom-left corner", {0}, beforeEnd(600), {450}, {600}, {0}, beforeEnd(600), {450}, {600}},
     {"top-right corner", beforeEnd(1665), {0}, {1640}, {435}, beforeEnd(1665), {0}, {1660}, {435}},
-    {"bottom-right corner", beforeEnd(1665), beforeEnd(525), {1665}, {525}, beforeEnd(1665), beforeEnd(525),
-     {1665}, {525}},
+    {"bottom-right corner",
+     beforeEnd(1665),
+     beforeEnd(525),
+     {1665},
+     {525},
+     beforeEnd(1665),
+     beforeEnd(525),
+     {1665},
+     {525}},
 };
 
-QImage skinBitmap(int number)
-{
-    return QImage(QStringLiteral(":/skin/%1.bmp").arg(number));
-}
+QImage skinBitmap(int number) { return QImage(QStringLiteral(":/skin/%1.bmp").arg(number)); }
 
 } // namespace
 
@@ -165,10 +166,7 @@ QRegion OrvikForm::targetRegion(double widthTwips, double heightTwips, int corne
     return roundRectRegion(twipsToPixels(widthTwips), twipsToPixels(heightTwips), corner);
 }
 
-bool shapesByTransparency(const QString& platformName)
-{
-    return platformName.startsWith(u"wayland");
-}
+bool shapesByTransparency(const QString& platformName) { return platformName.startsWith(u"wayland"); }
 
 void OrvikForm::SetRgn(QWidget* target, int corner)
 {
@@ -178,11 +176,11 @@ void OrvikForm::SetRgn(QWidget* target, int corner)
     // shows the rest of its buffer as it is. There the window is translucent as well: nothing is
     // painted outside the mask, so those pixels stay transparent and the desktop shows through
     // them. A window takes the translucency only before it is first shown.
-    if (target->isWindow() && !target->testAttribute(Qt::WA_WState_Created) &&
-        shapesByTransparency(QGuiApplication::platformName()))
+    if (target->isWindow() && !target->testAttribute(Qt::WA_WState_Created)
+        && shapesByTransparency(QGuiApplication::platformName()))
         target->setAttribute(Qt::WA_TranslucentBackground);
-    target->setMask(targetRegion(target->width() * double(kTwipsPerPixel),
-                                 target->height() * double(kTwipsPerPixel), corner));
+    target->setMask(
+        targetRegion(target->width() * double(kTwipsPerPixel), target->height() * double(kTwipsPerPixel), corner));
 }
 
 void OrvikForm::resizeAndRepaint(int width, int height)
@@ -213,8 +211,8 @@ void OrvikForm::DrawFrame(const QString& text)
     const double ah = m_imgJack.height() * double(kTwipsPerPixel);
     for (const FramePiece& piece : kFramePieces) {
         const double w = W(), h = H();
-        PaintPicture(m_imgJack, piece.x.of(w), piece.y.of(h), piece.width.of(w), piece.height.of(h),
-                     piece.artX.of(aw), piece.artY.of(ah), piece.artWidth.of(aw), piece.artHeight.of(ah));
+        PaintPicture(m_imgJack, piece.x.of(w), piece.y.of(h), piece.width.of(w), piece.height.of(h), piece.artX.of(aw),
+                     piece.artY.of(ah), piece.artWidth.of(aw), piece.artHeight.of(ah));
     }
     // The icon over the top-left corner.
     const bool hasIcon = !m_icon.isNull();
@@ -270,20 +268,11 @@ void OrvikForm::mouseMoveEvent(QMouseEvent* event)
     PictureSurface::mouseMoveEvent(event); // raises MouseMove
 }
 
-void OrvikForm::ImgClose_MouseMove()
-{
-    setCloseGlyph(kCloseHover);
-}
+void OrvikForm::ImgClose_MouseMove() { setCloseGlyph(kCloseHover); }
 
-void OrvikForm::ImgClose_MouseDown()
-{
-    setCloseGlyph(kClosePressed);
-}
+void OrvikForm::ImgClose_MouseDown() { setCloseGlyph(kClosePressed); }
 
-void OrvikForm::ImgClose_Click()
-{
-    Q_EMIT UnloadClick();
-}
+void OrvikForm::ImgClose_Click() { Q_EMIT UnloadClick(); }
 
 void OrvikForm::LbJack_MouseDown(const MouseArgs& args, const QPoint& globalPosition)
 {
@@ -326,8 +315,8 @@ void OrvikForm::endMove()
 bool OrvikForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    const bool isMouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
-                         type == QEvent::MouseButtonRelease || type == QEvent::MouseMove;
+    const bool isMouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+                         || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove;
     if (!isMouse || (watched != m_imgClose && watched != m_lbJack))
         return PictureSurface::eventFilter(watched, event);
 
@@ -335,9 +324,7 @@ bool OrvikForm::eventFilter(QObject* watched, QEvent* event)
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (watched == m_imgClose) {
         switch (type) {
-        case QEvent::MouseMove:
-            ImgClose_MouseMove();
-            break;
+        case QEvent::MouseMove: ImgClose_MouseMove(); break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             // Any button shows the pressed glyph; a click is the left button's alone.

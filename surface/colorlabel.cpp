@@ -7,9 +7,7 @@
 
 namespace tintwell {
 
-ColorLabel::ColorLabel(QWidget* parent) : QFrame(parent), m_textColor(palette().color(QPalette::WindowText))
-{
-}
+ColorLabel::ColorLabel(QWidget* parent) : QFrame(parent), m_textColor(palette().color(QPalette::WindowText)) {}
 
 void ColorLabel::setBackColor(ColorValue colour)
 {
@@ -86,9 +84,6 @@ void ColorLabel::mouseReleaseEvent(QMouseEvent* event)
         Q_EMIT clicked();
 }
 
-void ColorLabel::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    mousePressEvent(event);
-}
+void ColorLabel::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 } // namespace tintwell

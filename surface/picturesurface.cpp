@@ -43,18 +43,11 @@ void drawPicture(QImage& image, const QImage& picture)
 
 } // namespace
 
-QRgb toRgb(ColorValue colour)
-{
-    return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
+QRgb toRgb(ColorValue colour) { return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
 
-ColorValue fromRgb(QRgb pixel)
-{
-    return rgb(qRed(pixel), qGreen(pixel), qBlue(pixel));
-}
+ColorValue fromRgb(QRgb pixel) { return rgb(qRed(pixel), qGreen(pixel), qBlue(pixel)); }
 
-PictureSurface::PictureSurface(QWidget* parent, ScaleMode scale, Border border)
-    : QFrame(parent), m_scale(scale)
+PictureSurface::PictureSurface(QWidget* parent, ScaleMode scale, Border border) : QFrame(parent), m_scale(scale)
 {
     if (border == Border::Sunken)
         setFrameStyle(QFrame::WinPanel | QFrame::Sunken); // the classic two-pixel sunken edge
@@ -157,10 +150,7 @@ double PictureSurface::ScaleHeight() const
     return m_image.height() * unitsPerPixel();
 }
 
-int PictureSurface::toPixel(double units) const
-{
-    return static_cast<int>(std::lround(units / unitsPerPixel()));
-}
+int PictureSurface::toPixel(double units) const { return static_cast<int>(std::lround(units / unitsPerPixel())); }
 
 void PictureSurface::resetImage()
 {
@@ -213,10 +203,7 @@ ColorValue PictureSurface::Point(double x, double y) const
     return fromRgb(m_image.pixel(static_cast<int>(px), static_cast<int>(py)));
 }
 
-void PictureSurface::Line(double x1, double y1, double x2, double y2)
-{
-    Line(x1, y1, x2, y2, m_foreColor);
-}
+void PictureSurface::Line(double x1, double y1, double x2, double y2) { Line(x1, y1, x2, y2, m_foreColor); }
 
 void PictureSurface::Line(double x1, double y1, double x2, double y2, ColorValue colour)
 {
@@ -265,16 +252,15 @@ void PictureSurface::Print(int number)
     Print(number >= 0 ? QStringLiteral(" %1 ").arg(number) : QStringLiteral("%1 ").arg(number));
 }
 
-void PictureSurface::PaintPicture(const QImage& picture, double x, double y, double w, double h,
-                                  double sx, double sy, double sw, double sh)
+void PictureSurface::PaintPicture(const QImage& picture, double x, double y, double w, double h, double sx, double sy,
+                                  double sw, double sh)
 {
     syncUnlessBatched();
     if (picture.isNull() || m_image.isNull())
         return;
     const double k = 1.0 / unitsPerPixel();
     QPainter painter(&m_image);
-    painter.drawImage(QRectF(x * k, y * k, w * k, h * k), picture,
-                      QRectF(sx * k, sy * k, sw * k, sh * k));
+    painter.drawImage(QRectF(x * k, y * k, w * k, h * k), picture, QRectF(sx * k, sy * k, sw * k, sh * k));
     drawn();
 }
 
@@ -313,10 +299,7 @@ void PictureSurface::mousePressEvent(QMouseEvent* event)
     Q_EMIT mouseDown(argsOf(*event));
 }
 
-void PictureSurface::mouseMoveEvent(QMouseEvent* event)
-{
-    Q_EMIT mouseMove(argsOf(*event));
-}
+void PictureSurface::mouseMoveEvent(QMouseEvent* event) { Q_EMIT mouseMove(argsOf(*event)); }
 
 void PictureSurface::mouseReleaseEvent(QMouseEvent* event)
 {

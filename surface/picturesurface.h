@@ -27,10 +27,7 @@ namespace tintwell {
 inline constexpr int kTwipsPerPixel = 15;
 
 /// A length in twips as whole pixels, rounded to the nearest.
-inline int twipsToPixels(double twips)
-{
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
+inline int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
 
 enum class ScaleMode { Pixels, Twips };
 enum class Border { None, Sunken };
@@ -97,8 +94,8 @@ public:
 
     /// Copies the source rectangle of picture, stretched, into the destination rectangle; all
     /// in the surface's scale.
-    void PaintPicture(const QImage& picture, double x, double y, double w, double h, double sx,
-                      double sy, double sw, double sh);
+    void PaintPicture(const QImage& picture, double x, double y, double w, double h, double sx, double sy, double sw,
+                      double sh);
 
     /// The persistent image of the inner area, one pixel per device-independent pixel.
     const QImage& image() const

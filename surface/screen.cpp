@@ -9,10 +9,7 @@ namespace {
 int g_pointer = kNormalPointer;
 }
 
-int MousePointer()
-{
-    return g_pointer;
-}
+int MousePointer() { return g_pointer; }
 
 void setMousePointer(int pointer)
 {

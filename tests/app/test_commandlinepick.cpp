@@ -194,10 +194,7 @@ struct ButtonEventCount : QAbstractNativeEventFilter
     int count = 0;
 };
 
-QByteArray line(const char* text)
-{
-    return QByteArray(text) + '\n';
-}
+QByteArray line(const char* text) { return QByteArray(text) + '\n'; }
 
 } // namespace
 
@@ -247,10 +244,7 @@ void CommandLinePickTest::initTestCase()
     }
 }
 
-void CommandLinePickTest::cleanupTestCase()
-{
-    m_patches.clear();
-}
+void CommandLinePickTest::cleanupTestCase() { m_patches.clear(); }
 
 void CommandLinePickTest::init()
 {
@@ -308,20 +302,20 @@ void CommandLinePickTest::keys_moveTheAimAndTakeTheColour_data()
     const int y = kLeft.center().y();
     QTest::newRow("Enter where the pick starts") << kLeft.center() << QStringList{u"Return"_s} << line("#3572A5");
     QTest::newRow("Space where the pick starts") << kLeft.center() << QStringList{u"space"_s} << line("#3572A5");
-    QTest::newRow("Right across an edge") << QPoint(kLeft.right(), y) << QStringList{u"Right"_s, u"Return"_s}
-                                          << line("#E34C26");
-    QTest::newRow("Right short of an edge") << QPoint(kLeft.right() - 1, y) << QStringList{u"Right"_s, u"Return"_s}
-                                            << line("#3572A5");
-    QTest::newRow("Right and Left back") << QPoint(kLeft.right(), y)
-                                         << QStringList{u"Right"_s, u"Left"_s, u"space"_s} << line("#3572A5");
-    QTest::newRow("Shift+Right: ten pixels") << QPoint(kLeft.right() - 9, y)
-                                             << QStringList{u"shift+Right"_s, u"Return"_s} << line("#E34C26");
-    QTest::newRow("Shift+Right short of an edge") << QPoint(kLeft.right() - 10, y)
-                                                  << QStringList{u"shift+Right"_s, u"Return"_s} << line("#3572A5");
+    QTest::newRow("Right across an edge")
+        << QPoint(kLeft.right(), y) << QStringList{u"Right"_s, u"Return"_s} << line("#E34C26");
+    QTest::newRow("Right short of an edge")
+        << QPoint(kLeft.right() - 1, y) << QStringList{u"Right"_s, u"Return"_s} << line("#3572A5");
+    QTest::newRow("Right and Left back") << QPoint(kLeft.right(), y) << QStringList{u"Right"_s, u"Left"_s, u"space"_s}
+                                         << line("#3572A5");
+    QTest::newRow("Shift+Right: ten pixels")
+        << QPoint(kLeft.right() - 9, y) << QStringList{u"shift+Right"_s, u"Return"_s} << line("#E34C26");
+    QTest::newRow("Shift+Right short of an edge")
+        << QPoint(kLeft.right() - 10, y) << QStringList{u"shift+Right"_s, u"Return"_s} << line("#3572A5");
     QTest::newRow("Down across an edge") << QPoint(kLeft.center().x(), kLeft.bottom())
                                          << QStringList{u"Down"_s, u"Return"_s} << line("#0AC878");
-    QTest::newRow("Up out of the lower patch") << QPoint(kBelow.center().x(), kBelow.top())
-                                               << QStringList{u"Up"_s, u"Return"_s} << line("#3572A5");
+    QTest::newRow("Up out of the lower patch")
+        << QPoint(kBelow.center().x(), kBelow.top()) << QStringList{u"Up"_s, u"Return"_s} << line("#3572A5");
 }
 
 void CommandLinePickTest::keys_moveTheAimAndTakeTheColour()
@@ -391,8 +385,9 @@ void CommandLinePickTest::portalPick_takesThePortalsPixel()
     QVERIFY(realClick());
     const Outcome outcome = pick.finish();
     QCOMPARE(outcome.status, 0);
-    QCOMPARE(outcome.out, QByteArray::number(qRed(kTopRightQuarter)) + ',' + QByteArray::number(qGreen(kTopRightQuarter))
-                              + ',' + QByteArray::number(qBlue(kTopRightQuarter)) + '\n');
+    QCOMPARE(outcome.out, QByteArray::number(qRed(kTopRightQuarter)) + ','
+                              + QByteArray::number(qGreen(kTopRightQuarter)) + ','
+                              + QByteArray::number(qBlue(kTopRightQuarter)) + '\n');
 }
 
 // Runs the tests on a session bus of their own: the program starts itself again under

@@ -24,8 +24,9 @@ struct ListItem
 std::vector<ListItem> loadedList()
 {
     std::vector<ListItem> items;
-    modColor::LoadColorTables(
-        [&items](std::string_view text, ColorValue data) { items.push_back({std::string(text), data}); });
+    modColor::LoadColorTables([&items](std::string_view text, ColorValue data) {
+        items.push_back({std::string(text), data});
+    });
     return items;
 }
 
@@ -40,10 +41,7 @@ int lookUp(const std::vector<ListItem>& items, ColorValue colour)
     return 0;
 }
 
-bool isWebSafeChannel(int channel)
-{
-    return channel % 51 == 0;
-}
+bool isWebSafeChannel(int channel) { return channel % 51 == 0; }
 
 } // namespace
 
@@ -107,8 +105,8 @@ void TestColorTables::webNames_lowerCaseAndStrictlyAscending()
 void TestColorTables::webNames_leaveOutStandardTwins_data()
 {
     QTest::addColumn<QString>("name");
-    const char* const leftOut[] = {"cornflowerblue", "fuchsia", "darkgrey", "darkslategrey", "dimgrey",
-                                   "grey", "lightgray", "lightslategrey", "slategrey"};
+    const char* const leftOut[] = {"cornflowerblue", "fuchsia",   "darkgrey",       "darkslategrey", "dimgrey",
+                                   "grey",           "lightgray", "lightslategrey", "slategrey"};
     for (const char* name : leftOut)
         QTest::newRow(name) << QString::fromLatin1(name);
 }
@@ -188,8 +186,8 @@ void TestColorTables::webLookup_findsFirstMatch_data()
 
     QTest::newRow("aqua before cyan") << 16776960 << 3 << QStringLiteral("aqua");
     QTest::newRow("fuchia before magenta") << 16711935 << 46 << QStringLiteral("fuchia");
-    QTest::newRow("standard darkseagreen has no name") << rgb(143, 188, 143) << 0
-                                                       << QStringLiteral("[not in the list]");
+    QTest::newRow("standard darkseagreen has no name")
+        << rgb(143, 188, 143) << 0 << QStringLiteral("[not in the list]");
     QTest::newRow("darkseagreen") << rgb(143, 188, 139) << 34 << QStringLiteral("darkseagreen");
     QTest::newRow("gray") << 8421504 << 51 << QStringLiteral("gray");
     QTest::newRow("lightgrey") << rgb(211, 211, 211) << 69 << QStringLiteral("lightgrey");
@@ -222,11 +220,10 @@ void TestColorTables::standardPalette_knownEntries_data()
 
     // The top and bottom cell of every grid column, written as 0xBBGGRR like the table.
     const std::pair<int, ColorValue> columnEnds[] = {
-        {1, 0xFFFFFF}, {15, 0xCCFFFF}, {29, 0x99FFFF}, {43, 0x66FFFF}, {57, 0x33FFFF}, {71, 0x00FFFF},
-        {85, 0x00CCCC}, {99, 0x66CCFF}, {113, 0x00CCFF}, {127, 0x33CCFF}, {141, 0x0099CC},
-        {155, 0x3399CC}, {169, 0x006699}, {183, 0x0099FF}, {197, 0x3399FF}, {211, 0x6699CC},
-        {14, 0x339999}, {28, 0x009999}, {42, 0x006666}, {56, 0xCCCCCC}, {70, 0x999999},
-        {84, 0x666666}, {98, 0x333333}};
+        {1, 0xFFFFFF},   {15, 0xCCFFFF},  {29, 0x99FFFF},  {43, 0x66FFFF},  {57, 0x33FFFF},  {71, 0x00FFFF},
+        {85, 0x00CCCC},  {99, 0x66CCFF},  {113, 0x00CCFF}, {127, 0x33CCFF}, {141, 0x0099CC}, {155, 0x3399CC},
+        {169, 0x006699}, {183, 0x0099FF}, {197, 0x3399FF}, {211, 0x6699CC}, {14, 0x339999},  {28, 0x009999},
+        {42, 0x006666},  {56, 0xCCCCCC},  {70, 0x999999},  {84, 0x666666},  {98, 0x333333}};
     for (const auto& [entry, colour] : columnEnds)
         QTest::addRow("column end %d", entry) << entry << colour;
 }

@@ -13,10 +13,7 @@ using namespace tintwell;
 
 namespace {
 
-QString text(const std::string& value)
-{
-    return QString::fromStdString(value);
-}
+QString text(const std::string& value) { return QString::fromStdString(value); }
 
 QString levelName(ContrastLevel level)
 {

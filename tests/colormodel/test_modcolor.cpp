@@ -22,10 +22,7 @@ std::string_view view(const QByteArray& bytes)
 }
 
 // QCOMPARE on doubles is fuzzy; the shortest round-trip text compares them exactly.
-QByteArray exact(double value)
-{
-    return QByteArray::number(value, 'g', 17);
-}
+QByteArray exact(double value) { return QByteArray::number(value, 'g', 17); }
 
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
@@ -102,15 +99,9 @@ private Q_SLOTS:
     void hexEntry_abcShowsAsFullForm();
 };
 
-void TestModColor::depthStep_isOneAtStart()
-{
-    QCOMPARE(modColor::DepthStep, std::int16_t{1});
-}
+void TestModColor::depthStep_isOneAtStart() { QCOMPARE(modColor::DepthStep, std::int16_t{1}); }
 
-void TestModColor::cleanup()
-{
-    modColor::DepthStep = 1;
-}
+void TestModColor::cleanup() { modColor::DepthStep = 1; }
 
 void TestModColor::quantizeChannel_edgeCases_data()
 {
@@ -427,9 +418,16 @@ void TestModColor::leadingNumber_readsNumberAtStart_data()
     QTest::newRow("space is not skipped") << QByteArray(" 5") << 0.0;
     QTest::newRow("comma ends the number") << QByteArray("3,4") << 3.0;
     QTest::newRow("leading zeros") << QByteArray("007") << 7.0;
-    QTest::newRow("non-UTF-8 byte first") << QByteArray("\xFF" "12") << 0.0;
-    QTest::newRow("non-UTF-8 byte after") << QByteArray("12\xFF" "3") << 12.0;
-    QTest::newRow("NUL byte after") << QByteArray("4\0" "5", 3) << 4.0;
+    QTest::newRow("non-UTF-8 byte first") << QByteArray("\xFF"
+                                                        "12")
+                                          << 0.0;
+    QTest::newRow("non-UTF-8 byte after") << QByteArray("12\xFF"
+                                                        "3")
+                                          << 12.0;
+    QTest::newRow("NUL byte after") << QByteArray("4\0"
+                                                  "5",
+                                                  3)
+                                    << 4.0;
 
     // Numbers past the range of a double, or below its precision.
     const double infinity = std::numeric_limits<double>::infinity();
@@ -532,8 +530,7 @@ void TestModColor::rgbTextToColor_sumsWeightedParts_data()
     QTest::newRow("tabs skipped") << QByteArray("255,\t128,\t0") << 33023;
     QTest::newRow("exponent not read") << QByteArray("1e5,0,0") << 1;
     QTest::newRow("letters read as 0") << QByteArray("a,1") << 256;
-    QTest::newRow("zero parts beyond 256^127")
-        << (QByteArray("1") + QByteArray(",0").repeated(200)) << 1;
+    QTest::newRow("zero parts beyond 256^127") << (QByteArray("1") + QByteArray(",0").repeated(200)) << 1;
     QTest::newRow("ten megabytes of zero parts") << tenMegabytesOf("0,") << 0;
 }
 
@@ -610,8 +607,7 @@ void TestModColor::writtenForms_data()
     QTest::addColumn<QByteArray>("channel");
 
     QTest::newRow("black") << 0 << QByteArray("0") << QByteArray("#000000") << QByteArray("0,0,0");
-    QTest::newRow("white") << kWhite << QByteArray("16777215") << QByteArray("#FFFFFF")
-                           << QByteArray("255,255,255");
+    QTest::newRow("white") << kWhite << QByteArray("16777215") << QByteArray("#FFFFFF") << QByteArray("255,255,255");
     QTest::newRow("10,11,255") << rgb(10, 11, 255) << QByteArray("16714506") << QByteArray("#0A0BFF")
                                << QByteArray("10,11,255");
     QTest::newRow("red 10") << 10 << QByteArray("10") << QByteArray("#0A0000") << QByteArray("10,0,0");

@@ -22,9 +22,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("colour");
         QTest::addColumn<QString>("line");
-        const int blue = rgb(53, 114, 165);     // #3572A5
-        const int nearBlack = rgb(10, 11, 12);  // #0A0B0C: every digit pair padded
-        const int orange = rgb(255, 128, 0);    // #FF8000
+        const int blue = rgb(53, 114, 165);    // #3572A5
+        const int nearBlack = rgb(10, 11, 12); // #0A0B0C: every digit pair padded
+        const int orange = rgb(255, 128, 0);   // #FF8000
         const struct
         {
             const char* name;
@@ -53,8 +53,8 @@ private Q_SLOTS:
             {"channels", kWhite, "255,255,255"},
         };
         for (const auto& row : rows)
-            QTest::addRow("%s %s", row.name, row.line) << QString::fromLatin1(row.name) << row.colour
-                                                       << QString::fromLatin1(row.line);
+            QTest::addRow("%s %s", row.name, row.line)
+                << QString::fromLatin1(row.name) << row.colour << QString::fromLatin1(row.line);
     }
     void eachFormat_printsTheColourInItsForm()
     {

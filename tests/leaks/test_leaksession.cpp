@@ -34,10 +34,7 @@ QString storePath()
            + QStringLiteral("/Tintwell/Tintwell.ini");
 }
 
-void finishDeferredDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void finishDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 } // namespace
 
@@ -83,8 +80,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(window->lbSlot[4], Qt::RightButton, {}, QPoint(5, 5));
         QSettings store(storePath(), QSettings::IniFormat);
-        QCOMPARE(store.value(QStringLiteral("Slots/Color4")).toString(),
-                 QString::number(window->lbColor->BackColor()));
+        QCOMPARE(store.value(QStringLiteral("Slots/Color4")).toString(), QString::number(window->lbColor->BackColor()));
 
         QVERIFY(window->close());
         QVERIFY(!window->isVisible());

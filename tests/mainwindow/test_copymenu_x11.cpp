@@ -17,10 +17,7 @@ using namespace tintwell::testing;
 
 namespace {
 
-QPoint device(QWidget* widget, QPoint local)
-{
-    return widget->mapToGlobal(local) * widget->devicePixelRatioF();
-}
+QPoint device(QWidget* widget, QPoint local) { return widget->mapToGlobal(local) * widget->devicePixelRatioF(); }
 
 QString readClipboardFromAnotherProgram()
 {

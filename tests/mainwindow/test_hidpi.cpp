@@ -40,10 +40,7 @@ void expectPointMatchesPicture(const frmColorPicker& window, const QImage& shot,
     QCOMPARE(mismatches, 0);
 }
 
-QImage grabWindow(frmColorPicker& window)
-{
-    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
+QImage grabWindow(frmColorPicker& window) { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 } // namespace
 
@@ -52,10 +49,7 @@ class TestHiDpi : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qInfo() << "scale factor" << qgetenv("QT_SCALE_FACTOR");
-    }
+    void initTestCase() { qInfo() << "scale factor" << qgetenv("QT_SCALE_FACTOR"); }
 
     void layout_staysInDeviceIndependentPixels()
     {
@@ -85,14 +79,14 @@ private Q_SLOTS:
     void picks_readThePixelShownUnderThePointer()
     {
         frmColorPicker window;
-        expectPointMatchesPicture(window, grabWindow(window), *window.pcMain);   // standard grid
+        expectPointMatchesPicture(window, grabWindow(window), *window.pcMain);     // standard grid
         expectPointMatchesPicture(window, grabWindow(window), *window.pcVertical); // hue strip
         window.opPal[2]->click();
-        expectPointMatchesPicture(window, grabWindow(window), *window.pcMain);   // web grid
+        expectPointMatchesPicture(window, grabWindow(window), *window.pcMain); // web grid
         window.opPal[0]->click();
-        expectPointMatchesPicture(window, grabWindow(window), *window.pcMain);   // shade square
+        expectPointMatchesPicture(window, grabWindow(window), *window.pcMain); // shade square
         window.ShowGradient(rgb(255, 0, 0), rgb(0, 0, 255));
-        expectPointMatchesPicture(window, grabWindow(window), *window.lbColor);  // blend bar
+        expectPointMatchesPicture(window, grabWindow(window), *window.lbColor); // blend bar
     }
 
     void pressAtAFractionalPosition_takesThatPixel()
@@ -123,7 +117,8 @@ private Q_SLOTS:
             for (int x = 0; x < 256; x += 3)
                 for (int dy = 0; dy < k; ++dy)
                     for (int dx = 0; dx < k; ++dx)
-                        QCOMPARE(shot.pixel(inner + QPoint(x * k + dx, y * k + dy)), shot.pixel(inner + QPoint(x * k, y * k)));
+                        QCOMPARE(shot.pixel(inner + QPoint(x * k + dx, y * k + dy)),
+                                 shot.pixel(inner + QPoint(x * k, y * k)));
     }
 };
 

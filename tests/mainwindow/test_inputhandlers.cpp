@@ -22,7 +22,6 @@ void pressSwatch(frmColorPicker& window, int index, Qt::MouseButton button, Qt::
     QTest::mouseRelease(window.pcSmall[index], button, keys, QPoint(4, 4));
 }
 
-
 } // namespace
 
 class TestInputHandlers : public QObject
@@ -157,8 +156,9 @@ private Q_SLOTS:
         window.btCopy[1]->click();
         QCOMPARE(attempts, 1);
         QVERIFY(window.noticeBar()->isVisible());
-        QCOMPARE(window.noticeBar()->text(),
-                 QStringLiteral(u"无法复制：剪贴板不可用 (The colour was not copied: the clipboard is not available.)"));
+        QCOMPARE(
+            window.noticeBar()->text(),
+            QStringLiteral(u"无法复制：剪贴板不可用 (The colour was not copied: the clipboard is not available.)"));
         QCOMPARE(texts(window), before);
     }
 

@@ -94,7 +94,6 @@ QByteArray waitLine(int index, ColorValue colour)
     return "wait " + QByteArray::number(index) + ' ' + QByteArray::number(colour);
 }
 
-
 } // namespace
 
 class TestMemorySlots : public QObject
@@ -130,7 +129,8 @@ private Q_SLOTS:
             const auto slots = storedSlots();
             QCOMPARE(slots.size(), 11);
             for (int i = 0; i < 11; ++i)
-                QCOMPARE(slots.value(QStringLiteral("Color%1").arg(i)), i == 3 ? QStringLiteral("255") : QStringLiteral("16777215"));
+                QCOMPARE(slots.value(QStringLiteral("Color%1").arg(i)),
+                         i == 3 ? QStringLiteral("255") : QStringLiteral("16777215"));
         }
         frmColorPicker restarted;
         QCOMPARE(restarted.lbSlot[3]->BackColor(), rgb(255, 0, 0));
@@ -186,8 +186,9 @@ private Q_SLOTS:
 
     void damagedValues_readAsWhiteAndTheOthersAreKept()
     {
-        writeStore("garbage line without equals\n[Slots]\nColor0=255\nColor1=abc\nColor2=4294967296\n"
-                   "Color3=-1\nColor4= 12\nColor5=1e3\nColor6=65280\nColor8=16777216\n=\n\xff\xfe\n[Other]\nColor7=1\n");
+        writeStore(
+            "garbage line without equals\n[Slots]\nColor0=255\nColor1=abc\nColor2=4294967296\n"
+            "Color3=-1\nColor4= 12\nColor5=1e3\nColor6=65280\nColor8=16777216\n=\n\xff\xfe\n[Other]\nColor7=1\n");
         frmColorPicker window;
         QCOMPARE(window.lbSlot[0]->BackColor(), 255);
         QCOMPARE(window.lbSlot[1]->BackColor(), kWhite);

@@ -34,22 +34,16 @@ QString storeFolder()
 
 // Places are given to the X server relative to the window itself, so that they hold wherever the
 // window manager put the window.
-QPoint inWindow(const QWidget* widget)
-{
-    return widget->mapTo(widget->window(), widget->rect().center());
-}
+QPoint inWindow(const QWidget* widget) { return widget->mapTo(widget->window(), widget->rect().center()); }
 
 bool realMoveTo(const QWidget* widget)
 {
     const QPoint at = inWindow(widget);
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
-                    QString::number(widget->window()->winId()), QString::number(at.x()), QString::number(at.y())});
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(widget->window()->winId()),
+                    QString::number(at.x()), QString::number(at.y())});
 }
 
-bool realClickOn(const QWidget* widget, int button = 1)
-{
-    return realMoveTo(widget) && realClick(button);
-}
+bool realClickOn(const QWidget* widget, int button = 1) { return realMoveTo(widget) && realClick(button); }
 
 // A click at a place in the window's own pixels.
 bool realClickInWindow(const QWidget* window, QPoint at)
@@ -169,8 +163,8 @@ void NoticeTest::failure_showsTheBarAndItStaysAfterTheRelease()
     QCOMPARE(bar->text(), text);
     // On the screen, inside the window, along its bottom, over no colour control.
     QVERIFY(m_window->rect().contains(bar->geometry()));
-    QVERIFY(bar->geometry().top() >= m_window->opModify[0]->mapTo(m_window.get(), QPoint(0, 0)).y()
-                                         + m_window->opModify[0]->height());
+    QVERIFY(bar->geometry().top()
+            >= m_window->opModify[0]->mapTo(m_window.get(), QPoint(0, 0)).y() + m_window->opModify[0]->height());
     QVERIFY2(barColourOnScreen(bar) > 0.5, qPrintable(QString::number(barColourOnScreen(bar))));
 
     // Moving the pointer is no action: it stays, and shows.

@@ -16,16 +16,9 @@ using namespace tintwell::probe;
 
 namespace {
 
-QPoint panelPoint(const frmColorPicker& window, QPointF inner)
-{
-    return at(*window.pcMain, inner.x(), inner.y());
-}
+QPoint panelPoint(const frmColorPicker& window, QPointF inner) { return at(*window.pcMain, inner.x(), inner.y()); }
 
-
-QStringList temporaryFiles()
-{
-    return QDir(QDir::tempPath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
+QStringList temporaryFiles() { return QDir(QDir::tempPath()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
 } // namespace
 
@@ -75,8 +68,8 @@ private Q_SLOTS:
         QTest::mousePress(window.pcMain, Qt::RightButton, {}, panelPoint(window, standardCentre(window, 0)));
         for (const int k : {15, 40, 223}) {
             QMouseEvent move(QEvent::MouseMove, panelPoint(window, standardCentre(window, k)),
-                             window.pcMain->mapToGlobal(panelPoint(window, standardCentre(window, k))),
-                             Qt::NoButton, Qt::RightButton, Qt::AltModifier);
+                             window.pcMain->mapToGlobal(panelPoint(window, standardCentre(window, k))), Qt::NoButton,
+                             Qt::RightButton, Qt::AltModifier);
             QCoreApplication::sendEvent(window.pcMain, &move);
             QCOMPARE(shown(window), kStandardColors[k]);
         }
@@ -91,8 +84,8 @@ private Q_SLOTS:
 
         // Without a press, moves show nothing.
         QMouseEvent hover(QEvent::MouseMove, panelPoint(window, standardCentre(window, 5)),
-                          window.pcMain->mapToGlobal(panelPoint(window, standardCentre(window, 5))),
-                          Qt::NoButton, Qt::NoButton, {});
+                          window.pcMain->mapToGlobal(panelPoint(window, standardCentre(window, 5))), Qt::NoButton,
+                          Qt::NoButton, {});
         QCoreApplication::sendEvent(window.pcMain, &hover);
         QCOMPARE(texts(window), before);
     }
@@ -137,8 +130,8 @@ private Q_SLOTS:
         QCOMPARE(window.pcMain->Point(0, 0), kWhite);
         QCOMPARE(window.pcMain->Point(255, 0), rgb(255, 128, 0));
         QCOMPARE(window.pcMain->Point(255, 255), kBlack);
-        QCOMPARE(window.pcMain->Point(128, 64), fromRgb(qRgb(shadeChannel(255, 128, 64), shadeChannel(128, 128, 64),
-                                                              shadeChannel(0, 128, 64))));
+        QCOMPARE(window.pcMain->Point(128, 64),
+                 fromRgb(qRgb(shadeChannel(255, 128, 64), shadeChannel(128, 128, 64), shadeChannel(0, 128, 64))));
         QCOMPARE(temporaryFiles(), before);
         QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -201,12 +194,12 @@ private Q_SLOTS:
         frmColorPicker window;
         const QString folder = QDir::tempPath();
         // What an earlier row planted goes first (links themselves, never their targets).
-        const QFileInfoList earlier = QDir(folder).entryInfoList(
-            {QStringLiteral("tintwell-shade-*"), QStringLiteral("precious.txt")},
-            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        const QFileInfoList earlier =
+            QDir(folder).entryInfoList({QStringLiteral("tintwell-shade-*"), QStringLiteral("precious.txt")},
+                                       QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         for (const QFileInfo& entry : earlier)
             QVERIFY(entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
-                                                         : QFile::remove(entry.filePath()));
+                                                        : QFile::remove(entry.filePath()));
         const QString target = folder + QStringLiteral("/precious.txt");
         const QString notYet = folder + QStringLiteral("/not-yet.txt");
         QFile precious(target);

@@ -55,17 +55,15 @@ class TestPointerFloods : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        QFile::remove(storePath());
-    }
+    void init() { QFile::remove(storePath()); }
 
     void dragOverThePanel_showsEveryCellAndEndsOnTheLast()
     {
         frmColorPicker window;
         window.opPal[1]->click();
         const QList<ColorValue> slots = slotColours(window);
-        QTest::mousePress(window.pcMain, Qt::LeftButton, {}, at(*window.pcMain, 0, 0) + standardCentre(window, 0).toPoint());
+        QTest::mousePress(window.pcMain, Qt::LeftButton, {},
+                          at(*window.pcMain, 0, 0) + standardCentre(window, 0).toPoint());
         QVERIFY(window.PaletteDragging);
 
         // Each cell is crossed in a few steps inside its interior before the pointer jumps on, so
@@ -85,7 +83,8 @@ private Q_SLOTS:
         QCOMPARE(window.CurrentColor, kStandardColors[cell]);
         QVERIFY(showsWrittenForms(window, kStandardColors[cell]));
 
-        QTest::mouseRelease(window.pcMain, Qt::LeftButton, {}, at(*window.pcMain, 0, 0) + standardCentre(window, cell).toPoint());
+        QTest::mouseRelease(window.pcMain, Qt::LeftButton, {},
+                            at(*window.pcMain, 0, 0) + standardCentre(window, cell).toPoint());
         QVERIFY(!window.PaletteDragging);
         QCOMPARE(slotColours(window), slots);
         QVERIFY(!QFile::exists(storePath()));

@@ -43,8 +43,8 @@ protected:
 QRect serverGeometry(WId id)
 {
     QProcess tool;
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                                           QString::number(id)});
+    tool.start(QStringLiteral("xdotool"),
+               {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(id)});
     if (!tool.waitForFinished(10'000))
         return {};
     QRect geometry;
@@ -110,10 +110,7 @@ class TestRealInput : public QObject
     {
         return m_origin + (QPointF(widget->mapTo(m_window.get(), local)) * widget->devicePixelRatioF()).toPoint();
     }
-    QPoint centreOnScreen(const QWidget* widget) const
-    {
-        return onScreen(widget, widget->rect().center());
-    }
+    QPoint centreOnScreen(const QWidget* widget) const { return onScreen(widget, widget->rect().center()); }
 
     // A person's click on a widget, returning once the widget has handled the release.
     bool clickOn(QWidget* widget, QPoint local, int button = 1)

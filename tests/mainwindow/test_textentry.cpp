@@ -105,7 +105,8 @@ private Q_SLOTS:
         QCOMPARE(shown(window), colour);
         QCOMPARE(window.txCol[box]->selectedText(), window.txCol[box]->text());
         QCOMPARE(window.txCol[box]->selectionStart(), 0);
-        QCOMPARE(texts(window).at(1), QString::asprintf("#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16));
+        QCOMPARE(texts(window).at(1),
+                 QString::asprintf("#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16));
     }
 
     void enterInHexBox_rewritesTheFormInUpperCase()
@@ -182,12 +183,11 @@ private Q_SLOTS:
         QTest::newRow("10 MB zeros then one") << 0 << u""_s << u"0"_s << tenMegabytes << u"1"_s << 1;
         QTest::newRow("10 MB tabs then digits") << 0 << u""_s << u"\t"_s << tenMegabytes << u"255"_s << 255;
         QTest::newRow("10 MB hex digits") << 1 << u""_s << u"F"_s << tenMegabytes << u""_s << 0;
-        QTest::newRow("10 MB hex zero pieces") << 1 << u"#FF8000"_s << u"0"_s << tenMegabytes << u""_s
-                                               << rgb(255, 128, 0);
+        QTest::newRow("10 MB hex zero pieces")
+            << 1 << u"#FF8000"_s << u"0"_s << tenMegabytes << u""_s << rgb(255, 128, 0);
         QTest::newRow("10 MB channel parts") << 2 << u""_s << u"1,"_s << tenMegabytes / 2 << u""_s << 0;
         QTest::newRow("10 MB spaces") << 2 << u""_s << u" "_s << tenMegabytes << u"9,9,9"_s << rgb(9, 9, 9);
-        QTest::newRow("10 MB non-Latin-1") << 1 << u"#0000FF"_s << u"中"_s << tenMegabytes << u""_s
-                                           << rgb(0, 0, 255);
+        QTest::newRow("10 MB non-Latin-1") << 1 << u"#0000FF"_s << u"中"_s << tenMegabytes << u""_s << rgb(0, 0, 255);
     }
     void hugePastedText_isAppliedOrRefused()
     {
@@ -202,9 +202,10 @@ private Q_SLOTS:
         QTest::keyClick(window.txCol[box], Qt::Key_Return);
         QCOMPARE(shown(window), colour);
         // The pasted text is gone from every box: each holds the written form of what is shown.
-        QCOMPARE(texts(window), (QStringList{QString::number(colour),
-                                             QString::asprintf("#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16),
-                                             QString::asprintf("%d,%d,%d", colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16)}));
+        QCOMPARE(texts(window),
+                 (QStringList{QString::number(colour),
+                              QString::asprintf("#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16),
+                              QString::asprintf("%d,%d,%d", colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16)}));
     }
 
     void focus_selectsTheWholeText()

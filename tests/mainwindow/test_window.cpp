@@ -6,10 +6,10 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 using namespace tintwell;
@@ -44,11 +44,11 @@ private Q_SLOTS:
         QFETCH(QRect, pixels);
         frmColorPicker window;
         const std::map<QString, QWidget*> controls{
-            {QStringLiteral("lbColor"), window.lbColor},     {QStringLiteral("lbSlot0"), window.lbSlot[0]},
-            {QStringLiteral("lbSlot9"), window.lbSlot[9]},   {QStringLiteral("lbSlot10"), window.lbSlot[10]},
-            {QStringLiteral("txCol1"), window.txCol[1]},     {QStringLiteral("btCopy1"), window.btCopy[1]},
-            {QStringLiteral("scColor1"), window.scColor[1]}, {QStringLiteral("opModify2"), window.opModify[2]},
-            {QStringLiteral("btExit"), window.btExit},       {QStringLiteral("pcMain"), window.pcMain},
+            {QStringLiteral("lbColor"), window.lbColor},       {QStringLiteral("lbSlot0"), window.lbSlot[0]},
+            {QStringLiteral("lbSlot9"), window.lbSlot[9]},     {QStringLiteral("lbSlot10"), window.lbSlot[10]},
+            {QStringLiteral("txCol1"), window.txCol[1]},       {QStringLiteral("btCopy1"), window.btCopy[1]},
+            {QStringLiteral("scColor1"), window.scColor[1]},   {QStringLiteral("opModify2"), window.opModify[2]},
+            {QStringLiteral("btExit"), window.btExit},         {QStringLiteral("pcMain"), window.pcMain},
             {QStringLiteral("pcVertical"), window.pcVertical}, {QStringLiteral("opPal2"), window.opPal[2]},
         };
         QCOMPARE(controls.at(control)->geometry(), pixels);
@@ -119,10 +119,12 @@ private Q_SLOTS:
                         ++patch;
                 }
             }
-            QVERIFY2(patch == 0, qPrintable(QStringLiteral("%1: %2 pixels off the window colour, e.g. %3")
-                                                .arg(option->text())
-                                                .arg(patch)
-                                                .arg(QColor(shown.pixel(option->mapTo(&window, QPoint(option->width() - 1, 0)))).name())));
+            QVERIFY2(patch == 0,
+                     qPrintable(
+                         QStringLiteral("%1: %2 pixels off the window colour, e.g. %3")
+                             .arg(option->text())
+                             .arg(patch)
+                             .arg(QColor(shown.pixel(option->mapTo(&window, QPoint(option->width() - 1, 0)))).name())));
         }
     }
 

@@ -6,8 +6,8 @@
 #include "mainwindow/frmcolorpicker.h"
 #include "palette/blendbar.h"
 #include "palette/grids.h"
-#include "surface/colorlabel.h"
 #include "support/depthscope.h"
+#include "surface/colorlabel.h"
 #include "surface/picturesurface.h"
 
 #include <QComboBox>
@@ -34,10 +34,7 @@ inline QList<int> bars(const frmColorPicker& window)
 }
 
 /// The colour of the large field.
-inline ColorValue shown(const frmColorPicker& window)
-{
-    return window.lbColor->BackColor();
-}
+inline ColorValue shown(const frmColorPicker& window) { return window.lbColor->BackColor(); }
 
 /// Commits and shows a colour, as a click on a swatch of that colour would.
 inline void commit(frmColorPicker& window, ColorValue colour)

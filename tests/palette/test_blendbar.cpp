@@ -21,10 +21,7 @@ std::unique_ptr<PictureSurface> makeField()
 }
 
 constexpr int kRuler = 26;
-bool isTickColumn(int x)
-{
-    return x >= 25 && (x - 25) % 26 == 0;
-}
+bool isTickColumn(int x) { return x >= 25 && (x - 25) % 26 == 0; }
 
 } // namespace
 

@@ -77,8 +77,8 @@ private Q_SLOTS:
         QTest::newRow("standard: nine cells, then one") << Grid::Standard << QList<ColorValue>{kWhiteCells, first};
         QTest::newRow("standard: one, then nine cells") << Grid::Standard << QList<ColorValue>{first, kWhiteCells};
         QTest::newRow("standard: no grid colour") << Grid::Standard << QList<ColorValue>{first, 0x123456};
-        QTest::newRow("standard: a walk") << Grid::Standard
-                                          << QList<ColorValue>{kNoColor, first, second, kWhiteCells, first, kNoColor};
+        QTest::newRow("standard: a walk")
+            << Grid::Standard << QList<ColorValue>{kNoColor, first, second, kWhiteCells, first, kNoColor};
         QTest::newRow("web: none, then a cell") << Grid::Web << QList<ColorValue>{kNoColor, webFirst};
         QTest::newRow("web: one cell, then another") << Grid::Web << QList<ColorValue>{webFirst, webSecond};
         QTest::newRow("web: two cells, then none") << Grid::Web << QList<ColorValue>{kAqua, kNoColor};

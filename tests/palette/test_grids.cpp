@@ -1,7 +1,7 @@
 #include "colormodel/colortables.h"
 #include "palette/grids.h"
-#include "panelfixture.h"
 #include "palette/huestrip.h"
+#include "panelfixture.h"
 #include "surface/picturesurface.h"
 
 #include <QTest>

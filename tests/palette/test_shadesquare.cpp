@@ -99,10 +99,14 @@ private Q_SLOTS:
         const QByteArray bytes = file.data();
         QCOMPARE(bytes.size(), 196662);
 
-        const struct { int offset, size; std::uint32_t value; } header[] = {
-            {0, 2, 19778}, {2, 4, 196662}, {6, 4, 0}, {10, 4, 54}, {14, 4, 40}, {18, 4, 256},
-            {22, 4, 256}, {26, 2, 1}, {28, 2, 24}, {30, 4, 0}, {34, 4, 196608}, {38, 4, 3780},
-            {42, 4, 3780}, {46, 4, 0}, {50, 4, 0},
+        const struct
+        {
+            int offset, size;
+            std::uint32_t value;
+        } header[] = {
+            {0, 2, 19778},   {2, 4, 196662}, {6, 4, 0},     {10, 4, 54}, {14, 4, 40},
+            {18, 4, 256},    {22, 4, 256},   {26, 2, 1},    {28, 2, 24}, {30, 4, 0},
+            {34, 4, 196608}, {38, 4, 3780},  {42, 4, 3780}, {46, 4, 0},  {50, 4, 0},
         };
         for (const auto& f : header)
             QCOMPARE(field(buffer, f.offset, f.size), f.value);

@@ -100,8 +100,8 @@ public Q_SLOTS:
 
         setDelayedReply(true);
         const QDBusMessage reply = call.createReply(QVariant::fromValue(QDBusObjectPath(handle)));
-        QDBusMessage answer = QDBusMessage::createTargetedSignal(
-            call.service(), handle, u"org.freedesktop.portal.Request"_s, u"Response"_s);
+        QDBusMessage answer = QDBusMessage::createTargetedSignal(call.service(), handle,
+                                                                 u"org.freedesktop.portal.Request"_s, u"Response"_s);
         answer << response << results;
         QDBusConnection bus = connection();
         if (m_mode == u"early"_s) {
@@ -162,11 +162,9 @@ int main(int argc, char** argv)
                               QSize(arguments.at(3).toInt(), arguments.at(4).toInt()));
 
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(u"/org/freedesktop/portal/desktop"_s, &screenshot,
-                            QDBusConnection::ExportAllSlots)
+    if (!bus.registerObject(u"/org/freedesktop/portal/desktop"_s, &screenshot, QDBusConnection::ExportAllSlots)
         || !bus.registerService(u"org.freedesktop.portal.Desktop"_s)) {
-        std::fprintf(stderr, "fakeportal: cannot take the portal's name: %s\n",
-                     qPrintable(bus.lastError().message()));
+        std::fprintf(stderr, "fakeportal: cannot take the portal's name: %s\n", qPrintable(bus.lastError().message()));
         return 1;
     }
 

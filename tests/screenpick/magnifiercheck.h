@@ -30,8 +30,8 @@ inline QString magnifierMismatch(const frmScreen& overlay, QPoint aim)
         return QStringLiteral("magnifier leaves its monitor");
     if (shown.contains(aim))
         return QStringLiteral("magnifier covers the aimed pixel");
-    const ScreenAPI::Picture screen = ScreenAPI::CaptureWindow(nullptr, false, 0, 0, desktopRect().width(),
-                                                               desktopRect().height());
+    const ScreenAPI::Picture screen =
+        ScreenAPI::CaptureWindow(nullptr, false, 0, 0, desktopRect().width(), desktopRect().height());
     if (!screen)
         return QStringLiteral("the screen cannot be read");
     const MagnifierLayout layout = magnifierLayoutAt(ratio);

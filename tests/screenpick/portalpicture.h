@@ -26,8 +26,9 @@ inline QImage quarterPicture(QSize size)
         for (int x = 0; x < size.width(); ++x) {
             const bool right = x >= halfWidth;
             const bool bottom = y >= halfHeight;
-            picture.setPixel(x, y, bottom ? (right ? kBottomRightQuarter : kBottomLeftQuarter)
-                                          : (right ? kTopRightQuarter : kTopLeftQuarter));
+            picture.setPixel(x, y,
+                             bottom ? (right ? kBottomRightQuarter : kBottomLeftQuarter)
+                                    : (right ? kTopRightQuarter : kTopLeftQuarter));
         }
     picture.setPixel(0, 0, kFirstPixel);
     picture.setPixel(size.width() - 1, size.height() - 1, kLastPixel);

@@ -3,13 +3,13 @@
 // either monitor's pixels can be taken.
 
 #include "colourpatch.h"
-#include "support/realinput.h"
 #include "magnifiercheck.h"
+#include "support/realinput.h"
 
 #include "mainwindow/frmcolorpicker.h"
 #include "screenpick/frmscreen.h"
-#include "screenpick/screenpicker.h"
 #include "screenpick/screenapi.h"
+#include "screenpick/screenpicker.h"
 #include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
 #include "surface/picturesurface.h"

@@ -7,8 +7,8 @@
 
 #include "mainwindow/frmcolorpicker.h"
 #include "screenpick/frmscreen.h"
-#include "screenpick/screenpicker.h"
 #include "screenpick/screenapi.h"
+#include "screenpick/screenpicker.h"
 #include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
 #include "surface/picturesurface.h"
@@ -27,10 +27,7 @@ using namespace tintwell::testing;
 
 namespace {
 
-QRgb patternAt(int x, int y)
-{
-    return qRgb((x * 7) % 256, (y * 13) % 256, (x + y) % 256);
-}
+QRgb patternAt(int x, int y) { return qRgb((x * 7) % 256, (y * 13) % 256, (x + y) % 256); }
 
 // One colour per device pixel, neighbours always different.
 class DevicePattern : public QWidget
@@ -57,10 +54,7 @@ protected:
 };
 
 // Puts the real pointer on a device pixel of the X server and, with button, presses there.
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
+bool xdotool(const QStringList& arguments) { return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0; }
 
 } // namespace
 
@@ -96,8 +90,8 @@ void ScaledScreenTest::initTestCase()
     m_window = std::make_unique<frmColorPicker>();
     QVERIFY(QTest::qWaitForWindowExposed(m_pattern.get()));
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_patternDevice = QRect(QPoint(qRound(10 * m_ratio), qRound(10 * m_ratio)),
-                            (QSizeF(logical.size()) * m_ratio).toSize());
+    m_patternDevice =
+        QRect(QPoint(qRound(10 * m_ratio), qRound(10 * m_ratio)), (QSizeF(logical.size()) * m_ratio).toSize());
     QVERIFY(!m_window->frameGeometry().intersects(logical));
 }
 
@@ -160,8 +154,7 @@ void ScaledScreenTest::realPointer_previewsAndTakesThePixelUnderIt()
     const QPoint start = m_patternDevice.topLeft() + QPoint(20, 20);
     for (int step = 0; step < 6; ++step) {
         for (const QPoint& device : {start + QPoint(step, 0), start + QPoint(0, step)}) {
-            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(device.x()),
-                             QString::number(device.y())}));
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(device.x()), QString::number(device.y())}));
             const QPoint inPattern = device - m_patternDevice.topLeft();
             QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(patternAt(inPattern.x(), inPattern.y())));
             // The magnifier follows, exact in every enlarged device pixel.

@@ -108,10 +108,7 @@ std::vector<QMessageBox*> visibleMessageBoxes()
     return boxes;
 }
 
-void finishDeferredDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void finishDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 } // namespace
 
@@ -161,8 +158,9 @@ void PortalPickTest::init()
     QVERIFY(m_folder->isValid());
     m_portal = std::make_unique<FakePortal>();
     m_window = std::make_unique<frmColorPicker>();
-    connect(m_window.get(), &frmColorPicker::noticeShown, this,
-            [this](const QString& text) { m_told.push_back({text, Screen::MousePointer()}); });
+    connect(m_window.get(), &frmColorPicker::noticeShown, this, [this](const QString& text) {
+        m_told.push_back({text, Screen::MousePointer()});
+    });
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
@@ -250,8 +248,7 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
     }
     QCOMPARE(overlay->Picture1->Point(0, 0), fromRgb(kFirstPixel));
     if (scale == 1)
-        QCOMPARE(overlay->Picture1->Point((w - 1) * kTwipsPerPixel, (h - 1) * kTwipsPerPixel),
-                 fromRgb(kLastPixel));
+        QCOMPARE(overlay->Picture1->Point((w - 1) * kTwipsPerPixel, (h - 1) * kTwipsPerPixel), fromRgb(kLastPixel));
     else
         QCOMPARE(overlay->Picture1->Point((w - 1) * kTwipsPerPixel, (h - 1) * kTwipsPerPixel),
                  fromRgb(kBottomRightQuarter));
@@ -322,8 +319,7 @@ void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy()
         const QFileInfo file(line.mid(6));
         QVERIFY2(file.exists() || file.isSymLink(), qPrintable(line));
     }
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(),
-             written);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), written);
 
     // Each failed pick says why: the person who tries again sees the reason again.
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
@@ -357,10 +353,8 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet(kPrivateBusMark)) {
         qputenv(kPrivateBusMark, "1");
-        std::vector<char*> command{const_cast<char*>("dbus-run-session"),
-                                   const_cast<char*>("--config-file"),
-                                   const_cast<char*>(TINTWELL_PRIVATE_BUS_CONFIG),
-                                   const_cast<char*>("--")};
+        std::vector<char*> command{const_cast<char*>("dbus-run-session"), const_cast<char*>("--config-file"),
+                                   const_cast<char*>(TINTWELL_PRIVATE_BUS_CONFIG), const_cast<char*>("--")};
         for (int i = 0; i < argc; ++i)
             command.push_back(argv[i]);
         command.push_back(nullptr);

@@ -75,7 +75,8 @@ void PortalPickWaylandTest::init()
 {
     m_told.clear();
     m_window = std::make_unique<frmColorPicker>();
-    connect(m_window.get(), &frmColorPicker::noticeShown, this, [this](const QString& text) { m_told.push_back({text}); });
+    connect(m_window.get(), &frmColorPicker::noticeShown, this,
+            [this](const QString& text) { m_told.push_back({text}); });
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     std::optional<QRect> shownAt;
     QTRY_VERIFY((shownAt = wayland::windowRect(m_window->windowTitle())).has_value());
@@ -103,8 +104,8 @@ void PortalPickWaylandTest::emptyWorkspace_pickTakesThePixelUnderThePointer()
     wayland::Marker marker(u"tintwell-marker"_s, kMarkerColour, kMarkerPlace.size());
     marker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&marker));
-    QVERIFY(wayland::swaymsg(u"[title=\"tintwell-marker\"] move absolute position %1 %2"_s.arg(kMarkerPlace.x())
-                                 .arg(kMarkerPlace.y())));
+    QVERIFY(wayland::swaymsg(
+        u"[title=\"tintwell-marker\"] move absolute position %1 %2"_s.arg(kMarkerPlace.x()).arg(kMarkerPlace.y())));
     QTRY_COMPARE(wayland::windowRect(marker.windowTitle()), std::optional<QRect>(kMarkerPlace));
     QTRY_COMPARE(wayland::screenPixel(kMarkerPlace.center()), kMarkerColour);
     const QPoint desktopPoint = kMarkerPlace.bottomRight() + QPoint(30, 30);

@@ -110,9 +110,9 @@ void PortalScreenshotTest::failureTexts_areDistinctAndBilingual()
     QVERIFY(texts::captureFailed(CaptureFailure::None).isEmpty());
     QVERIFY(texts::captureFailed(CaptureFailure::Abandoned).isEmpty());
     std::set<QString> told;
-    for (CaptureFailure failure : {CaptureFailure::ScreenUnreadable, CaptureFailure::PortalMissing,
-                                   CaptureFailure::PortalRefused, CaptureFailure::TimedOut,
-                                   CaptureFailure::Unreadable}) {
+    for (CaptureFailure failure :
+         {CaptureFailure::ScreenUnreadable, CaptureFailure::PortalMissing, CaptureFailure::PortalRefused,
+          CaptureFailure::TimedOut, CaptureFailure::Unreadable}) {
         const QString text = texts::captureFailed(failure);
         QVERIFY2(text.startsWith(u"无法截取屏幕"_s), qPrintable(text));
         QVERIFY2(text.contains(u" (The "_s) && text.endsWith(u".)"_s), qPrintable(text));

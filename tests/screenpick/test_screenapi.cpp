@@ -13,10 +13,7 @@ using namespace tintwell;
 
 namespace {
 
-QRgb patternAt(int x, int y)
-{
-    return qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256);
-}
+QRgb patternAt(int x, int y) { return qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256); }
 
 QImage patternImage(QSize size)
 {
@@ -119,8 +116,8 @@ void ScreenApiTest::captureWindow_copiesTheDesktopRectangle()
     PatternScreen screen;
     setScreenGrabber(screen.grabber());
     for (const bool clientArea : {false, true}) {
-        const ScreenAPI::Picture picture = ScreenAPI::CaptureWindow(
-            nullptr, clientArea, wanted.x(), wanted.y(), wanted.width(), wanted.height());
+        const ScreenAPI::Picture picture =
+            ScreenAPI::CaptureWindow(nullptr, clientArea, wanted.x(), wanted.y(), wanted.width(), wanted.height());
         if (copied.isNull()) {
             QVERIFY(!picture);
             continue;

@@ -38,10 +38,7 @@ namespace {
 const QRect kLeftPatch(40, 40, 200, 120);
 const QRect kRightPatch(1600, 900, 200, 120);
 
-int liveSnapshots()
-{
-    return ScreenAPI::BitmapPicture::liveCount();
-}
+int liveSnapshots() { return ScreenAPI::BitmapPicture::liveCount(); }
 
 int overlayWindows(bool visibleOnly = false)
 {
@@ -52,10 +49,7 @@ int overlayWindows(bool visibleOnly = false)
 }
 
 // Deletes what was left to be deleted once the event that unloaded it was done.
-void finishDeferredDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void finishDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // Pointer events as the window system hands them to the overlay's window. A press on the
 // overlay ends the pick; the release goes to the window that had the press, as X delivers it,
@@ -66,8 +60,7 @@ void moveOnOverlay(frmScreen* overlay, QPoint at)
     QTest::mouseMove(window, window->mapFromGlobal(at));
 }
 
-void pressOnOverlay(frmScreen* overlay, QWidget* under, QPoint at,
-                    Qt::MouseButton button = Qt::LeftButton,
+void pressOnOverlay(frmScreen* overlay, QWidget* under, QPoint at, Qt::MouseButton button = Qt::LeftButton,
                     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     Q_UNUSED(under);

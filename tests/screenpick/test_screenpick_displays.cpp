@@ -134,8 +134,8 @@ void ScreenPickDisplaysTest::twoMonitors_bothCanBePicked()
     };
     QVERIFY(xrandr({QStringLiteral("--setmonitor"), QStringLiteral("LEFT"), QStringLiteral("800/200x600/150+0+0"),
                     QStringLiteral("screen")}));
-    QVERIFY(xrandr({QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"),
-                    QStringLiteral("800/200x600/150+800+0"), QStringLiteral("none")}));
+    QVERIFY(xrandr({QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"), QStringLiteral("800/200x600/150+800+0"),
+                    QStringLiteral("none")}));
 
     QProcessEnvironment environment = server.environment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

@@ -9,16 +9,16 @@
 #include "mainwindow/frmcolorpicker.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/magnifier.h"
-#include "screenpick/screenpicker.h"
-#include "screenpick/snapshotsurface.h"
 #include "screenpick/portalscreenshot.h"
 #include "screenpick/screenapi.h"
+#include "screenpick/screenpicker.h"
+#include "screenpick/snapshotsurface.h"
 #include "surface/picturesurface.h"
 
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QScreen>
-#include <QJsonObject>
 #include <QTest>
 
 #include <memory>
@@ -118,7 +118,8 @@ QString magnifierMismatchOnScreen(const frmScreen& overlay, QPoint aim, const wa
         return u"no magnifier shown"_s;
     const QImage& snapshot = overlay.Picture1->Picture()->bitmap();
     const QRect place = magnifier.shownGeometry();
-    const QImage shown = wayland::grabScreen(QRect(output.geometry.topLeft() + place.topLeft(), place.size()), output.scale);
+    const QImage shown =
+        wayland::grabScreen(QRect(output.geometry.topLeft() + place.topLeft(), place.size()), output.scale);
     if (shown.isNull())
         return u"the screen cannot be read"_s;
     const MagnifierLayout layout = magnifierLayoutAt(output.scale);
@@ -129,7 +130,10 @@ QString magnifierMismatchOnScreen(const frmScreen& overlay, QPoint aim, const wa
             const QPoint middle = layout.cellInside(column, row).center();
             const QRgb got = shown.pixel(middle);
             if ((got & 0xffffff) != (expected & 0xffffff))
-                return u"cell %1, %2 shows %3 for %4"_s.arg(column).arg(row).arg(got & 0xffffff, 6, 16).arg(expected & 0xffffff, 6, 16);
+                return u"cell %1, %2 shows %3 for %4"_s.arg(column)
+                    .arg(row)
+                    .arg(got & 0xffffff, 6, 16)
+                    .arg(expected & 0xffffff, 6, 16);
         }
     }
     return {};
@@ -155,7 +159,8 @@ QString ScreenPickWaylandTest::placeMarkers()
 {
     const std::vector<wayland::Output> outputs = wayland::outputs();
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        auto marker = std::make_unique<wayland::Marker>(u"tintwell-marker-%1"_s.arg(i), kMarkerColours[i], kMarkerPlace.size());
+        auto marker =
+            std::make_unique<wayland::Marker>(u"tintwell-marker-%1"_s.arg(i), kMarkerColours[i], kMarkerPlace.size());
         marker->show();
         if (!QTest::qWaitForWindowExposed(marker.get()))
             return u"marker %1 was not exposed"_s.arg(i);
@@ -163,9 +168,8 @@ QString ScreenPickWaylandTest::placeMarkers()
         if (!QTest::qWaitFor([&] { return wayland::windowRect(marker->windowTitle()).has_value(); }))
             return u"the compositor does not show marker %1"_s.arg(i);
         const QPoint at = outputs[i].geometry.topLeft() + kMarkerPlace.topLeft();
-        if (!wayland::swaymsg(u"[title=\"%1\"] move absolute position %2 %3"_s.arg(marker->windowTitle())
-                                  .arg(at.x())
-                                  .arg(at.y())))
+        if (!wayland::swaymsg(
+                u"[title=\"%1\"] move absolute position %2 %3"_s.arg(marker->windowTitle()).arg(at.x()).arg(at.y())))
             return u"marker %1 could not be moved"_s.arg(i);
         if (!QTest::qWaitFor([&] { return wayland::screenPixel(markerCentre(int(i))) == kMarkerColours[i]; }))
             return u"marker %1 does not show at its place"_s.arg(i);
@@ -215,7 +219,8 @@ void ScreenPickWaylandTest::pick_takesThePixelUnderThePointerOnEveryOutput()
         // The magnifier beside the pointer shows the snapshot around the aimed pixel, which lies
         // in the marker.
         const auto screens = QGuiApplication::screens();
-        const auto screen = std::find_if(screens.begin(), screens.end(), [&](const QScreen* shown) { return shown->name() == outputs[i].name; });
+        const auto screen = std::find_if(screens.begin(), screens.end(),
+                                         [&](const QScreen* shown) { return shown->name() == outputs[i].name; });
         QVERIFY(screen != screens.end());
         const frmScreen* overlay = m_window->screenPicker()->overlayOn(*screen);
         QVERIFY(overlay);

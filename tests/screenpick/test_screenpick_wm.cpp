@@ -98,8 +98,9 @@ private:
 void ScreenPickUnderWindowManagerTest::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QVERIFY2(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                                     QStringLiteral("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'")})
+    QVERIFY2(QProcess::execute(
+                 QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'")})
                  == 0,
              "these tests run under a window manager (tests/with-openbox.sh)");
     // Without a compositing manager the overlays freeze the screen as they map; with one (run
@@ -322,13 +323,16 @@ void ScreenPickUnderWindowManagerTest::magnifier_showsTheSnapshotAroundTheAim()
     QTRY_VERIFY(magnifier->isShown());
     // Whole on the monitor, and clear of the pixel aimed at.
     const QRect shown(overlay->mapToGlobal(magnifier->shownGeometry().topLeft()), magnifier->shownGeometry().size());
-    QVERIFY2(QRect(0, 0, 1920, 1080).contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+    QVERIFY2(
+        QRect(0, 0, 1920, 1080).contains(shown),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
     QVERIFY(!shown.contains(aim));
 
     // Every enlarged pixel on the screen is the snapshot's pixel, the one aimed at in the middle.
     const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
     const MagnifierLayout layout = magnifierLayoutAt(1);
-    const ScreenAPI::Picture screen = ScreenAPI::CaptureWindow(nullptr, false, shown.x(), shown.y(), shown.width(), shown.height());
+    const ScreenAPI::Picture screen =
+        ScreenAPI::CaptureWindow(nullptr, false, shown.x(), shown.y(), shown.width(), shown.height());
     QVERIFY(screen);
     for (int row = 0; row < kMagnifierCells; ++row) {
         for (int column = 0; column < kMagnifierCells; ++column) {

@@ -142,9 +142,8 @@ void SharedGrabTest::read_matchesQtsRead()
     QVERIFY(!shared.isNull());
     QCOMPARE(shared.format(), QImage::Format_RGB32);
     QCOMPARE(shared.size(), area.size());
-    const QImage reference = QGuiApplication::primaryScreen()
-                                 ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                                 .toImage();
+    const QImage reference =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
     QCOMPARE(firstDifference(shared, reference), qsizetype(-1));
 }
 
@@ -245,9 +244,8 @@ void SharedGrabTest::withoutFiles_aSystemVSegmentReadsTheSameAndGoesWithTheBuffe
     QVERIFY(!picture.isNull());
     QVERIFY(!mapsScreenFile());
     QCOMPARE(ownSystemVSegments().size(), before.size() + 1);
-    const QImage reference = QGuiApplication::primaryScreen()
-                                 ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                                 .toImage();
+    const QImage reference =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
     QCOMPARE(firstDifference(picture, reference), qsizetype(-1));
     picture = QImage();
     releaseSharedGrabBuffer();

@@ -16,10 +16,7 @@ using namespace tintwell;
 namespace {
 
 // A different colour for every pixel of a bitmap up to 4096 x 4096.
-QRgb patternAt(int x, int y)
-{
-    return qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256);
-}
+QRgb patternAt(int x, int y) { return qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256); }
 
 QImage patternBitmap(QSize size, qreal ratio)
 {
@@ -77,8 +74,7 @@ void SnapshotSurfaceTest::pixelAt_data()
     QTest::newRow("1.5: far corner") << 1279.5 << 719.5 << 1.5 << QPoint(1919, 1079);
     QTest::newRow("1.5: negative") << -1.0 / 3 << -0.1 << 1.5 << QPoint(-1, -1);
     QTest::newRow("huge stays in range") << 1e12 << -1e12 << 2.0
-                                         << QPoint(std::numeric_limits<int>::max(),
-                                                   std::numeric_limits<int>::min());
+                                         << QPoint(std::numeric_limits<int>::max(), std::numeric_limits<int>::min());
 }
 
 void SnapshotSurfaceTest::pixelAt()

@@ -20,10 +20,7 @@ constexpr QRgb kCaptionBlue = 0xFF0242A6;  // 10895874: red 2, green 66, blue 16
 constexpr int kArtWidth = 255;
 constexpr int kArtHeight = 159;
 
-QImage artwork()
-{
-    return QImage(QStringLiteral(":/skin/101.bmp")).convertToFormat(QImage::Format_RGB32);
-}
+QImage artwork() { return QImage(QStringLiteral(":/skin/101.bmp")).convertToFormat(QImage::Format_RGB32); }
 
 QImage glyph(int number)
 {
@@ -43,17 +40,11 @@ std::unique_ptr<OrvikForm> bareFrame(int width, int height)
 
 // The row of the artwork that the left and right borders show at a face row: they stretch the
 // artwork's rows 880 to 920 twips down the whole height.
-int borderRow(int y, int height)
-{
-    return static_cast<int>(std::floor(880.0 / 15 + (y + 0.5) * (40.0 / 15) / height));
-}
+int borderRow(int y, int height) { return static_cast<int>(std::floor(880.0 / 15 + (y + 0.5) * (40.0 / 15) / height)); }
 
 // The column of the artwork that the title and bottom bands show at a face column: they stretch
 // 120 twips from column 420 over the whole width.
-int bandColumn(int x, int width)
-{
-    return static_cast<int>(std::floor(28 + (x + 0.5 - 28) * 8.0 / width));
-}
+int bandColumn(int x, int width) { return static_cast<int>(std::floor(28 + (x + 0.5 - 28) * 8.0 / width)); }
 
 // The column of the artwork that the top-right corner shows: 1660 twips from AW - 1665 painted
 // 1640 twips wide from W - 1665.
@@ -150,8 +141,7 @@ private Q_SLOTS:
             {"bottom-left corner", QRect(QPoint(0, H - 40), QPoint(29, H - 1)),
              [bottomShift](QPoint p) { return QPoint(p.x(), p.y() + bottomShift); }, client},
             {"bottom-right corner", QRect(QPoint(W - 111, H - 35), QPoint(W - 1, H - 1)),
-             [W, bottomShift](QPoint p) { return QPoint(p.x() - W + kArtWidth, p.y() + bottomShift); },
-             client},
+             [W, bottomShift](QPoint p) { return QPoint(p.x() - W + kArtWidth, p.y() + bottomShift); }, client},
         };
         for (const Piece& piece : pieces) {
             for (int y = piece.onFace.top(); y <= piece.onFace.bottom(); ++y) {
@@ -177,7 +167,8 @@ private Q_SLOTS:
         for (int y = 0; y < H; ++y) {
             for (int x = 0; x < W; ++x) {
                 if (inClientBox(QPoint(x, y), W, H) && face.pixel(x, y) != kClientColour)
-                    QFAIL(qPrintable(QStringLiteral("client area pixel %1,%2 is %3").arg(x).arg(y).arg(face.pixel(x, y), 8, 16)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("client area pixel %1,%2 is %3").arg(x).arg(y).arg(face.pixel(x, y), 8, 16)));
             }
         }
         // Just outside the box the artwork shows, which differs from it there.
@@ -197,8 +188,7 @@ private Q_SLOTS:
         QCOMPARE(form->ImgClose()->geometry(),
                  QRect(static_cast<int>(std::lround((width * 15 - 490) / 15.0)), 7, 8, 9));
         // W - 700 twips wide, 375 high, along the top.
-        QCOMPARE(form->LbJack()->geometry(),
-                 QRect(0, 0, static_cast<int>(std::lround((width * 15 - 700) / 15.0)), 25));
+        QCOMPARE(form->LbJack()->geometry(), QRect(0, 0, static_cast<int>(std::lround((width * 15 - 700) / 15.0)), 25));
         QVERIFY(form->LbJack()->text().isEmpty());
         QVERIFY(!form->LbJack()->autoFillBackground());
         QCOMPARE(form->mask(), roundRectRegion(width, height, 5));
@@ -357,8 +347,8 @@ private Q_SLOTS:
         const QPoint onGlyph = form.ImgClose()->geometry().center();
         const QPoint onFace(300, 200);
         const auto shows = [&form](int number) {
-            return form.closeGlyph() == number &&
-                   form.ImgClose()->pixmap().toImage().convertToFormat(QImage::Format_RGB32) == glyph(number);
+            return form.closeGlyph() == number
+                   && form.ImgClose()->pixmap().toImage().convertToFormat(QImage::Format_RGB32) == glyph(number);
         };
         int glyphWhenMoveRaised = 0;
         connect(&form, &OrvikForm::MouseMove, &form, [&] { glyphWhenMoveRaised = form.closeGlyph(); });
@@ -520,8 +510,8 @@ private Q_SLOTS:
         QTest::mousePress(host.windowHandle(), Qt::LeftButton, {}, QPoint(120, 12));
         QVERIFY(form->testAttribute(Qt::WA_SetCursor));
         const QPoint at(150, 20);
-        QMouseEvent buttonless(QEvent::MouseMove, at, form->LbJack()->mapToGlobal(at), Qt::NoButton,
-                               Qt::NoButton, Qt::NoModifier);
+        QMouseEvent buttonless(QEvent::MouseMove, at, form->LbJack()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                               Qt::NoModifier);
         QCoreApplication::sendEvent(form->LbJack(), &buttonless);
         QVERIFY(!form->testAttribute(Qt::WA_SetCursor));
         QCOMPARE(host.pos(), start);
@@ -589,11 +579,11 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("point");
         QTest::addColumn<bool>("inside");
         // Each corner leaves out its corner pixel and the two next to it on the edges.
-        const QList<QPoint> cut{{0, 0}, {1, 0}, {0, 1}, {116, 0}, {115, 0}, {116, 1},
+        const QList<QPoint> cut{{0, 0},  {1, 0},  {0, 1},  {116, 0},  {115, 0},  {116, 1},
                                 {0, 72}, {1, 72}, {0, 71}, {116, 72}, {115, 72}, {116, 71}};
-        const QList<QPoint> kept{{2, 0}, {1, 1}, {0, 2}, {114, 0}, {115, 1}, {116, 2},
-                                 {2, 72}, {1, 71}, {0, 70}, {114, 72}, {115, 71}, {116, 70},
-                                 {58, 0}, {0, 36}, {116, 36}, {58, 72}, {58, 36}, {3, 3}};
+        const QList<QPoint> kept{{2, 0},  {1, 1},  {0, 2},    {114, 0},  {115, 1},  {116, 2},
+                                 {2, 72}, {1, 71}, {0, 70},   {114, 72}, {115, 71}, {116, 70},
+                                 {58, 0}, {0, 36}, {116, 36}, {58, 72},  {58, 36},  {3, 3}};
         const QList<QPoint> beyond{{117, 36}, {58, 73}, {-1, 36}, {58, -1}, {117, 73}};
         for (const QPoint p : cut)
             QTest::addRow("cut %d,%d", p.x(), p.y()) << p << false;

@@ -104,12 +104,12 @@ private Q_SLOTS:
         const QImage face = window.OrvikForm1->image();
         const int r = shown.width() - 1;
         const int b = shown.height() - 1;
-        const QList<QPoint> cut{{0, 0}, {1, 0}, {0, 1}, {r, 0}, {r - 1, 0}, {r, 1},
+        const QList<QPoint> cut{{0, 0}, {1, 0}, {0, 1},     {r, 0}, {r - 1, 0}, {r, 1},
                                 {0, b}, {1, b}, {0, b - 1}, {r, b}, {r - 1, b}, {r, b - 1}};
         for (const QPoint p : cut)
             QVERIFY2(shown.pixel(p) == kBehind, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
         // Right beside the cut the window's own frame shows.
-        const QList<QPoint> kept{{2, 0}, {1, 1}, {0, 2}, {r - 2, 0}, {r - 1, 1}, {r, 2},
+        const QList<QPoint> kept{{2, 0}, {1, 1},     {0, 2},     {r - 2, 0}, {r - 1, 1},     {r, 2},
                                  {2, b}, {1, b - 1}, {0, b - 2}, {r - 2, b}, {r - 1, b - 1}, {r, b - 2}};
         for (const QPoint p : kept)
             QVERIFY2(shown.pixel(p) == face.pixel(p), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
@@ -164,8 +164,8 @@ private Q_SLOTS:
         // Press on the title band, drag with the real pointer, release.
         const QPoint grip = start + QPoint(150, 12);
         const QPoint drag(-120, 70);
-        run({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(grip.x()), QString::number(grip.y()),
-             QStringLiteral("mousedown"), QStringLiteral("1")});
+        run({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(grip.x()),
+             QString::number(grip.y()), QStringLiteral("mousedown"), QStringLiteral("1")});
         run({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(grip.x() + drag.x() / 2),
              QString::number(grip.y() + drag.y() / 2)});
         run({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(grip.x() + drag.x()),

@@ -49,12 +49,11 @@ private Q_SLOTS:
             for (int y = origin.y(); y < origin.y() + 5; ++y) {
                 for (int x = origin.x(); x < origin.x() + 5; ++x) {
                     const QRgb expected = region.contains(QPoint(x, y)) ? face.pixel(x, y) : desktop;
-                    QVERIFY2(corner(x, y) == expected,
-                             qPrintable(QStringLiteral("%1,%2: %3 instead of %4")
-                                            .arg(x)
-                                            .arg(y)
-                                            .arg(corner(x, y), 8, 16)
-                                            .arg(expected, 8, 16)));
+                    QVERIFY2(corner(x, y) == expected, qPrintable(QStringLiteral("%1,%2: %3 instead of %4")
+                                                                      .arg(x)
+                                                                      .arg(y)
+                                                                      .arg(corner(x, y), 8, 16)
+                                                                      .arg(expected, 8, 16)));
                     cut += !region.contains(QPoint(x, y));
                 }
             }

@@ -48,8 +48,8 @@ inline bool realMove(QPoint device)
 inline bool realClick(int button = 1, int holdMs = 100)
 {
     const QString number = QString::number(button);
-    return xdotool({QStringLiteral("mousedown"), number, QStringLiteral("sleep"),
-                    QString::number(holdMs / 1000.0), QStringLiteral("mouseup"), number});
+    return xdotool({QStringLiteral("mousedown"), number, QStringLiteral("sleep"), QString::number(holdMs / 1000.0),
+                    QStringLiteral("mouseup"), number});
 }
 
 /// Moves the pointer to a desktop position in device pixels and clicks there.

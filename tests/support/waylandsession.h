@@ -39,10 +39,7 @@ struct Output
 };
 
 /// The folder with-sway.sh keeps the session's files in; empty outside a session.
-inline QString sessionFolder()
-{
-    return qEnvironmentVariable("TINTWELL_WAYLAND_SESSION");
-}
+inline QString sessionFolder() { return qEnvironmentVariable("TINTWELL_WAYLAND_SESSION"); }
 
 /// The desktop's colour, where no window lies.
 inline QRgb backgroundColour()
@@ -182,9 +179,9 @@ inline QImage grabScreen(const QRect& rect, int scale = 1)
 {
     const QString geometry =
         QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-    const ToolRun run = runTool(QStringLiteral("grim"), {QStringLiteral("-s"), QString::number(scale),
-                                                          QStringLiteral("-g"), geometry, QStringLiteral("-t"),
-                                                          QStringLiteral("ppm"), QStringLiteral("-")});
+    const ToolRun run =
+        runTool(QStringLiteral("grim"), {QStringLiteral("-s"), QString::number(scale), QStringLiteral("-g"), geometry,
+                                         QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")});
     if (!run.ok)
         return {};
     return QImage::fromData(run.output, "PPM").convertToFormat(QImage::Format_RGB32);

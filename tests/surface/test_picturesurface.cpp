@@ -160,8 +160,7 @@ private Q_SLOTS:
             surface->FilledBox(c * w, 0, (c + 1) * w, 10, 0);
         for (int x = 0; x < 20; ++x) {
             const int colour = surface->Point(x, 5);
-            QVERIFY2(colour == 0xFFFFFF - 0x010000 || colour == 0xFFFFFF - 0x020000
-                         || colour == 0xFFFFFF - 0x030000,
+            QVERIFY2(colour == 0xFFFFFF - 0x010000 || colour == 0xFFFFFF - 0x020000 || colour == 0xFFFFFF - 0x030000,
                      qPrintable(QString::number(x)));
         }
     }

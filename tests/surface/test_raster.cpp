@@ -45,15 +45,9 @@ Drawing pixels(int x1, int y1, int x2, int y2)
 // The pixels a drawing covers, one text row per image row: '#' drawn, '.' left alone.
 using Art = QByteArrayList;
 
-bool drawnAt(const Art& art, int x, int y)
-{
-    return art.at(y).at(x) == '#';
-}
+bool drawnAt(const Art& art, int x, int y) { return art.at(y).at(x) == '#'; }
 
-QString where(int x, int y)
-{
-    return QStringLiteral("pixel %1,%2").arg(x).arg(y);
-}
+QString where(int x, int y) { return QStringLiteral("pixel %1,%2").arg(x).arg(y); }
 
 } // namespace
 
@@ -71,80 +65,80 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("changed");
 
         QTest::newRow("line right, end left out")
-            << line(1, 2, 5, 2)
-            << Art{"........", "........", ".####...", "........", "........", "........"} << QRect(1, 2, 4, 1);
+            << line(1, 2, 5, 2) << Art{"........", "........", ".####...", "........", "........", "........"}
+            << QRect(1, 2, 4, 1);
         QTest::newRow("line left, end left out")
-            << line(5, 2, 1, 2)
-            << Art{"........", "........", "..####..", "........", "........", "........"} << QRect(2, 2, 4, 1);
-        QTest::newRow("line down")
-            << line(3, 0, 3, 4)
-            << Art{"...#....", "...#....", "...#....", "...#....", "........", "........"} << QRect(3, 0, 1, 4);
-        QTest::newRow("line up")
-            << line(3, 4, 3, 0)
-            << Art{"........", "...#....", "...#....", "...#....", "...#....", "........"} << QRect(3, 1, 1, 4);
+            << line(5, 2, 1, 2) << Art{"........", "........", "..####..", "........", "........", "........"}
+            << QRect(2, 2, 4, 1);
+        QTest::newRow("line down") << line(3, 0, 3, 4)
+                                   << Art{"...#....", "...#....", "...#....", "...#....", "........", "........"}
+                                   << QRect(3, 0, 1, 4);
+        QTest::newRow("line up") << line(3, 4, 3, 0)
+                                 << Art{"........", "...#....", "...#....", "...#....", "...#....", "........"}
+                                 << QRect(3, 1, 1, 4);
         QTest::newRow("line clipped at the left edge")
-            << line(-2, 1, 3, 1)
-            << Art{"........", "###.....", "........", "........", "........", "........"} << QRect(0, 1, 3, 1);
+            << line(-2, 1, 3, 1) << Art{"........", "###.....", "........", "........", "........", "........"}
+            << QRect(0, 1, 3, 1);
         QTest::newRow("line wholly outside")
-            << line(-5, -1, -1, -1)
-            << Art{"........", "........", "........", "........", "........", "........"} << QRect();
+            << line(-5, -1, -1, -1) << Art{"........", "........", "........", "........", "........", "........"}
+            << QRect();
         QTest::newRow("line of no length")
-            << line(2, 2, 2, 2)
-            << Art{"........", "........", "........", "........", "........", "........"} << QRect();
+            << line(2, 2, 2, 2) << Art{"........", "........", "........", "........", "........", "........"}
+            << QRect();
         // Slanted lines report the box from start to end, the end included.
-        QTest::newRow("diagonal")
-            << line(0, 0, 4, 4)
-            << Art{"#.......", ".#......", "..#.....", "...#....", "........", "........"} << QRect(0, 0, 5, 5);
-        QTest::newRow("shallow slant")
-            << line(0, 0, 6, 2)
-            << Art{"##......", "..###...", ".....#..", "........", "........", "........"} << QRect(0, 0, 7, 3);
+        QTest::newRow("diagonal") << line(0, 0, 4, 4)
+                                  << Art{"#.......", ".#......", "..#.....", "...#....", "........", "........"}
+                                  << QRect(0, 0, 5, 5);
+        QTest::newRow("shallow slant") << line(0, 0, 6, 2)
+                                       << Art{"##......", "..###...", ".....#..", "........", "........", "........"}
+                                       << QRect(0, 0, 7, 3);
         QTest::newRow("shallow slant drawn backwards")
-            << line(6, 2, 0, 0)
-            << Art{".#......", "..###...", ".....##.", "........", "........", "........"} << QRect(0, 0, 7, 3);
-        QTest::newRow("steep slant")
-            << line(1, 0, 3, 5)
-            << Art{".#......", ".#......", "..#.....", "..#.....", "...#....", "........"} << QRect(1, 0, 3, 6);
+            << line(6, 2, 0, 0) << Art{".#......", "..###...", ".....##.", "........", "........", "........"}
+            << QRect(0, 0, 7, 3);
+        QTest::newRow("steep slant") << line(1, 0, 3, 5)
+                                     << Art{".#......", ".#......", "..#.....", "..#.....", "...#....", "........"}
+                                     << QRect(1, 0, 3, 6);
         QTest::newRow("slant starting outside")
-            << line(-2, -2, 3, 3)
-            << Art{"#.......", ".#......", "..#.....", "........", "........", "........"} << QRect(0, 0, 4, 4);
+            << line(-2, -2, 3, 3) << Art{"#.......", ".#......", "..#.....", "........", "........", "........"}
+            << QRect(0, 0, 4, 4);
 
-        QTest::newRow("box")
-            << box(1, 1, 5, 4)
-            << Art{"........", ".####...", ".#..#...", ".####...", "........", "........"} << QRect(1, 1, 4, 3);
+        QTest::newRow("box") << box(1, 1, 5, 4)
+                             << Art{"........", ".####...", ".#..#...", ".####...", "........", "........"}
+                             << QRect(1, 1, 4, 3);
         QTest::newRow("box from its far corner")
-            << box(5, 4, 1, 1)
-            << Art{"........", ".####...", ".#..#...", ".####...", "........", "........"} << QRect(1, 1, 4, 3);
+            << box(5, 4, 1, 1) << Art{"........", ".####...", ".#..#...", ".####...", "........", "........"}
+            << QRect(1, 1, 4, 3);
         QTest::newRow("box one pixel wide")
-            << box(2, 1, 3, 4)
-            << Art{"........", "..#.....", "..#.....", "..#.....", "........", "........"} << QRect(2, 1, 1, 3);
+            << box(2, 1, 3, 4) << Art{"........", "..#.....", "..#.....", "..#.....", "........", "........"}
+            << QRect(2, 1, 1, 3);
         QTest::newRow("box one pixel high")
-            << box(1, 2, 5, 3)
-            << Art{"........", "........", ".####...", "........", "........", "........"} << QRect(1, 2, 4, 1);
-        QTest::newRow("box two by two")
-            << box(6, 4, 8, 6)
-            << Art{"........", "........", "........", "........", "......##", "......##"} << QRect(6, 4, 2, 2);
-        QTest::newRow("box of no width")
-            << box(2, 1, 2, 4)
-            << Art{"........", "........", "........", "........", "........", "........"} << QRect();
+            << box(1, 2, 5, 3) << Art{"........", "........", ".####...", "........", "........", "........"}
+            << QRect(1, 2, 4, 1);
+        QTest::newRow("box two by two") << box(6, 4, 8, 6)
+                                        << Art{"........", "........", "........", "........", "......##", "......##"}
+                                        << QRect(6, 4, 2, 2);
+        QTest::newRow("box of no width") << box(2, 1, 2, 4)
+                                         << Art{"........", "........", "........", "........", "........", "........"}
+                                         << QRect();
         QTest::newRow("box over the top-left corner")
-            << box(-1, -1, 3, 3)
-            << Art{"..#.....", "..#.....", "###.....", "........", "........", "........"} << QRect(0, 0, 3, 3);
+            << box(-1, -1, 3, 3) << Art{"..#.....", "..#.....", "###.....", "........", "........", "........"}
+            << QRect(0, 0, 3, 3);
 
-        QTest::newRow("filled box")
-            << filledBox(1, 1, 4, 3)
-            << Art{"........", ".###....", ".###....", "........", "........", "........"} << QRect(1, 1, 3, 2);
+        QTest::newRow("filled box") << filledBox(1, 1, 4, 3)
+                                    << Art{"........", ".###....", ".###....", "........", "........", "........"}
+                                    << QRect(1, 1, 3, 2);
         QTest::newRow("filled box from its far corner")
-            << filledBox(4, 3, 1, 1)
-            << Art{"........", ".###....", ".###....", "........", "........", "........"} << QRect(1, 1, 3, 2);
+            << filledBox(4, 3, 1, 1) << Art{"........", ".###....", ".###....", "........", "........", "........"}
+            << QRect(1, 1, 3, 2);
         QTest::newRow("filled box over the bottom-right corner")
-            << filledBox(6, 4, 10, 9)
-            << Art{"........", "........", "........", "........", "......##", "......##"} << QRect(6, 4, 2, 2);
+            << filledBox(6, 4, 10, 9) << Art{"........", "........", "........", "........", "......##", "......##"}
+            << QRect(6, 4, 2, 2);
         QTest::newRow("filled box of no height")
-            << filledBox(1, 3, 5, 3)
-            << Art{"........", "........", "........", "........", "........", "........"} << QRect();
+            << filledBox(1, 3, 5, 3) << Art{"........", "........", "........", "........", "........", "........"}
+            << QRect();
         QTest::newRow("pixels with their corners reversed: nothing")
-            << pixels(4, 3, 1, 1)
-            << Art{"........", "........", "........", "........", "........", "........"} << QRect();
+            << pixels(4, 3, 1, 1) << Art{"........", "........", "........", "........", "........", "........"}
+            << QRect();
     }
     void drawing_coversExactlyItsPixels()
     {
@@ -164,10 +158,7 @@ private Q_SLOTS:
         }
     }
 
-    void invertedDrawing_complementsEachPixelOnceAndAgainRestores_data()
-    {
-        drawing_coversExactlyItsPixels_data();
-    }
+    void invertedDrawing_complementsEachPixelOnceAndAgainRestores_data() { drawing_coversExactlyItsPixels_data(); }
     void invertedDrawing_complementsEachPixelOnceAndAgainRestores()
     {
         QFETCH(Drawing, drawing);

@@ -43,8 +43,9 @@ struct Shown
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         const QImage grabbed = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
-        QImage inner = grabbed.copy(QRect(surface->mapTo(window.get(), surface->contentsRect().topLeft()),
-                                          surface->contentsRect().size()))
+        QImage inner = grabbed
+                           .copy(QRect(surface->mapTo(window.get(), surface->contentsRect().topLeft()),
+                                       surface->contentsRect().size()))
                            .convertToFormat(QImage::Format_RGB32);
         masked(inner);
         return inner;
@@ -80,10 +81,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<Drawing>("drawing");
         // Lines in every direction, steep and flat, with their end points on every side.
-        const int ends[][4] = {{5, 5, 90, 70},  {90, 70, 5, 5},   {90, 5, 5, 70},  {5, 70, 90, 5},
-                               {5, 5, 20, 70},  {20, 70, 5, 5},   {40, 2, 39, 60}, {39, 60, 40, 2},
-                               {2, 40, 95, 41}, {95, 41, 2, 40},  {50, 50, 51, 51}, {51, 51, 50, 50},
-                               {-10, 30, 60, 90}, {120, -5, 30, 50}};
+        const int ends[][4] = {{5, 5, 90, 70},   {90, 70, 5, 5},   {90, 5, 5, 70},    {5, 70, 90, 5},   {5, 5, 20, 70},
+                               {20, 70, 5, 5},   {40, 2, 39, 60},  {39, 60, 40, 2},   {2, 40, 95, 41},  {95, 41, 2, 40},
+                               {50, 50, 51, 51}, {51, 51, 50, 50}, {-10, 30, 60, 90}, {120, -5, 30, 50}};
         for (const auto& end : ends) {
             QTest::addRow("line %d,%d to %d,%d", end[0], end[1], end[2], end[3])
                 << Drawing([end](PictureSurface& s) { s.Line(end[0], end[1], end[2], end[3], 0x0000FF); });
@@ -176,10 +176,14 @@ private Q_SLOTS:
         std::uint64_t before = one.contentStamp();
         QCOMPARE(one.contentStamp(), before); // reading changes nothing
         const std::function<void()> drawings[] = {
-            [&] { one.Line(0, 0, 5, 5, 1); },       [&] { one.Box(1, 1, 6, 6, 2); },
-            [&] { one.FilledBox(1, 1, 4, 4, 3); }, [&] { one.Print(7); },
-            [&] { one.Cls(); },                    [&] { one.setBackColor(0x0000FF); },
-            [&] { one.setPicture(QImage()); },     [&] { one.resize(30, 20); },
+            [&] { one.Line(0, 0, 5, 5, 1); },
+            [&] { one.Box(1, 1, 6, 6, 2); },
+            [&] { one.FilledBox(1, 1, 4, 4, 3); },
+            [&] { one.Print(7); },
+            [&] { one.Cls(); },
+            [&] { one.setBackColor(0x0000FF); },
+            [&] { one.setPicture(QImage()); },
+            [&] { one.resize(30, 20); },
         };
         for (const auto& drawing : drawings) {
             drawing();

@@ -141,8 +141,7 @@ QImage frameArtwork()
                     c = kBorderLight;
             }
             if (y >= kBottomFirstRow && y < bottom && x >= 2 && x <= right - 2) {
-                static constexpr std::array<QRgb, 4> kBottomRows{kBorderLight, kBorderMid, kBorderSoft,
-                                                                 kBorderDark};
+                static constexpr std::array<QRgb, 4> kBottomRows{kBorderLight, kBorderMid, kBorderSoft, kBorderDark};
                 const QRgb rowColour = kBottomRows[y - kBottomFirstRow];
                 // The side columns keep their colour where they meet the bottom rows, so the
                 // border turns the corner without a seam.
@@ -164,9 +163,9 @@ QImage frameArtwork()
     // run straight.
     for (int y = 1; y < kInteriorFirstRow; ++y) {
         // Row 28 lies under the client area there, as it does further left.
-        const QRgb inner = y <= kTitleLastRow                ? titleColour(y)
+        const QRgb inner = y <= kTitleLastRow           ? titleColour(y)
                            : y == kInteriorFirstRow - 1 ? kInterior
-                                                         : art.pixel(right - 5, y);
+                                                        : art.pixel(right - 5, y);
         art.setPixel(right - 1, y, y <= kTitleLastRow ? inner : kBorderDark);
         art.setPixel(right - 2, y, y <= kTitleLastRow ? inner : kBorderLight);
         art.setPixel(right - 3, y, inner);
@@ -198,13 +197,7 @@ QImage frameArtwork()
 QImage closeGlyph(QRgb ink)
 {
     static constexpr std::array<const char*, 7> kX{
-        "##...##",
-        ".##.##.",
-        "..###..",
-        "...#...",
-        "..###..",
-        ".##.##.",
-        "##...##",
+        "##...##", ".##.##.", "..###..", "...#...", "..###..", ".##.##.", "##...##",
     };
     QImage glyph(kGlyphWidth, kGlyphHeight, QImage::Format_RGB32);
     glyph.setDotsPerMeterX(kDotsPerMetre);
@@ -226,25 +219,10 @@ QImage closeGlyph(QRgb ink)
 QImage handCursor()
 {
     static constexpr std::array<const char*, 19> kHand{
-        ".....##..........",
-        "....#oo#.........",
-        "....#oo#.........",
-        "....#oo#.........",
-        "....#oo#.........",
-        "....#oo###.......",
-        "....#oo#oo###....",
-        "....#oo#oo#oo###.",
-        ".##.#oo#oo#oo#oo#",
-        "#oo##ooooooooooo#",
-        "#ooo#ooooooooooo#",
-        ".#oooooooooooooo#",
-        "..#ooooooooooooo#",
-        "..#oooooooooooo#.",
-        "...#ooooooooooo#.",
-        "...#oooooooooo#..",
-        "....#ooooooooo#..",
-        "....#ooooooooo#..",
-        "....###########..",
+        ".....##..........", "....#oo#.........", "....#oo#.........", "....#oo#.........", "....#oo#.........",
+        "....#oo###.......", "....#oo#oo###....", "....#oo#oo#oo###.", ".##.#oo#oo#oo#oo#", "#oo##ooooooooooo#",
+        "#ooo#ooooooooooo#", ".#oooooooooooooo#", "..#ooooooooooooo#", "..#oooooooooooo#.", "...#ooooooooooo#.",
+        "...#oooooooooo#..", "....#ooooooooo#..", "....#ooooooooo#..", "....###########..",
     };
     QImage hand(32, 32, QImage::Format_ARGB32);
     hand.fill(Qt::transparent);
@@ -331,8 +309,7 @@ QImage applicationIcon(int size)
     // A white halo keeps the dropper apart from the colours under it.
     const double line = small ? 2.0 : 1.2;
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(255, 255, 255, 240), line + (small ? 2.4 : 2.2), Qt::SolidLine, Qt::RoundCap,
-                  Qt::RoundJoin));
+    p.setPen(QPen(QColor(255, 255, 255, 240), line + (small ? 2.4 : 2.2), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(whole);
 
     p.setPen(Qt::NoPen);
