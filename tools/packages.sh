@@ -17,6 +17,7 @@ TINTWELL_RUN_PACKAGES=(
 TINTWELL_TEST_PACKAGES=(
   "${TINTWELL_RUN_PACKAGES[@]}"
   xdotool x11-xserver-utils libbenchmark-dev desktop-file-utils appstream python3
+  clang-format-14  # the layout check (tools/check-format.sh)
   openbox  # the window manager the tests that depend on stacking and focus run under
   picom  # a compositing manager, for the same tests once more (tests/with-compositor.sh)
   at-spi2-core python3-pyatspi  # the accessibility bus and a screen reader's view of it
