@@ -460,7 +460,9 @@ void ClickToOverlayPainted(benchmark::State& state)
                && Clock::now() - start < std::chrono::milliseconds(kWaitLimitMs))
             QCoreApplication::processEvents();
         const Clock::time_point shownAt = Clock::now();
-        const Clock::duration elapsed = shownAt - start - patchTime;
+        // The patch's repaint until the overlay showed (none where the read comes after it).
+        const Clock::duration patchUntilShown = patchTime;
+        const Clock::duration elapsed = shownAt - start - patchUntilShown;
         if (!painted || !window.screenPicker()->isPicking()) {
             state.SkipWithError("the overlay's snapshot was not painted");
             break;
@@ -474,9 +476,9 @@ void ClickToOverlayPainted(benchmark::State& state)
             break;
         }
         allToSnapshot += Clock::now() - start - patchTime;
-        allPatchTime += patchTime;
+        allPatchTime += patchUntilShown;
         if (paintStart.at && *paintStart.at <= shownAt) {
-            allToPaint += *paintStart.at - start - patchTime;
+            allToPaint += *paintStart.at - start - patchUntilShown;
             ++programPaints;
         }
         getrusage(RUSAGE_SELF, &usage);
