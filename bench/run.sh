@@ -82,6 +82,7 @@ done
   $1 ~ /_median$/ {
     name = $1
     sub(/_median$/, "", name)
+    sub(/\/iterations:[0-9]+/, "", name) # a case run a fixed number of times
     real = us($2, $3)
     cpu = us($4, $5)
     median[name] = real
