@@ -135,12 +135,7 @@ CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCursor& cursor)
 
     // The overlay under the pointer takes the keyboard, which belongs to the pick; the front
     // window comes in front of the overlays.
-    const QPoint pointer = QCursor::pos();
-    m_keyboardOwner = m_overlays.front().get();
-    for (const auto& overlay : m_overlays) {
-        if (overlay->geometry().contains(pointer))
-            m_keyboardOwner = overlay.get();
-    }
+    m_keyboardOwner = overlayUnder(QCursor::pos());
     m_keyboardOwner->activateWindow();
     keepFrontWindowInFront();
     qApp->installEventFilter(this);
@@ -202,11 +197,7 @@ void ScreenPicker::attachSnapshot(ScreenAPI::Picture snapshot)
     }
 
     const QPoint pointer = QCursor::pos();
-    frmScreen* under = m_overlays.front().get();
-    for (const auto& overlay : m_overlays) {
-        if (overlay->geometry().contains(pointer))
-            under = overlay.get();
-    }
+    const frmScreen* under = overlayUnder(pointer);
     m_aim = under->Picture1->pixelAt(QPointF(pointer - under->geometry().topLeft()));
     // The magnifier needs the snapshot's pixels, which a read on X11 brings a moment after the
     // snapshot is taken: it is drawn once the window system has had its turn.
@@ -395,6 +386,17 @@ frmScreen* ScreenPicker::overlayOn(const QScreen* screen) const
             return overlay.get();
     }
     return nullptr;
+}
+
+// The overlay whose monitor holds a desktop point; the first one when none does.
+frmScreen* ScreenPicker::overlayUnder(QPoint point) const
+{
+    frmScreen* under = m_overlays.front().get();
+    for (const auto& overlay : m_overlays) {
+        if (overlay->geometry().contains(point))
+            under = overlay.get();
+    }
+    return under;
 }
 
 frmScreen* ScreenPicker::overlayOf(QPoint pixel) const

@@ -106,6 +106,7 @@ private:
     void hideOverlays();
     void showMagnifier(frmScreen* overlay);
     void grabKeyboard();
+    frmScreen* overlayUnder(QPoint point) const;
     frmScreen* overlayOf(QPoint pixel) const;
     bool handleKey(const QKeyEvent& key);
 

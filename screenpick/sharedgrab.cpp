@@ -111,12 +111,7 @@ State::~State()
 // itself read it; the first screen when the name gives none.
 const xcb_screen_t* programScreen(xcb_connection_t* connection)
 {
-    int screenNumber = 0;
-    char* host = nullptr;
-    int displayNumber = 0;
-    if (xcb_parse_display(nullptr, &host, &displayNumber, &screenNumber) == 0)
-        screenNumber = 0;
-    std::free(host);
+    const int screenNumber = x11ScreenNumber();
     xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
     const xcb_screen_t* first = roots.rem > 0 ? roots.data : nullptr;
     for (int i = 0; roots.rem > 0; xcb_screen_next(&roots), ++i) {
@@ -466,6 +461,17 @@ quint32 serverCopyOf(const QImage& image)
     if (!segment || !segment->pixmap || segment->connection != currentConnection())
         return 0;
     return segment->pixmap;
+}
+
+int x11ScreenNumber()
+{
+    int screenNumber = 0;
+    char* host = nullptr;
+    int displayNumber = 0;
+    if (xcb_parse_display(nullptr, &host, &displayNumber, &screenNumber) == 0)
+        screenNumber = 0;
+    std::free(host);
+    return screenNumber;
 }
 
 void releaseSharedGrabBuffer()

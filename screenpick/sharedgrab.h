@@ -50,6 +50,10 @@ quint32 serverCopyOf(const QImage& image);
 /// others. False where the server offers no shared memory, and nothing is sent.
 bool putImageShared(quint32 drawable, quint32 gc, const QImage& image);
 
+/// The number of the X screen the program runs on, from the display name as a connection reads
+/// it; 0 when the name gives none.
+int x11ScreenNumber();
+
 /// Lets go of the buffers kept for the next read; a buffer still used by an image goes with it.
 void releaseSharedGrabBuffer();
 

@@ -245,13 +245,7 @@ bool mappingFreezesScreen()
     if (!connection)
         return false;
     // A compositing manager owns the selection _NET_WM_CM_S<screen number>.
-    int screenNumber = 0;
-    char* host = nullptr;
-    int displayNumber = 0;
-    if (xcb_parse_display(nullptr, &host, &displayNumber, &screenNumber) == 0)
-        screenNumber = 0;
-    std::free(host);
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(x11ScreenNumber());
     // The atom lives as long as the server; asked once a connection.
     static xcb_connection_t* askedOn = nullptr;
     static xcb_atom_t selection = XCB_ATOM_NONE;
