@@ -11,6 +11,14 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTINTWELL_BUILD_TESTS=OFF >/dev/
 cmake --build build -j"$(nproc)"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  # KWin reads the screen only for a program whose desktop entry, found by its absolute path,
+  # names KWin's screenshot interface: on KDE Plasma this build's entry is registered for the user.
+  if [[ ":${XDG_CURRENT_DESKTOP:-}:" == *:KDE:* ]]; then
+    applications=${XDG_DATA_HOME:-$HOME/.local/share}/applications
+    mkdir -p "$applications"
+    cp build/app/org.example.Tintwell.desktop "$applications/"
+    echo "Registered $applications/org.example.Tintwell.desktop, so that KWin lets Tintwell read the screen"
+  fi
   exec build/app/tintwell "$@"
 fi
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the tests need (Debian 12), builds Tintwell with its tests and benchmarks, and runs
 # every test: offscreen tests directly, tests labelled xvfb on a private X server, tests labelled wm
-# on a private X server with the openbox window manager, and tests labelled wayland, each in a
-# private headless sway session of its own that the test starts (tests/with-sway.sh); and checks
+# on a private X server with the openbox window manager, tests labelled wayland, each in a
+# private headless sway session of its own that the test starts (tests/with-sway.sh), and tests
+# labelled gnome and kde in headless GNOME Shell and KWin sessions (tests/with-gnome.sh,
+# tests/with-kde.sh); and checks
 # that the C++ files are laid out as .clang-format says (tools/check-format.sh).
 set -uo pipefail
 cd "$(dirname "$0")"
@@ -24,11 +26,18 @@ xvfb-run -a -s "-screen 0 1920x1080x24" ../tests/with-openbox.sh ctest -L wm --o
 wm=$?
 ctest -L '^wayland$' --output-on-failure --timeout 300
 wayland=$?
+# The desktops most people run, each in a private headless session of the real shell.
+ctest -L '^gnome$' --output-on-failure --timeout 600
+gnome=$?
+ctest -L '^kde$' --output-on-failure --timeout 600
+kde=$?
 ../tools/check-format.sh
 layout=$?
 
-if [ $offscreen -ne 0 ] || [ $xvfb -ne 0 ] || [ $wm -ne 0 ] || [ $wayland -ne 0 ] || [ $layout -ne 0 ]; then
-  echo "Tests failed (offscreen: $offscreen, xvfb: $xvfb, window manager: $wm, Wayland: $wayland, layout: $layout)" >&2
+if [ $offscreen -ne 0 ] || [ $xvfb -ne 0 ] || [ $wm -ne 0 ] || [ $wayland -ne 0 ] || [ $gnome -ne 0 ] ||
+  [ $kde -ne 0 ] || [ $layout -ne 0 ]; then
+  echo "Tests failed (offscreen: $offscreen, xvfb: $xvfb, window manager: $wm, Wayland: $wayland," \
+    "GNOME: $gnome, KDE: $kde, layout: $layout)" >&2
   exit 1
 fi
 echo "All tests passed."

@@ -219,6 +219,17 @@ inline QString captureFailed(CaptureFailure failure)
         return QCoreApplication::translate(
             "Tintwell", "无法截取屏幕：桌面门户拒绝了截图 (The desktop portal refused to capture the "
                         "screen.)");
+    case CaptureFailure::StoredRefusal:
+        return QCoreApplication::translate(
+            "Tintwell",
+            "无法截取屏幕：桌面记住了拒绝截图 (The desktop refuses screenshots to Tintwell: it stored a "
+            "refusal when it last asked. To be asked again, run: gdbus call --session --dest "
+            "org.freedesktop.impl.portal.PermissionStore --object-path /org/freedesktop/impl/portal/PermissionStore "
+            "--method org.freedesktop.impl.portal.PermissionStore.DeletePermission screenshot screenshot '')");
+    case CaptureFailure::ShareDeclined:
+        return QCoreApplication::translate("Tintwell",
+                                           "无法截取屏幕：没有允许共享屏幕 (Sharing the screen was not allowed, so "
+                                           "there is nothing to pick from. The next pick asks again.)");
     case CaptureFailure::TimedOut:
         return QCoreApplication::translate("Tintwell",
                                            "无法截取屏幕：桌面门户没有及时应答 (The desktop portal did not answer in "

@@ -1,10 +1,12 @@
 #include "screenpick/frmscreen.h"
 
+#include "screenpick/frontmirror.h"
 #include "screenpick/magnifier.h"
 #include "screenpick/screenapi.h"
 #include "screenpick/screenpicker.h"
 #include "screenpick/snapshotsurface.h"
 
+#include <QEnterEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScreen>
@@ -22,6 +24,7 @@ frmScreen::frmScreen(ScreenPicker* picker, QScreen* screen)
     setGeometry(screen->geometry());
     Picture1 = new SnapshotSurface(this);
     Picture1->setGeometry(rect());
+    mirror = new FrontMirror(this);
     magnifier = new Magnifier(this);
     connect(Picture1, &SnapshotSurface::mouseMove, this, &frmScreen::Picture1_MouseMove);
     connect(Picture1, &SnapshotSurface::mouseDown, this, &frmScreen::Picture1_MouseDown);
@@ -33,6 +36,9 @@ bool frmScreen::event(QEvent* event)
     switch (event->type()) {
     case QEvent::WindowActivate: Form_Activate(); break;
     case QEvent::Resize: Picture1->setGeometry(rect()); break;
+    // Where the program cannot ask where the pointer is (Wayland), the overlay learns it when
+    // the pointer enters it, which the window system tells as the overlay maps under it.
+    case QEvent::Enter: m_picker->pointerEntered(*this, static_cast<QEnterEvent*>(event)->position()); break;
     default: break;
     }
     return QWidget::event(event);
@@ -73,6 +79,7 @@ bool frmScreen::freezeScreen()
 void frmScreen::Unload()
 {
     hide();
+    mirror->hide();
     magnifier->hidePicture();
     Picture1->setSnapshot(nullptr);
 }

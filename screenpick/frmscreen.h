@@ -14,6 +14,7 @@ class QScreen;
 
 namespace tintwell {
 
+class FrontMirror;
 class Magnifier;
 class ScreenPicker;
 class SnapshotSurface;
@@ -47,6 +48,9 @@ public:
     bool freezeScreen();
 
     SnapshotSurface* Picture1 = nullptr;
+    /// The live picture of the window that asked for the pick, over the snapshot and under the
+    /// magnifier; hidden unless the pick shows it.
+    FrontMirror* mirror = nullptr;
     Magnifier* magnifier = nullptr;
 
 protected:

@@ -1,15 +1,21 @@
 #include "screenpick/portalscreenshot.h"
 
+#include "screenpick/windowsystem.h"
+
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -125,10 +131,29 @@ bool readWhole(int descriptor, qint64 size, QByteArray& data)
     return filled <= kLargestAnswer;
 }
 
+// Whether the desktop keeps a refusal of screenshots for programs outside a sandbox, which it
+// stores when a person once answered its question with no (GNOME asks so): every later request
+// is refused at once, until the stored answer is deleted.
+bool refusalStored()
+{
+    QDBusMessage lookup = QDBusMessage::createMethodCall(u"org.freedesktop.impl.portal.PermissionStore"_s,
+                                                         u"/org/freedesktop/impl/portal/PermissionStore"_s,
+                                                         u"org.freedesktop.impl.portal.PermissionStore"_s, u"Lookup"_s);
+    lookup << u"screenshot"_s << u"screenshot"_s;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(lookup, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    // The answers are a{sas}, by program id; programs outside a sandbox have the empty id.
+    const QDBusArgument permissions = reply.arguments().constFirst().value<QDBusArgument>();
+    QMap<QString, QStringList> byProgram;
+    permissions >> byProgram;
+    return byProgram.value(QString()).contains(u"no"_s);
+}
+
 PortalShot readAnswer(uint response, const QVariantMap& results)
 {
     if (response != 0)
-        return {QImage(), CaptureFailure::PortalRefused};
+        return {QImage(), refusalStored() ? CaptureFailure::StoredRefusal : CaptureFailure::PortalRefused};
     const QUrl url(results.value(u"uri"_s).toString());
     const bool onThisMachine = url.host().isEmpty() || url.host() == u"localhost"_s;
     if (!url.isValid() || !url.isLocalFile() || !onThisMachine)
@@ -180,7 +205,7 @@ bool usesPortal(const QString& platformName, const QString& forced)
 
 bool portalCaptureWanted()
 {
-    return usesPortal(QGuiApplication::platformName(), qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE"));
+    return usesPortal(QGuiApplication::platformName(), qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE")) || onXWayland();
 }
 
 bool portalCaptureForced() { return qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE") == u"portal"_s; }
@@ -249,16 +274,13 @@ PortalShot takePortalScreenshot(std::chrono::milliseconds timeout)
     }
 }
 
-Capture capturePortalDesktop(QRect desktop)
+Capture pictureOfDesktop(PortalShot shot, QRect desktop)
 {
-    if (desktop.isEmpty())
-        return {nullptr, CaptureFailure::NoScreen};
-    PortalShot shot = takePortalScreenshot(currentTimeout());
     if (shot.abandoned)
         return {nullptr, CaptureFailure::Abandoned};
     if (shot.image.isNull())
-        return {nullptr, shot.failure};
-    // The portal pictures the whole desktop in its own pixels, which under scaling need not be
+        return {nullptr, shot.failure == CaptureFailure::None ? CaptureFailure::Unreadable : shot.failure};
+    // The compositor pictures the whole desktop in its own pixels, which under scaling need not be
     // Qt's device pixels. The picture is taken as it is, neither scaled (a scaled pixel would be a
     // colour the screen never showed) nor cut or padded to a size (which would shift every pixel
     // off the place it showed at); its ratio makes it cover the desktop instead.
@@ -267,6 +289,15 @@ Capture capturePortalDesktop(QRect desktop)
     bitmap.setDevicePixelRatio(ratio);
     return {ScreenAPI::CreateBitmapPicture(std::move(bitmap)), CaptureFailure::None};
 }
+
+Capture capturePortalDesktop(QRect desktop)
+{
+    if (desktop.isEmpty())
+        return {nullptr, CaptureFailure::NoScreen};
+    return pictureOfDesktop(takePortalScreenshot(currentTimeout()), desktop);
+}
+
+std::chrono::milliseconds portalTimeout() { return currentTimeout(); }
 
 void setPortalTimeout(std::chrono::milliseconds timeout)
 {

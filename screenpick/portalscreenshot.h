@@ -37,7 +37,8 @@ struct PortalShot
 /// "wayland", or whenever forced is exactly "portal" (the value of TINTWELL_SCREEN_CAPTURE).
 bool usesPortal(const QString& platformName, const QString& forced);
 
-/// usesPortal for this program's platform and environment, read at each call.
+/// usesPortal for this program's platform and environment, read at each call; true under
+/// Xwayland as well, whose X server cannot read the compositor's screen.
 bool portalCaptureWanted();
 
 /// True when TINTWELL_SCREEN_CAPTURE is exactly "portal": the desktop portal pictures the
@@ -62,6 +63,13 @@ PortalShot takePortalScreenshot(std::chrono::milliseconds timeout);
 /// The whole desktop through the portal, as a picture covering desktop (desktopRect); no picture
 /// when desktop is empty or the portal gives nothing, with the reason.
 Capture capturePortalDesktop(QRect desktop);
+
+/// A picture of the whole desktop from one taken by the compositor (shot), covering desktop
+/// (desktopRect) at the ratio its size gives; no picture, with the reason, when the shot failed.
+Capture pictureOfDesktop(PortalShot shot, QRect desktop);
+
+/// How long a capture through the compositor waits: kPortalTimeout unless set.
+std::chrono::milliseconds portalTimeout();
 
 /// Replaces how long capturePortalDesktop waits (tests shorten it); 0 or less brings back
 /// kPortalTimeout.

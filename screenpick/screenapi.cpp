@@ -1,7 +1,10 @@
 #include "screenpick/screenapi.h"
 
+#include "screenpick/kwinscreenshot.h"
 #include "screenpick/portalscreenshot.h"
+#include "screenpick/screencast.h"
 #include "screenpick/sharedgrab.h"
+#include "screenpick/windowsystem.h"
 #include "screenpick/wlrscreencopy.h"
 
 #include <QGuiApplication>
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +40,13 @@ struct MonitorArea
 };
 
 bool onWayland() { return QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
+
+// GNOME names itself in the desktop list of the session ("GNOME", "ubuntu:GNOME").
+bool onGnome()
+{
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':');
+    return desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
+}
 
 // On X11 Qt keeps a monitor's position in device pixels and scales only its size, so the device
 // rectangle starts where the logical one does. A Wayland compositor places its outputs in
@@ -289,18 +300,36 @@ Capture captureDesktop()
     const QRect desktop = desktopRect();
     if (desktop.isEmpty())
         return {nullptr, CaptureFailure::NoScreen};
-    // Where the platform's own read cannot see the desktop, a wlroots compositor's outputs are
-    // read directly and every other compositor's desktop is pictured by the desktop portal.
-    if (portalCaptureWanted()) {
-        if (!portalCaptureForced()) {
-            if (ScreenAPI::Picture picture = captureOutputs())
-                return {std::move(picture), CaptureFailure::None};
-        }
-        return capturePortalDesktop(desktop);
+    if (!portalCaptureWanted()) {
+        ScreenAPI::Picture picture = ScreenAPI::CaptureWindow(nullptr, false, 0, 0, desktop.width(), desktop.height());
+        const CaptureFailure failure = picture ? CaptureFailure::None : CaptureFailure::ScreenUnreadable;
+        return {std::move(picture), failure};
     }
-    ScreenAPI::Picture picture = ScreenAPI::CaptureWindow(nullptr, false, 0, 0, desktop.width(), desktop.height());
-    const CaptureFailure failure = picture ? CaptureFailure::None : CaptureFailure::ScreenUnreadable;
-    return {std::move(picture), failure};
+    // Where the program's own read cannot see the desktop (Wayland, and X11 under Xwayland), the
+    // compositor is asked: a wlroots compositor's outputs are read directly, KWin pictures its
+    // workspace itself, GNOME's screen is read from a screen cast (its screenshots flash the whole
+    // screen), and every other desktop's is pictured by the desktop portal. The pointer is left
+    // out of every picture but the portal's.
+    if (!portalCaptureForced()) {
+        if (ScreenAPI::Picture picture = captureOutputs())
+            return {std::move(picture), CaptureFailure::None};
+        std::optional<PortalShot> shot;
+        if (kwinScreenshotOffered()) {
+            shot = captureKWinWorkspace(portalTimeout());
+            // A KWin that does not know this program (no installed desktop file that names it)
+            // refuses; the portal still answers.
+            if (shot->failure == CaptureFailure::PortalRefused || shot->failure == CaptureFailure::PortalMissing)
+                shot.reset();
+        } else if (onGnome() && screenCastOffered()) {
+            shot = captureScreenCast(portalTimeout());
+            // Without PipeWire or a screen cast the portal's screenshot still serves.
+            if (shot->failure == CaptureFailure::PortalMissing)
+                shot.reset();
+        }
+        if (shot)
+            return pictureOfDesktop(std::move(*shot), desktop);
+    }
+    return capturePortalDesktop(desktop);
 }
 
 } // namespace tintwell

@@ -96,6 +96,8 @@ enum class CaptureFailure {
     TimedOut,         // no answer within the wait
     Unreadable,       // an answer whose file is not a local picture that can be read
     Abandoned,        // the program began to quit during the wait: nothing to tell
+    StoredRefusal,    // the desktop refuses screenshots to this program from a refusal it stored
+    ShareDeclined,    // the person declined, in the desktop's own dialog, to share the screen
 };
 
 /// A capture's outcome: a picture, or why there is none.

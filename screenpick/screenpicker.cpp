@@ -1,6 +1,7 @@
 #include "screenpick/screenpicker.h"
 
 #include "screenpick/frmscreen.h"
+#include "screenpick/frontmirror.h"
 #include "screenpick/magnifier.h"
 #include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
@@ -16,6 +17,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace tintwell {
 
@@ -63,6 +65,12 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent)
     m_takeSnapshot->setSingleShot(true);
     m_takeSnapshot->setInterval(0);
     connect(m_takeSnapshot, &QTimer::timeout, this, &ScreenPicker::ensureSnapshot);
+    // The front window's live picture follows each preview once the window has drawn it.
+    m_refreshMirror = new QTimer(this);
+    m_refreshMirror->setSingleShot(true);
+    m_refreshMirror->setInterval(0);
+    connect(m_refreshMirror, &QTimer::timeout, this, &ScreenPicker::refreshFrontMirror);
+    connect(this, &ScreenPicker::previewed, m_refreshMirror, qOverload<>(&QTimer::start));
     m_hideAfterPress = new QTimer(this);
     m_hideAfterPress->setSingleShot(true);
     m_hideAfterPress->setInterval(kReleaseWaitMs);
@@ -196,12 +204,42 @@ void ScreenPicker::attachSnapshot(ScreenAPI::Picture snapshot)
         overlay->showServerCopy(pixmap);
     }
 
+    // Where the window system cannot tell where the pointer is (Wayland) until it enters an
+    // overlay, the aim starts here and moves there as it enters (pointerEntered).
     const QPoint pointer = QCursor::pos();
     const frmScreen* under = overlayUnder(pointer);
     m_aim = under->Picture1->pixelAt(QPointF(pointer - under->geometry().topLeft()));
+    m_aimSettled = false;
     // The magnifier needs the snapshot's pixels, which a read on X11 brings a moment after the
     // snapshot is taken: it is drawn once the window system has had its turn.
     m_showMagnifier->start();
+    placeFrontMirror();
+}
+
+// On Wayland no window can be kept in front of a full-screen overlay by the program, and GNOME
+// and KDE Plasma keep the overlay in front: the front window is drawn live into the overlay
+// where the snapshot shows it, so its preview stays in sight.
+void ScreenPicker::placeFrontMirror()
+{
+    m_mirrorOverlay = nullptr;
+    if (!m_front || !m_front->isVisible() || !QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
+        return;
+    const std::optional<QPoint> found = findPicture(m_snapshot->bitmap(), m_front->grab().toImage());
+    if (!found)
+        return;
+    frmScreen* overlay = overlayOf(*found);
+    if (!overlay)
+        return;
+    m_mirrorOverlay = overlay;
+    m_mirrorPlace = (QPointF(*found - overlay->Picture1->origin()) / overlay->Picture1->ratio()).toPoint();
+    refreshFrontMirror();
+}
+
+void ScreenPicker::refreshFrontMirror()
+{
+    if (!m_picking || !m_mirrorOverlay || !m_front)
+        return;
+    m_mirrorOverlay->mirror->showPicture(m_front->grab().toImage(), m_mirrorPlace);
 }
 
 // Each time an overlay is shown it is raised above every window.
@@ -255,16 +293,30 @@ void ScreenPicker::previewAt(frmScreen& overlay, double x, double y)
         return;
     const ColorValue colour = overlay.Picture1->Point(x, y);
     if (colour >= 0) {
+        m_aimSettled = true;
         m_aim = overlay.Picture1->pixelAt(QPointF(x / kTwipsPerPixel, y / kTwipsPerPixel));
         showMagnifier(&overlay);
     }
     Q_EMIT previewed(colour);
 }
 
+void ScreenPicker::pointerEntered(frmScreen& overlay, QPointF position)
+{
+    if (!m_picking || !m_snapshot || m_aimSettled)
+        return;
+    const QPoint pixel = overlay.Picture1->pixelAt(position);
+    if (pixel == m_aim)
+        return;
+    m_aim = pixel;
+    showMagnifier(&overlay);
+    Q_EMIT previewed(colourAt(m_aim));
+}
+
 void ScreenPicker::moveAim(QPoint delta)
 {
     if (!ensureSnapshot())
         return;
+    m_aimSettled = true;
     const QRect pixels(QPoint(0, 0), m_snapshot->size());
     m_aim.setX(std::clamp(m_aim.x() + delta.x(), pixels.left(), pixels.right()));
     m_aim.setY(std::clamp(m_aim.y() + delta.y(), pixels.top(), pixels.bottom()));
@@ -324,6 +376,8 @@ void ScreenPicker::end(bool hideNow)
     m_grabRetry->stop();
     m_showMagnifier->stop();
     m_takeSnapshot->stop();
+    m_refreshMirror->stop();
+    m_mirrorOverlay = nullptr;
     qApp->removeEventFilter(this);
     if (m_keyboardOwner && m_keyboardOwner->windowHandle())
         m_keyboardOwner->windowHandle()->setKeyboardGrabEnabled(false);

@@ -81,6 +81,9 @@ public:
     // Called by the overlays.
     void previewAt(frmScreen& overlay, double x, double y);
     void pointerReleased();
+    /// The pointer entered overlay at position (its device-independent pixels): until the pointer
+    /// has moved or a key has moved the aim, the aim goes there.
+    void pointerEntered(frmScreen& overlay, QPointF position);
     void keepFrontWindowInFront();
 
 Q_SIGNALS:
@@ -105,6 +108,8 @@ private:
     void showOverlays();
     void hideOverlays();
     void showMagnifier(frmScreen* overlay);
+    void placeFrontMirror();
+    void refreshFrontMirror();
     void grabKeyboard();
     frmScreen* overlayUnder(QPoint point) const;
     frmScreen* overlayOf(QPoint pixel) const;
@@ -122,8 +127,12 @@ private:
     QTimer* m_hideAfterPress = nullptr;
     QTimer* m_showMagnifier = nullptr;
     QTimer* m_takeSnapshot = nullptr;
+    QTimer* m_refreshMirror = nullptr;
+    frmScreen* m_mirrorOverlay = nullptr; // where the front window is drawn live, if anywhere
+    QPoint m_mirrorPlace;
     int m_grabTries = 0;
     bool m_activationAsked = false;
+    bool m_aimSettled = false; // the pointer moved, or a key moved the aim, since the pick began
 };
 
 } // namespace tintwell

@@ -239,10 +239,33 @@ void skipTaskbar(QWindow* window)
                         XCB_ATOM_ATOM, 32, 2, skip);
 }
 
-bool mappingFreezesScreen()
+bool onXWayland()
 {
     xcb_connection_t* connection = x11Connection();
     if (!connection)
+        return false;
+    // Xwayland names its monitors XWAYLAND0, XWAYLAND1, ..., and from version 23 offers an
+    // extension of its own name too; no other X server does either. Asked once a connection.
+    static xcb_connection_t* askedOn = nullptr;
+    static bool xwayland = false;
+    if (askedOn != connection) {
+        static constexpr char kName[] = "XWAYLAND";
+        xcb_query_extension_reply_t* reply =
+            xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof kName - 1, kName), nullptr);
+        xwayland = reply && reply->present;
+        std::free(reply);
+        for (const QScreen* screen : QGuiApplication::screens())
+            xwayland = xwayland || screen->name().startsWith(QLatin1String(kName));
+        askedOn = connection;
+    }
+    return xwayland;
+}
+
+bool mappingFreezesScreen()
+{
+    xcb_connection_t* connection = x11Connection();
+    // Under Xwayland the compositor shows every window from a picture of its own.
+    if (!connection || onXWayland())
         return false;
     // A compositing manager owns the selection _NET_WM_CM_S<screen number>.
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(x11ScreenNumber());

@@ -8,6 +8,8 @@ TINTWELL_RUN_PACKAGES=(
   qt6-l10n-tools qt6-tools-dev  # lupdate and lrelease, and CMake's qt_add_translations
   libxcb-shm0-dev  # reading the X screen through shared memory
   libwayland-dev  # reading a wlroots compositor's outputs (wayland-client and wayland-scanner)
+  libpipewire-0.3-dev  # reading GNOME's screen from the portal's screen cast
+  qt6-wayland  # Qt's Wayland platform: under Xwayland a GNOME or KDE session could not be read
   fonts-wqy-microhei fonts-liberation
   xvfb xauth x11-utils imagemagick
   dbus  # the session bus that reaches the desktop portal; the tests start a private one
@@ -27,7 +29,14 @@ TINTWELL_TEST_PACKAGES=(
   # grim, a virtual keyboard, the clipboard tools and Qt's Wayland platform.
   sway swaybg grim wtype wl-clipboard pipewire
   xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
-  qt6-wayland
+  # The headless GNOME Shell and KDE Plasma (KWin) sessions the tests labelled gnome and kde run
+  # in (tests/with-gnome.sh, tests/with-kde.sh): each shell with Xwayland and its desktop portal,
+  # pipewire and its session manager for GNOME's screen cast, the modules KDE's portal loads for
+  # its dialogs, KWin's input protocol, and the D-Bus, gdbus and picture modules the cases use.
+  gnome-shell xdg-desktop-portal-gnome pipewire wireplumber xwayland libglib2.0-bin
+  kwin-wayland xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols plasma-workspace
+  qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
+  python3-dbus python3-gi python3-pil
 )
 
 tintwell_install_packages() {

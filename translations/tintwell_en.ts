@@ -317,5 +317,13 @@ Shows one colour as decimal, #RRGGBB and r,g,b; takes colours from the screen, p
         <source>unknown format &apos;%1&apos; for --format; use one of: %2.</source>
         <translation>unknown format &apos;%1&apos; for --format; use one of: %2.</translation>
     </message>
+    <message>
+        <source>无法截取屏幕：桌面记住了拒绝截图 (The desktop refuses screenshots to Tintwell: it stored a refusal when it last asked. To be asked again, run: gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore --object-path /org/freedesktop/impl/portal/PermissionStore --method org.freedesktop.impl.portal.PermissionStore.DeletePermission screenshot screenshot &apos;&apos;)</source>
+        <translation>The desktop refuses screenshots to Tintwell: it stored a refusal when it last asked. To be asked again, run: gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore --object-path /org/freedesktop/impl/portal/PermissionStore --method org.freedesktop.impl.portal.PermissionStore.DeletePermission screenshot screenshot &apos;&apos;</translation>
+    </message>
+    <message>
+        <source>无法截取屏幕：没有允许共享屏幕 (Sharing the screen was not allowed, so there is nothing to pick from. The next pick asks again.)</source>
+        <translation>Sharing the screen was not allowed, so there is nothing to pick from. The next pick asks again.</translation>
+    </message>
 </context>
 </TS>

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void pick_withAnotherTiledWindow_coversTheOutputAndTakesThePixel();
     void escape_endsThePickAndKeepsTheColour();
     void secondPick_keepsTheTakenColourUntilThePointerReachesTheOverlay();
+    void pickStartedWithoutAMove_aimsWhereThePointerRests();
 
 private:
     bool clickPickButton();
@@ -292,6 +293,23 @@ void ScreenPickWaylandTest::secondPick_keepsTheTakenColourUntilThePointerReaches
     QVERIFY(clickPickButton());
     QTRY_VERIFY(m_window->shownOverlay());
     QCOMPARE(m_window->lbColor->BackColor(), taken);
+}
+
+void ScreenPickWaylandTest::pickStartedWithoutAMove_aimsWhereThePointerRests()
+{
+    // The pick starts (as from a key binding) with the pointer resting on the first marker, and
+    // Enter takes a colour before the pointer has moved: the compositor tells where the pointer
+    // is only as the overlay maps under it.
+    QVERIFY(placeMarkers().isEmpty());
+    QVERIFY(m_pointer.move(markerCentre(0)));
+    m_window->btPick->click();
+    QTRY_VERIFY(m_window->shownOverlay());
+    for (const auto& marker : m_markers)
+        marker->hide();
+    QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColours[0]));
+    QVERIFY(wayland::typeKeys({u"Return"_s}));
+    QTRY_VERIFY(!m_window->shownOverlay());
+    QCOMPARE(m_window->CurrentColor, fromRgb(kMarkerColours[0]));
 }
 
 QTEST_MAIN(ScreenPickWaylandTest)

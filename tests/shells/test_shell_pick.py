@@ -1,0 +1,344 @@
+#!/usr/bin/python3
+"""Screen picks on a real desktop shell, as a person makes them.
+
+Runs inside a headless session of GNOME Shell (tests/with-gnome.sh) or KDE Plasma's KWin
+(tests/with-kde.sh), which give the session's environment and three tools: TW_INPUT moves the
+pointer and presses buttons and keys through the shell's own input, TW_SCREENSHOT writes what the
+shell shows (without the pointer) to a PNG, and TW_DESKTOP names the shell. A full-screen test
+picture (testpicture), in which every pixel has a colour of its own, lies under every pick, so a
+colour taken names the pixel it was taken from.
+
+  test_shell_pick.py --tintwell PROGRAM --picture PROGRAM --desktop-file ENTRY [unittest options]
+
+A failure says what the shell showed and keeps its screenshot in the session's folder.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image, ImageChops
+
+ARGS = None
+DESKTOP = os.environ.get("TW_DESKTOP", "")
+WIDTH, HEIGHT = (int(v) for v in os.environ.get("TW_SCREEN_SIZE", "1920x1080").split("x"))
+
+KEY_ESCAPE, KEY_ENTER = 1, 28
+# Where the pointer rests when a pick starts, and where it moves to: away from the screen's edges
+# and from each other, on pixels whose colours differ in every channel.
+START = (700, 400)
+TARGET = (1333, 777)
+
+
+def colour_at(x, y):
+    """The test picture's colour at a device pixel, as --pick prints it by default."""
+    return "#%02X%02X%02X" % (x % 256, y % 256, x // 256 + 8 * (y // 256))
+
+
+def rgb_at(x, y):
+    return (x % 256, y % 256, x // 256 + 8 * (y // 256))
+
+
+def expected_picture():
+    data = bytearray(WIDTH * HEIGHT * 3)
+    i = 0
+    for y in range(HEIGHT):
+        g = y % 256
+        high = 8 * (y // 256)
+        for x in range(WIDTH):
+            data[i] = x % 256
+            data[i + 1] = g
+            data[i + 2] = x // 256 + high
+            i += 3
+    return Image.frombytes("RGB", (WIDTH, HEIGHT), bytes(data))
+
+
+PICTURE = None
+
+
+def run_input(*commands):
+    """Drives the shell's pointer and keyboard (TW_INPUT's commands: abs X Y, click B, key CODE, ...)."""
+    words = [str(c) for c in commands]
+    done = subprocess.run([os.environ["TW_INPUT"], *words], capture_output=True, text=True, timeout=60)
+    if done.returncode != 0:
+        raise AssertionError("input %s failed: %s" % (words, done.stderr.strip()))
+
+
+class Screen:
+    """What the shell shows, read through its own screenshot, pointer left out."""
+
+    count = 0
+
+    @classmethod
+    def read(cls):
+        cls.count += 1
+        path = os.path.join(os.environ.get("TW_SESSION", tempfile.gettempdir()), "screen-%03d.png" % cls.count)
+        done = subprocess.run([os.environ["TW_SCREENSHOT"], path], capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            raise AssertionError("the screenshot failed: " + done.stderr.strip())
+        image = Image.open(path).convert("RGB")
+        image.path = path
+        return image
+
+
+def differing(image, box):
+    """How many pixels in box (left, top, right, bottom) differ from the test picture."""
+    diff = ImageChops.difference(image.crop(box), PICTURE.crop(box)).convert("L")
+    return sum(1 for v in diff.getdata() if v)
+
+
+def differing_box(image):
+    """The bounding box of what differs from the test picture, or None."""
+    return ImageChops.difference(image, PICTURE).getbbox()
+
+
+def describe(image):
+    box = differing_box(image)
+    what = "the test picture exactly" if box is None else "something over the test picture in %s" % (box,)
+    corner = image.getpixel((WIDTH // 2, HEIGHT // 2))
+    return "the shell showed %s (middle pixel %s; screenshot %s)" % (what, corner, image.path)
+
+
+def near(point, reach=200):
+    x, y = point
+    return (max(0, x - reach), max(0, y - reach), min(WIDTH, x + reach), min(HEIGHT, y + reach))
+
+
+class Pick:
+    """One run of tintwell --pick."""
+
+    def __init__(self, extra_env=None, arguments=()):
+        env = dict(os.environ)
+        env.update(extra_env or {})
+        self.process = subprocess.Popen([ARGS.tintwell, "--pick", *arguments], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+
+    def finish(self, timeout=20):
+        try:
+            out, err = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            out, err = self.process.communicate()
+            raise AssertionError("tintwell --pick did not end; it said: %s" % err.strip())
+        return self.process.returncode, out, err
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
+
+
+def accept_first_share(deadline):
+    """GNOME asks once whether Tintwell may share the screen: the dialog is answered with Share."""
+    if DESKTOP != "gnome":
+        return False
+    return answer_share_dialog(deadline, share=True)
+
+
+def answer_share_dialog(deadline, share):
+    """Waits for GNOME's share dialog and answers it; False when none came before deadline."""
+    while time.monotonic() < deadline:
+        image = Screen.read()
+        box = differing_box(image)
+        # The dialog lies in the middle of the screen, clear of the pointer's magnifier.
+        if box and differing(image, (WIDTH // 2 - 150, HEIGHT // 2 - 100, WIDTH // 2 + 150, HEIGHT // 2 + 100)) > 20000:
+            time.sleep(0.5)
+            keys = SHARE_KEYS if share else CANCEL_KEYS
+            run_input(*keys)
+            return True
+        time.sleep(0.2)
+    return False
+
+
+# GNOME's share dialog, in the middle of a 1920x1080 screen: a click chooses the monitor's row and
+# one on Share shares it; Escape cancels.
+SHARE_KEYS = ["abs", 959, 581, "click", 1, "sleep", 300, "abs", 1172, 429, "click", 1]
+CANCEL_KEYS = ["key", KEY_ESCAPE]
+
+
+def wait_for_magnifier(pointer, timeout=20, pick=None):
+    """Waits until the pick shows its magnifier beside the pointer: the pick is ready."""
+    deadline = time.monotonic() + timeout
+    image = None
+    while time.monotonic() < deadline:
+        if pick is not None and pick.process.poll() is not None:
+            raise AssertionError("tintwell --pick ended before it showed: %s" % (pick.finish()[2].strip(),))
+        image = Screen.read()
+        if differing(image, near(pointer)) > 2000:
+            return image
+        time.sleep(0.1)
+    raise AssertionError("no magnifier beside the pointer at %s within %d s; %s" % (pointer, timeout, describe(image)))
+
+
+class ShellPickTest(unittest.TestCase):
+    """Cases run in the order of their names; the first pick on GNOME answers its share dialog."""
+
+    picture = None
+
+    @classmethod
+    def setUpClass(cls):
+        global PICTURE
+        PICTURE = expected_picture()
+        # KWin reads the screen only for a program whose desktop entry names it.
+        applications = os.path.join(os.environ["XDG_DATA_HOME"], "applications")
+        os.makedirs(applications, exist_ok=True)
+        shutil.copy(ARGS.desktop_file, applications)
+        cls.picture = subprocess.Popen([ARGS.picture], env=dict(os.environ, QT_QPA_PLATFORM="wayland"),
+                                       stdout=subprocess.PIPE, text=True)
+        line = cls.picture.stdout.readline()
+        assert line.strip() == "shown", "the test picture did not show"
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            run_input("abs", 5, 5)
+            image = Screen.read()
+            if differing_box(image) is None:
+                break
+            time.sleep(0.3)
+        else:
+            raise AssertionError("the test picture does not fill the screen; " + describe(image))
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.picture:
+            cls.picture.kill()
+            cls.picture.wait()
+
+    def pick_at(self, start, moves, finish_keys, extra_env=None, first=False):
+        run_input("abs", *start)
+        time.sleep(0.2)
+        pick = Pick(extra_env)
+        try:
+            if first:
+                accept_first_share(time.monotonic() + 15)
+            wait_for_magnifier(start, pick=pick)
+            if moves:
+                run_input("abs", *moves, "sleep", 200)
+            run_input(*finish_keys)
+            return pick.finish()
+        finally:
+            pick.kill()
+
+    def test_01_pickAfterMove_takesThePixelUnderThePointer(self):
+        status, out, err = self.pick_at(START, TARGET, ["click", 1], first=True)
+        self.assertEqual((status, out.strip()), (0, colour_at(*TARGET)), err)
+
+    def test_02_enterWithoutMove_takesThePixelWhereThePointerRests(self):
+        status, out, err = self.pick_at(START, None, ["key", KEY_ENTER])
+        self.assertEqual((status, out.strip()), (0, colour_at(*START)), err)
+
+    def test_03_clickWithoutMove_takesThePixelUnderThePointerNotThePointer(self):
+        # The pointer is drawn by the shell where it rests: a frozen picture holding it would give
+        # the arrow's colours here.
+        status, out, err = self.pick_at(START, None, ["click", 1])
+        self.assertEqual((status, out.strip()), (0, colour_at(*START)), err)
+
+    def test_04_duringAPick_theScreenShowsTheFrozenPictureWithNoFlashAndNoPointer(self):
+        run_input("abs", *START)
+        pick = Pick()
+        try:
+            shots = [Screen.read() for _ in range(4)]
+            shots.append(wait_for_magnifier(START, pick=pick))
+            shots += [Screen.read() for _ in range(3)]
+            for image in shots:
+                white = image.histogram()[255] + image.histogram()[511] + image.histogram()[767]
+                self.assertLess(white, WIDTH * HEIGHT, "the screen flashed white; " + describe(image))
+            # Where the shell draws the pointer (right and below its tip) the overlay shows the
+            # picture as it is.
+            last = shots[-1]
+            for dx in range(0, 12):
+                for dy in range(0, 18):
+                    self.assertEqual(last.getpixel((START[0] + dx, START[1] + dy)), rgb_at(START[0] + dx, START[1] + dy),
+                                     "the frozen picture holds something at the pointer; " + describe(last))
+            run_input("key", KEY_ESCAPE)
+            status, out, err = pick.finish()
+            self.assertEqual((status, out), (1, ""), err)
+        finally:
+            pick.kill()
+
+    def test_05_escape_endsWithoutAColour(self):
+        status, out, err = self.pick_at(START, TARGET, ["key", KEY_ESCAPE])
+        self.assertEqual((status, out), (1, ""), err)
+
+    def test_06_underXwayland_theScreenIsReadNotBlack(self):
+        status, out, err = self.pick_at(START, TARGET, ["click", 1], extra_env={"QT_QPA_PLATFORM": "xcb"})
+        self.assertEqual((status, out.strip()), (0, colour_at(*TARGET)), err)
+
+    def test_07_pickFromTheWindow_showsTheLivePreview(self):
+        window = subprocess.Popen([ARGS.tintwell], env=dict(os.environ), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, text=True)
+        try:
+            deadline = time.monotonic() + 20
+            box = None
+            while time.monotonic() < deadline and box is None:
+                time.sleep(0.3)
+                run_input("abs", 5, 5)
+                box = differing_box(Screen.read())
+            self.assertIsNotNone(box, "the window did not show")
+            # The pick button lies 8 to 73 pixels right of the window's left and 304 to 329
+            # below its top.
+            button = (box[0] + 40, box[1] + 316)
+            run_input("abs", *button, "click", 1)
+            wait_for_magnifier(button)
+            run_input("abs", *TARGET, "sleep", 500)
+            image = Screen.read()
+            wanted = rgb_at(*TARGET)
+            inside = image.crop(box)
+            same = [(i % inside.width, i // inside.width) for i, v in enumerate(inside.getdata()) if v == wanted]
+            self.assertGreater(len(same), 900, "the window does not show the colour under the pointer %s; %s"
+                               % (wanted, describe(image)))
+            run_input("key", KEY_ESCAPE)
+        finally:
+            window.kill()
+            window.communicate()
+
+    @unittest.skipUnless(DESKTOP == "gnome", "GNOME's share dialog")
+    def test_08_declinedShare_failsWithItsReason(self):
+        # A person who has not shared the screen yet (no grant kept) is asked, and declines.
+        config = tempfile.mkdtemp(dir=os.environ.get("TMPDIR"))
+        run_input("abs", *START)
+        pick = Pick({"XDG_CONFIG_HOME": config})
+        try:
+            self.assertTrue(answer_share_dialog(time.monotonic() + 15, share=False),
+                            "GNOME did not ask to share the screen; " + describe(Screen.read()))
+            status, out, err = pick.finish()
+            self.assertEqual((status, out), (2, ""), err)
+            self.assertIn("Sharing the screen was not allowed", err)
+        finally:
+            pick.kill()
+
+    @unittest.skipUnless(DESKTOP == "gnome", "GNOME's stored answer to screenshots")
+    def test_09_storedRefusalOfScreenshots_saysHowToUndoIt(self):
+        store = ["gdbus", "call", "--session", "--dest", "org.freedesktop.impl.portal.PermissionStore",
+                 "--object-path", "/org/freedesktop/impl/portal/PermissionStore", "--method"]
+        subprocess.run(store + ["org.freedesktop.impl.portal.PermissionStore.SetPermission", "screenshot", "true",
+                                "screenshot", "", "['no']"], check=True, capture_output=True)
+        try:
+            status, out, err = Pick({"TINTWELL_SCREEN_CAPTURE": "portal"}).finish()
+            self.assertEqual((status, out), (2, ""), err)
+            self.assertIn("DeletePermission screenshot screenshot", err)
+        finally:
+            subprocess.run(store + ["org.freedesktop.impl.portal.PermissionStore.DeletePermission", "screenshot",
+                                    "screenshot", ""], capture_output=True)
+
+    @unittest.skipUnless(DESKTOP == "kde", "KDE's portal saves its pictures in ~/Pictures")
+    def test_10_noPicturesFolder_picksAllTheSame(self):
+        pictures = os.path.join(os.environ["HOME"], "Pictures")
+        shutil.rmtree(pictures, ignore_errors=True)
+        status, out, err = self.pick_at(START, TARGET, ["click", 1])
+        self.assertEqual((status, out.strip()), (0, colour_at(*TARGET)), err)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tintwell", required=True)
+    parser.add_argument("--picture", required=True)
+    parser.add_argument("--desktop-file", required=True)
+    ARGS, rest = parser.parse_known_args()
+    if DESKTOP not in ("gnome", "kde"):
+        sys.exit("test_shell_pick.py: run it in tests/with-gnome.sh or tests/with-kde.sh")
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
