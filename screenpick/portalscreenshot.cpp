@@ -287,7 +287,7 @@ Capture pictureOfDesktop(PortalShot shot, QRect desktop)
     const qreal ratio = portalPictureRatio(shot.image.size(), desktop.size());
     QImage bitmap = std::move(shot.image).convertToFormat(QImage::Format_RGB32);
     bitmap.setDevicePixelRatio(ratio);
-    return {ScreenAPI::CreateBitmapPicture(std::move(bitmap)), CaptureFailure::None};
+    return {ScreenAPI::CreateBitmapPicture(std::move(bitmap)), CaptureFailure::None, shot.pointer};
 }
 
 Capture capturePortalDesktop(QRect desktop)

@@ -13,11 +13,13 @@
 #include "screenpick/screenapi.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace tintwell {
 
@@ -31,6 +33,9 @@ struct PortalShot
     QImage image;
     CaptureFailure failure = CaptureFailure::None;
     bool abandoned = false;
+    /// Where the pointer was, in the picture's pixels, where the compositor told it with the
+    /// picture (a Wayland program cannot ask where the pointer is).
+    std::optional<QPoint> pointer = std::nullopt;
 };
 
 /// True when the desktop is captured through the portal: on a platform whose name starts with

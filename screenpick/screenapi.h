@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,9 @@ struct Capture
 {
     ScreenAPI::Picture picture;
     CaptureFailure failure = CaptureFailure::None;
+    /// Where the pointer was, in the picture's pixels, where the compositor told it with the
+    /// picture; unknown otherwise (the window system is asked then).
+    std::optional<QPoint> pointer = std::nullopt;
 };
 
 /// Reads what one monitor shows now, one pixel per device pixel of the monitor; a null image

@@ -57,6 +57,7 @@ const QString kResponse = u"Response"_s;
 // The portal's bit masks and values.
 constexpr uint kSourceMonitor = 1;
 constexpr uint kCursorHidden = 1;
+constexpr uint kCursorMetadata = 4; // left out of the picture, its place told beside it
 constexpr uint kPersistUntilRevoked = 2;
 // The portal's answers to a request: 1 is the person's cancel in the dialog.
 constexpr uint kResponseCancelled = 1;
@@ -318,6 +319,7 @@ struct StreamReader
     ByteOrder order{2, 1, 0};
     bool formatKnown = false;
     QImage frame;
+    std::optional<QPoint> pointer = std::nullopt; // in the frame's pixels, as the compositor last told it
 };
 
 // Reads one frame from every stream node of the portal's PipeWire remote. Everything runs on
@@ -487,14 +489,22 @@ private:
         // corrupted frame.
         uint8_t buffer[1024];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
-        const spa_pod* params[2];
+        const spa_pod* params[3];
         params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
             SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
         params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
             SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header))));
-        pw_stream_update_params(stream->stream, params, 2);
+        // Where the pointer is, told beside the frame, with room for the compositor's picture of
+        // it (which is not used).
+        constexpr auto cursorMetaSize = [](int side) {
+            return int(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4;
+        };
+        params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
+            SPA_PARAM_META_size, SPA_POD_CHOICE_RANGE_Int(cursorMetaSize(64), cursorMetaSize(1), cursorMetaSize(512))));
+        pw_stream_update_params(stream->stream, params, 3);
     }
 
     static void onProcess(void* data)
@@ -503,6 +513,12 @@ private:
         pw_buffer* buffer = pw_stream_dequeue_buffer(stream->stream);
         if (buffer == nullptr)
             return;
+        if (stream->frame.isNull()) {
+            const auto* cursor = static_cast<const spa_meta_cursor*>(
+                spa_buffer_find_meta_data(buffer->buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
+            if (cursor != nullptr && spa_meta_cursor_is_valid(cursor))
+                stream->pointer = QPoint(cursor->position.x, cursor->position.y);
+        }
         if (stream->frame.isNull() && stream->formatKnown)
             stream->frame = copyFrame(*stream, *buffer->buffer);
         pw_stream_queue_buffer(stream->stream, buffer);
@@ -572,10 +588,13 @@ private:
 // The monitors' frames laid where the portal puts them. The positions are in the desktop's
 // logical pixels, the frames in the monitors' own; each frame's offset is scaled by its own
 // ratio, which lays scaled monitors side by side as their pixels meet.
-QImage compose(const std::vector<StreamInfo>& streams, const std::vector<std::unique_ptr<StreamReader>>& readers)
+QImage compose(const std::vector<StreamInfo>& streams, const std::vector<std::unique_ptr<StreamReader>>& readers,
+               std::optional<QPoint>& pointer)
 {
-    if (readers.size() == 1)
+    if (readers.size() == 1) {
+        pointer = readers.front()->pointer;
         return readers.front()->frame;
+    }
     std::vector<QPoint> places;
     QRect bounds;
     for (std::size_t i = 0; i < readers.size(); ++i) {
@@ -592,8 +611,12 @@ QImage compose(const std::vector<StreamInfo>& streams, const std::vector<std::un
     desktop.fill(Qt::black);
     QPainter painter(&desktop);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (std::size_t i = 0; i < readers.size(); ++i)
+    for (std::size_t i = 0; i < readers.size(); ++i) {
         painter.drawImage(places[i] - bounds.topLeft(), readers[i]->frame);
+        const std::optional<QPoint>& on = readers[i]->pointer;
+        if (on && QRect(QPoint(0, 0), readers[i]->frame.size()).contains(*on))
+            pointer = *on + places[i] - bounds.topLeft();
+    }
     painter.end();
     return desktop;
 }
@@ -669,8 +692,12 @@ PortalShot captureScreenCast(std::chrono::milliseconds timeout)
     const QDBusObjectPath session(sessionPath);
 
     QVariantMap sources{{u"types"_s, kSourceMonitor}, {u"multiple"_s, true}, {u"persist_mode"_s, kPersistUntilRevoked}};
+    // The pointer is left out of the picture; where the compositor can tell its place beside the
+    // picture, it does, and the pick's aim starts there.
     const QVariant cursorModes = properties.value(u"AvailableCursorModes"_s);
-    if (cursorModes.isValid() && (cursorModes.toUInt() & kCursorHidden) != 0)
+    if (cursorModes.isValid() && (cursorModes.toUInt() & kCursorMetadata) != 0)
+        sources.insert(u"cursor_mode"_s, kCursorMetadata);
+    else if (cursorModes.isValid() && (cursorModes.toUInt() & kCursorHidden) != 0)
         sources.insert(u"cursor_mode"_s, kCursorHidden);
     const QString grant = readGrant();
     if (!grant.isEmpty())
@@ -720,10 +747,11 @@ PortalShot captureScreenCast(std::chrono::milliseconds timeout)
     case kFailed: return {QImage(), CaptureFailure::Unreadable};
     default: return {QImage(), CaptureFailure::None, true};
     }
-    QImage desktop = compose(streams, reader.streams());
+    std::optional<QPoint> pointer;
+    QImage desktop = compose(streams, reader.streams(), pointer);
     if (desktop.isNull())
         return {QImage(), CaptureFailure::Unreadable};
-    return {std::move(desktop), CaptureFailure::None};
+    return {std::move(desktop), CaptureFailure::None, false, pointer};
 }
 
 } // namespace tintwell

@@ -137,7 +137,7 @@ CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCursor& cursor)
         showOverlays();
         m_takeSnapshot->start();
     } else {
-        attachSnapshot(std::move(capture.picture));
+        attachSnapshot(std::move(capture.picture), capture.pointer);
         showOverlays();
     }
 
@@ -183,7 +183,7 @@ bool ScreenPicker::ensureSnapshot()
 
 // The overlays show the snapshot (where the screen is not frozen by them already), and the aim
 // starts under the pointer, where the magnifier shows.
-void ScreenPicker::attachSnapshot(ScreenAPI::Picture snapshot)
+void ScreenPicker::attachSnapshot(ScreenAPI::Picture snapshot, std::optional<QPoint> told)
 {
     m_snapshot = std::move(snapshot);
     // A snapshot in the monitors' own device pixels shows one to one on each monitor, whatever
@@ -210,6 +210,9 @@ void ScreenPicker::attachSnapshot(ScreenAPI::Picture snapshot)
     const frmScreen* under = overlayUnder(pointer);
     m_aim = under->Picture1->pixelAt(QPointF(pointer - under->geometry().topLeft()));
     m_aimSettled = false;
+    // A compositor that told where the pointer was with the picture needs no asking.
+    if (told && QRect(QPoint(0, 0), m_snapshot->size()).contains(*told))
+        m_aim = *told;
     // The magnifier needs the snapshot's pixels, which a read on X11 brings a moment after the
     // snapshot is taken: it is drawn once the window system has had its turn.
     m_showMagnifier->start();

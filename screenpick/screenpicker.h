@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCursor;
@@ -104,7 +105,7 @@ private:
     void takeColour(bool hideNow);
     void end(bool hideNow);
     bool ensureSnapshot();
-    void attachSnapshot(ScreenAPI::Picture snapshot);
+    void attachSnapshot(ScreenAPI::Picture snapshot, std::optional<QPoint> told = std::nullopt);
     void showOverlays();
     void hideOverlays();
     void showMagnifier(frmScreen* overlay);

@@ -213,8 +213,9 @@ class ShellPickTest(unittest.TestCase):
         time.sleep(0.2)
         pick = Pick(extra_env)
         try:
-            if first:
-                accept_first_share(time.monotonic() + 15)
+            # Answering GNOME's dialog takes the pointer there; it comes back before the pick.
+            if first and accept_first_share(time.monotonic() + 15):
+                run_input("abs", *start)
             wait_for_magnifier(start, pick=pick)
             if moves:
                 run_input("abs", *moves, "sleep", 200)
