@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,9 @@ constexpr uint kCursorMetadata = 4; // left out of the picture, its place told b
 constexpr uint kPersistUntilRevoked = 2;
 // The portal's answers to a request: 1 is the person's cancel in the dialog.
 constexpr uint kResponseCancelled = 1;
+
+// How long a capture waits at least when the desktop asks the person whether to share.
+constexpr std::chrono::milliseconds kFirstShareWait{120000};
 
 // How long the offer check waits: the portal may be started on demand by that very call.
 constexpr int kOfferTimeoutMs = 5000;
@@ -669,7 +673,11 @@ bool screenCastOffered()
 
 PortalShot captureScreenCast(std::chrono::milliseconds timeout)
 {
-    const QDeadlineTimer deadline(std::max<std::chrono::milliseconds::rep>(timeout.count(), 1));
+    // Without a kept grant the desktop asks the person first, who is given time to read its
+    // dialog: a wait cut short while the dialog shows would also end it under the person's hand.
+    const QString grant = readGrant();
+    const auto wait = grant.isEmpty() ? std::max(timeout, kFirstShareWait) : timeout;
+    const QDeadlineTimer deadline(std::max<std::chrono::milliseconds::rep>(wait.count(), 1));
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return {QImage(), CaptureFailure::PortalMissing};
@@ -699,7 +707,6 @@ PortalShot captureScreenCast(std::chrono::milliseconds timeout)
         sources.insert(u"cursor_mode"_s, kCursorMetadata);
     else if (cursorModes.isValid() && (cursorModes.toUInt() & kCursorHidden) != 0)
         sources.insert(u"cursor_mode"_s, kCursorHidden);
-    const QString grant = readGrant();
     if (!grant.isEmpty())
         sources.insert(u"restore_token"_s, grant);
     RequestOutcome selected = callRequest(bus, u"SelectSources"_s, {QVariant::fromValue(session)}, sources, deadline);

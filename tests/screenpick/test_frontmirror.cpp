@@ -1,0 +1,75 @@
+// Finding a window's own picture in a snapshot of the desktop, where the pick draws the window
+// live: exact places, a window whose few rows changed since the snapshot (its pick button
+// pressed), and pictures that are not there.
+
+#include "screenpick/frontmirror.h"
+
+#include <QTest>
+
+using namespace tintwell;
+
+namespace {
+
+// A desktop of noise-like pixels in which no row repeats, as a busy screen has.
+QImage desktopPicture(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = 0xFF000000u | (state >> 8);
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
+class FrontMirrorTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void findPicture_findsTheWindowWhereTheSnapshotShowsIt_data();
+    void findPicture_findsTheWindowWhereTheSnapshotShowsIt();
+    void findPicture_findsNothingWhereTheWindowIsNot();
+};
+
+void FrontMirrorTest::findPicture_findsTheWindowWhereTheSnapshotShowsIt_data()
+{
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<int>("changedRows"); // rows of the window drawn otherwise since the snapshot
+    QTest::newRow("top-left corner") << QPoint(0, 0) << 0;
+    QTest::newRow("middle") << QPoint(123, 77) << 0;
+    QTest::newRow("bottom-right corner") << QPoint(400 - 64, 300 - 48) << 0;
+    QTest::newRow("a quarter of its rows changed") << QPoint(50, 60) << 12;
+}
+
+void FrontMirrorTest::findPicture_findsTheWindowWhereTheSnapshotShowsIt()
+{
+    QFETCH(QPoint, place);
+    QFETCH(int, changedRows);
+    const QImage screen = desktopPicture(QSize(400, 300));
+    QImage look = screen.copy(QRect(place, QSize(64, 48)));
+    for (int y = 0; y < changedRows; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(look.scanLine(20 + y)), look.width(), qRgb(1, 2, 3));
+    QCOMPARE(findPicture(screen, look), std::optional<QPoint>(place));
+}
+
+void FrontMirrorTest::findPicture_findsNothingWhereTheWindowIsNot()
+{
+    const QImage screen = desktopPicture(QSize(400, 300));
+    // Half covered by another window.
+    QImage covered = screen.copy(QRect(100, 100, 64, 48));
+    for (int y = 0; y < 24; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(covered.scanLine(y)), covered.width(), qRgb(9, 9, 9));
+    QCOMPARE(findPicture(screen, covered), std::nullopt);
+    // Not on the screen at all, and larger than the screen.
+    QCOMPARE(findPicture(screen, desktopPicture(QSize(64, 48)).mirrored(true, false)), std::nullopt);
+    QCOMPARE(findPicture(screen, desktopPicture(QSize(401, 10))), std::nullopt);
+}
+
+QTEST_GUILESS_MAIN(FrontMirrorTest)
+#include "test_frontmirror.moc"
