@@ -211,12 +211,16 @@ void ScreenPicker::attachSnapshot(ScreenAPI::Picture snapshot, std::optional<QPo
     m_aim = under->Picture1->pixelAt(QPointF(pointer - under->geometry().topLeft()));
     m_aimSettled = false;
     // A compositor that told where the pointer was with the picture needs no asking.
-    if (told && QRect(QPoint(0, 0), m_snapshot->size()).contains(*told))
+    const bool aimTold = told && QRect(QPoint(0, 0), m_snapshot->size()).contains(*told);
+    if (aimTold)
         m_aim = *told;
     // The magnifier needs the snapshot's pixels, which a read on X11 brings a moment after the
     // snapshot is taken: it is drawn once the window system has had its turn.
     m_showMagnifier->start();
     placeFrontMirror();
+    // The pointer may not move over the overlay for a while: the colour it rests on is shown now.
+    if (aimTold)
+        Q_EMIT previewed(colourAt(m_aim));
 }
 
 // On Wayland no window can be kept in front of a full-screen overlay by the program, and GNOME

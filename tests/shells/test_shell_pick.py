@@ -98,6 +98,14 @@ def differing_box(image):
 
 
 def describe(image):
+    """What the shell showed, for a failure; its screenshot is kept where the test runs (the
+    session's own folder goes with the session)."""
+    kept = os.path.join(os.getcwd(), "shell-%s-%d-%s" % (DESKTOP, os.getpid(), os.path.basename(image.path)))
+    try:
+        shutil.copy(image.path, kept)
+    except OSError:
+        kept = image.path
+    image.path = kept
     box = differing_box(image)
     what = "the test picture exactly" if box is None else "something over the test picture in %s" % (box,)
     corner = image.getpixel((WIDTH // 2, HEIGHT // 2))
@@ -133,23 +141,21 @@ class Pick:
             self.process.communicate()
 
 
-def accept_first_share(deadline):
-    """GNOME asks once whether Tintwell may share the screen: the dialog is answered with Share."""
+def shows_share_dialog(image):
+    """Whether GNOME's share dialog shows: it lies in the middle of the screen, light grey, where
+    the test picture has no grey pixel."""
     if DESKTOP != "gnome":
         return False
-    return answer_share_dialog(deadline, share=True)
+    return all(len(set(image.getpixel((WIDTH // 2, y)))) == 1 and image.getpixel((WIDTH // 2, y))[0] >= 230
+               for y in (HEIGHT // 2, HEIGHT // 2 + 60))
 
 
 def answer_share_dialog(deadline, share):
     """Waits for GNOME's share dialog and answers it; False when none came before deadline."""
     while time.monotonic() < deadline:
-        image = Screen.read()
-        box = differing_box(image)
-        # The dialog lies in the middle of the screen, clear of the pointer's magnifier.
-        if box and differing(image, (WIDTH // 2 - 150, HEIGHT // 2 - 100, WIDTH // 2 + 150, HEIGHT // 2 + 100)) > 20000:
+        if shows_share_dialog(Screen.read()):
             time.sleep(0.5)
-            keys = SHARE_KEYS if share else CANCEL_KEYS
-            run_input(*keys)
+            run_input(*(SHARE_KEYS if share else CANCEL_KEYS))
             return True
         time.sleep(0.2)
     return False
@@ -162,13 +168,19 @@ CANCEL_KEYS = ["key", KEY_ESCAPE]
 
 
 def wait_for_magnifier(pointer, timeout=20, pick=None):
-    """Waits until the pick shows its magnifier beside the pointer: the pick is ready."""
+    """Waits until the pick shows its magnifier beside the pointer, which rests on the test picture
+    only: the pick is ready. GNOME's share dialog, which its first pick shows, is answered with
+    Share on the way, and the pointer brought back."""
     deadline = time.monotonic() + timeout
     image = None
     while time.monotonic() < deadline:
         if pick is not None and pick.process.poll() is not None:
             raise AssertionError("tintwell --pick ended before it showed: %s" % (pick.finish()[2].strip(),))
         image = Screen.read()
+        if shows_share_dialog(image):
+            time.sleep(0.5)
+            run_input(*SHARE_KEYS, "sleep", 300, "abs", *pointer)
+            continue
         if differing(image, near(pointer)) > 2000:
             return image
         time.sleep(0.1)
@@ -208,14 +220,11 @@ class ShellPickTest(unittest.TestCase):
             cls.picture.kill()
             cls.picture.wait()
 
-    def pick_at(self, start, moves, finish_keys, extra_env=None, first=False):
+    def pick_at(self, start, moves, finish_keys, extra_env=None):
         run_input("abs", *start)
         time.sleep(0.2)
         pick = Pick(extra_env)
         try:
-            # Answering GNOME's dialog takes the pointer there; it comes back before the pick.
-            if first and accept_first_share(time.monotonic() + 15):
-                run_input("abs", *start)
             wait_for_magnifier(start, pick=pick)
             if moves:
                 run_input("abs", *moves, "sleep", 200)
@@ -225,7 +234,7 @@ class ShellPickTest(unittest.TestCase):
             pick.kill()
 
     def test_01_pickAfterMove_takesThePixelUnderThePointer(self):
-        status, out, err = self.pick_at(START, TARGET, ["click", 1], first=True)
+        status, out, err = self.pick_at(START, TARGET, ["click", 1])
         self.assertEqual((status, out.strip()), (0, colour_at(*TARGET)), err)
 
     def test_02_enterWithoutMove_takesThePixelWhereThePointerRests(self):
@@ -283,9 +292,9 @@ class ShellPickTest(unittest.TestCase):
             # The pick button lies 8 to 73 pixels right of the window's left and 304 to 329
             # below its top.
             button = (box[0] + 40, box[1] + 316)
-            run_input("abs", *button, "click", 1)
-            wait_for_magnifier(button)
-            run_input("abs", *TARGET, "sleep", 500)
+            run_input("abs", *button, "click", 1, "sleep", 100, "abs", *TARGET)
+            wait_for_magnifier(TARGET)
+            time.sleep(0.5)
             image = Screen.read()
             wanted = rgb_at(*TARGET)
             inside = image.crop(box)
