@@ -33,7 +33,8 @@ TINTWELL_TEST_PACKAGES=(
   # in (tests/with-gnome.sh, tests/with-kde.sh): each shell with Xwayland and its desktop portal,
   # pipewire and its session manager for GNOME's screen cast, the modules KDE's portal loads for
   # its dialogs, KWin's input protocol, and the D-Bus, gdbus and picture modules the cases use.
-  gnome-shell xdg-desktop-portal-gnome pipewire wireplumber xwayland libglib2.0-bin
+  gnome-shell xdg-desktop-portal-gnome pipewire pipewire-bin wireplumber xwayland
+  libglib2.0-bin dconf-service iproute2
   kwin-wayland xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols plasma-workspace
   qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
   python3-dbus python3-gi python3-pil
