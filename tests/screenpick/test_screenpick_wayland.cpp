@@ -299,17 +299,21 @@ void ScreenPickWaylandTest::pickStartedWithoutAMove_aimsWhereThePointerRests()
 {
     // The pick starts (as from a key binding) with the pointer resting on the first marker, and
     // Enter takes a colour before the pointer has moved: the compositor tells where the pointer
-    // is only as the overlay maps under it.
+    // is only as the overlay maps under it. (The headless compositor draws the pointer into what
+    // its screen copy gives, so the colour at the pointer's tip is the pointer's: the aim is what
+    // is checked, and that Enter takes the colour there.)
     QVERIFY(placeMarkers().isEmpty());
     QVERIFY(m_pointer.move(markerCentre(0)));
     m_window->btPick->click();
     QTRY_VERIFY(m_window->shownOverlay());
-    for (const auto& marker : m_markers)
-        marker->hide();
-    QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColours[0]));
+    const wayland::Output first = wayland::outputs().front();
+    const QPoint resting = (markerCentre(0) - first.geometry.topLeft()) * first.scale;
+    QTRY_COMPARE(m_window->screenPicker()->aim(), resting);
+    const ColorValue there = m_window->screenPicker()->colourAt(resting);
+    QCOMPARE(m_window->lbColor->BackColor(), there);
     QVERIFY(wayland::typeKeys({u"Return"_s}));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, fromRgb(kMarkerColours[0]));
+    QCOMPARE(m_window->CurrentColor, there);
 }
 
 QTEST_MAIN(ScreenPickWaylandTest)
