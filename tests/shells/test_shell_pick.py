@@ -8,7 +8,8 @@ shell shows (without the pointer) to a PNG, and TW_DESKTOP names the shell. A fu
 picture (testpicture), in which every pixel has a colour of its own, lies under every pick, so a
 colour taken names the pixel it was taken from.
 
-  test_shell_pick.py --tintwell PROGRAM --picture PROGRAM --desktop-file ENTRY [unittest options]
+  test_shell_pick.py --tintwell PROGRAM --picture PROGRAM --desktop-file ENTRY [--failures FOLDER]
+                     [unittest options]
 
 A failure says what the shell showed and keeps its screenshot in the session's folder.
 """
@@ -98,14 +99,13 @@ def differing_box(image):
 
 
 def describe(image):
-    """What the shell showed, for a failure; its screenshot is kept where the test runs (the
-    session's own folder goes with the session)."""
-    kept = os.path.join(os.getcwd(), "shell-%s-%d-%s" % (DESKTOP, os.getpid(), os.path.basename(image.path)))
+    """What the shell showed, for a failure's message; its screenshot is kept in the folder given
+    with --failures (the session's own folder goes with the session)."""
+    kept = os.path.join(ARGS.failures, "shell-%s-%s" % (DESKTOP, os.path.basename(image.path)))
     try:
         shutil.copy(image.path, kept)
     except OSError:
         kept = image.path
-    image.path = kept
     box = differing_box(image)
     what = "the test picture exactly" if box is None else "something over the test picture in %s" % (box,)
     corner = image.getpixel((WIDTH // 2, HEIGHT // 2))
@@ -255,15 +255,16 @@ class ShellPickTest(unittest.TestCase):
             shots.append(wait_for_magnifier(START, pick=pick))
             shots += [Screen.read() for _ in range(3)]
             for image in shots:
-                white = image.histogram()[255] + image.histogram()[511] + image.histogram()[767]
-                self.assertLess(white, WIDTH * HEIGHT, "the screen flashed white; " + describe(image))
+                histogram = image.histogram()
+                if histogram[255] + histogram[511] + histogram[767] >= WIDTH * HEIGHT:
+                    self.fail("the screen flashed white; " + describe(image))
             # Where the shell draws the pointer (right and below its tip) the overlay shows the
             # picture as it is.
             last = shots[-1]
-            for dx in range(0, 12):
-                for dy in range(0, 18):
-                    self.assertEqual(last.getpixel((START[0] + dx, START[1] + dy)), rgb_at(START[0] + dx, START[1] + dy),
-                                     "the frozen picture holds something at the pointer; " + describe(last))
+            changed = [(START[0] + dx, START[1] + dy) for dx in range(12) for dy in range(18)
+                       if last.getpixel((START[0] + dx, START[1] + dy)) != rgb_at(START[0] + dx, START[1] + dy)]
+            if changed:
+                self.fail("the frozen picture holds something at the pointer, at %s; %s" % (changed[0], describe(last)))
             run_input("key", KEY_ESCAPE)
             status, out, err = pick.finish()
             self.assertEqual((status, out), (1, ""), err)
@@ -292,15 +293,31 @@ class ShellPickTest(unittest.TestCase):
             # The pick button lies 8 to 73 pixels right of the window's left and 304 to 329
             # below its top.
             button = (box[0] + 40, box[1] + 316)
-            run_input("abs", *button, "click", 1, "sleep", 100, "abs", *TARGET)
+            run_input("abs", *button, "click", 1)
+            # The pick is up once the magnifier shows beside the window; then the pointer moves
+            # away over the picture.
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline:
+                image = Screen.read()
+                if shows_share_dialog(image):
+                    time.sleep(0.5)
+                    run_input(*SHARE_KEYS, "sleep", 300, "abs", *button)
+                    continue
+                image.paste(PICTURE.crop(box), box[:2])
+                if differing_box(image) is not None:
+                    break
+                time.sleep(0.1)
+            run_input("abs", *TARGET)
             wait_for_magnifier(TARGET)
             time.sleep(0.5)
             image = Screen.read()
             wanted = rgb_at(*TARGET)
             inside = image.crop(box)
-            same = [(i % inside.width, i // inside.width) for i, v in enumerate(inside.getdata()) if v == wanted]
-            self.assertGreater(len(same), 900, "the window does not show the colour under the pointer %s; %s"
-                               % (wanted, describe(image)))
+            # The large field alone shows far more than 900 pixels of it; the magnifier's cell, the
+            # only other place, has 64.
+            same = sum(1 for v in inside.getdata() if v == wanted)
+            if same <= 900:
+                self.fail("the window does not show the colour under the pointer %s; %s" % (wanted, describe(image)))
             run_input("key", KEY_ESCAPE)
         finally:
             window.kill()
@@ -313,8 +330,8 @@ class ShellPickTest(unittest.TestCase):
         run_input("abs", *START)
         pick = Pick({"XDG_CONFIG_HOME": config})
         try:
-            self.assertTrue(answer_share_dialog(time.monotonic() + 15, share=False),
-                            "GNOME did not ask to share the screen; " + describe(Screen.read()))
+            if not answer_share_dialog(time.monotonic() + 15, share=False):
+                self.fail("GNOME did not ask to share the screen; " + describe(Screen.read()))
             status, out, err = pick.finish()
             self.assertEqual((status, out), (2, ""), err)
             self.assertIn("Sharing the screen was not allowed", err)
@@ -348,6 +365,7 @@ if __name__ == "__main__":
     parser.add_argument("--tintwell", required=True)
     parser.add_argument("--picture", required=True)
     parser.add_argument("--desktop-file", required=True)
+    parser.add_argument("--failures", default=os.getcwd(), help="where a failure's screenshot is kept")
     ARGS, rest = parser.parse_known_args()
     if DESKTOP not in ("gnome", "kde"):
         sys.exit("test_shell_pick.py: run it in tests/with-gnome.sh or tests/with-kde.sh")
