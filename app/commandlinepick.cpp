@@ -7,8 +7,17 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
+#include <QScreen>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace tintwell {
 
@@ -16,7 +25,36 @@ namespace {
 
 constexpr int kPicked = 0;
 constexpr int kNothingTaken = 1;
+// The desktop could not be captured or stopped being there, or the colour could not be told.
 constexpr int kCaptureFailed = 2;
+
+// True from the pick's start until its status is known. The window system's plugin ends the
+// program with exit() when its connection is lost (Qt 6.4's xcb says "The X11 connection broke"
+// and exits with 1, which a script would read as Escape): an exit while this is set is that.
+std::atomic<bool> pickUnderway{false};
+// The pick's status once it has ended (while its overlay waits for the button to come up); -1
+// before.
+std::atomic<int> pickStatus{-1};
+
+void endLostPick()
+{
+    if (!pickUnderway.load())
+        return;
+    // Nothing else is run: the rest of the program still stands on the stack that called exit().
+    const int known = pickStatus.load();
+    if (known >= 0)
+        std::_Exit(known);
+    std::fputs("tintwell: the connection to the display was lost during the pick\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(kCaptureFailed);
+}
+
+// Writes the picked line; false with errno set when it did not reach standard output.
+bool writeLine(const std::string& line)
+{
+    errno = 0;
+    return std::fputs(line.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
 
 // Ends the event loop with the pick's status once the overlays are off the screen. A press ends
 // the pick at once, but its overlay stays until the button is up: were the program gone before,
@@ -26,9 +64,13 @@ class PickEnd : public QObject
 public:
     explicit PickEnd(ScreenPicker& picker) : m_picker(picker) {}
 
+    bool isFinished() const { return m_finished; }
+
     void finish(int status)
     {
+        m_finished = true;
         m_status = status;
+        pickStatus = status;
         for (frmScreen* overlay : m_picker.keptOverlays())
             overlay->installEventFilter(this);
         quitOnceHidden();
@@ -54,38 +96,88 @@ private:
 
     ScreenPicker& m_picker;
     int m_status = kNothingTaken;
+    bool m_finished = false;
 };
 
 } // namespace
 
+bool holdClosedStandardOutput()
+{
+    if (::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF)
+        return false;
+    // open() gives the lowest free descriptor: this one.
+    ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    return true;
+}
+
 int runCommandLinePick(PickFormat format)
 {
+    // These draw into memory alone: no one sees the overlay, and no pick could ever end.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        std::fprintf(stderr, "tintwell: nothing can be picked on the %s platform: it shows no screen\n",
+                     qPrintable(platform));
+        return kCaptureFailed;
+    }
+    static const bool hookedExit = std::atexit(endLostPick) == 0;
+    Q_UNUSED(hookedExit);
+
     // The overlays come and go as the pick's own windows; the pick alone says when it is over.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A monitor that goes away ends the pick on it, which the picker tells as a cancel: to a script
+    // that is a failure, not Escape. Connected before the picker's own handler, so that the
+    // monitor is known when the cancel comes.
+    QObject screenWatch;
+    QPointer<QScreen> removedScreen;
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, &screenWatch,
+                     [&removedScreen](QScreen* screen) { removedScreen = screen; });
     ScreenPicker picker;
     PickEnd end(picker);
     QObject::connect(&picker, &ScreenPicker::picked, &end, [&end, format](ColorValue colour) {
         // Written at once, so that a script reading the pipe has the line before the overlay goes.
-        const std::string line = pickFormatText(colour, format) + '\n';
-        std::fputs(line.c_str(), stdout);
-        std::fflush(stdout);
-        end.finish(kPicked);
+        if (writeLine(pickFormatText(colour, format) + '\n')) {
+            end.finish(kPicked);
+            return;
+        }
+        const int error = errno;
+        std::fprintf(stderr, "tintwell: cannot write the colour: %s\n",
+                     error ? std::strerror(error) : "standard output failed");
+        end.finish(kCaptureFailed);
     });
-    QObject::connect(&picker, &ScreenPicker::cancelled, &end, [&end] { end.finish(kNothingTaken); });
+    QObject::connect(&picker, &ScreenPicker::cancelled, &end, [&end, &picker, &removedScreen] {
+        if (removedScreen && picker.overlayOn(removedScreen)) {
+            std::fprintf(stderr, "tintwell: the monitor '%s' was removed during the pick\n",
+                         qPrintable(removedScreen->name()));
+            end.finish(kCaptureFailed);
+            return;
+        }
+        end.finish(kNothingTaken);
+    });
     QObject::connect(&picker, &ScreenPicker::failed, &end, [&end](CaptureFailure failure) {
         std::fprintf(stderr, "tintwell: %s\n", qPrintable(texts::captureFailed(failure)));
         end.finish(kCaptureFailed);
     });
 
+    pickUnderway = true;
     const CaptureFailure failure = picker.start(nullptr, crosshairCursor());
     // Abandoned: the program was asked to quit while the portal was awaited; nothing to tell.
-    if (failure == CaptureFailure::Abandoned)
+    if (failure == CaptureFailure::Abandoned) {
+        pickUnderway = false;
         return kNothingTaken;
+    }
     if (failure != CaptureFailure::None) {
+        pickUnderway = false;
         std::fprintf(stderr, "tintwell: %s\n", qPrintable(texts::captureFailed(failure)));
         return kCaptureFailed;
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    pickUnderway = false;
+    if (!end.isFinished()) {
+        // Something else ended the event loop, with a status that is not the pick's.
+        std::fputs("tintwell: the pick was ended before a colour was taken\n", stderr);
+        return kCaptureFailed;
+    }
+    return status;
 }
 
 } // namespace tintwell

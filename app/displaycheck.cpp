@@ -8,10 +8,17 @@
 #include <QPluginLoader>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <array>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,14 +72,57 @@ QStringList platformPluginKeys(const QString& extraPath)
     return keys;
 }
 
+// Whether a failed connection may well succeed a moment later: the server took the connection
+// and hung up before answering it, as an X server does while it resets when its last client has
+// gone (programs started together, each connecting and leaving in turn). No server, or one that
+// turns this user away, is not worth waiting for.
+bool transientConnectFailure(int error)
+{
+    return error == ECONNRESET || error == EPIPE || error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// The connection that found the display answering, kept open until Qt has made its own: with a
+// client of ours on it, the server does not reset in between and drop Qt's connection.
+void holdConnection(xcb_connection_t* connection)
+{
+    static std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> held(nullptr, xcb_disconnect);
+    held.reset(connection);
+}
+
 bool x11DisplayAnswers(const QString& displayName)
 {
     if (displayName.isEmpty())
         return false;
-    xcb_connection_t* connection = xcb_connect(displayName.toLocal8Bit().constData(), nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
+    const QByteArray name = displayName.toLocal8Bit();
+    // Tries again for about a second, as long as the failure is a passing one.
+    constexpr std::array kRetryDelaysMs{50, 100, 200, 300, 400};
+    for (std::size_t attempt = 0;; ++attempt) {
+        // A server that turns this user away says why, and libxcb prints it on standard error:
+        // once is enough, so the tries after the first are made with standard error on /dev/null.
+        const int keptError = attempt > 0 ? ::dup(STDERR_FILENO) : -1;
+        if (keptError != -1) {
+            const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (nowhere != -1) {
+                ::dup2(nowhere, STDERR_FILENO);
+                ::close(nowhere);
+            }
+        }
+        errno = 0;
+        xcb_connection_t* connection = xcb_connect(name.constData(), nullptr);
+        const int error = errno;
+        if (keptError != -1) {
+            ::dup2(keptError, STDERR_FILENO);
+            ::close(keptError);
+        }
+        if (xcb_connection_has_error(connection) == 0) {
+            holdConnection(connection);
+            return true;
+        }
+        xcb_disconnect(connection);
+        if (attempt == kRetryDelaysMs.size() || !transientConnectFailure(error))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRetryDelaysMs[attempt]));
+    }
 }
 
 bool waylandNamed()
@@ -196,6 +246,7 @@ PlatformStartGuard::PlatformStartGuard(int exitCode)
 
 PlatformStartGuard::~PlatformStartGuard()
 {
+    holdConnection(nullptr);
     qInstallMessageHandler(previousHandler());
     for (const HeldMessage& message : std::exchange(heldMessages(), {})) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());

@@ -20,7 +20,8 @@ std::optional<QString> missingDisplay(int argc, char* argv[]);
 /// Catches what the check cannot foresee (a Wayland compositor that refuses the connection, for
 /// one): while the returned guard lives, Qt's fatal "no platform plugin could be initialized"
 /// prints one line and exits with exitCode instead of aborting, and Qt's messages are held back;
-/// when the guard goes (QApplication was made) they are passed on as they came.
+/// when the guard goes (QApplication was made) they are passed on as they came, and the X
+/// connection missingDisplay made is closed.
 class PlatformStartGuard
 {
 public:

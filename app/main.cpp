@@ -13,11 +13,17 @@
 
 int main(int argc, char* argv[])
 {
+    const bool outputClosed = tintwell::holdClosedStandardOutput();
     const tintwell::CommandLine commandLine = tintwell::handleCommandLine(argc, argv);
     if (commandLine.exitCode)
         return *commandLine.exitCode;
     // A pick that cannot reach the screen is a failed capture to a script: status 2, as --pick says.
     const int noWindowSystem = commandLine.pick ? 2 : 1;
+    // A colour taken with nowhere to go would be lost: the pick is refused before it shows.
+    if (commandLine.pick && outputClosed) {
+        std::fputs("tintwell: cannot write the colour: standard output is closed\n", stderr);
+        return 2;
+    }
 
     // Without a window system Qt would abort; one line says what is missing instead.
     if (const std::optional<QString> missing = tintwell::missingDisplay(argc, argv)) {

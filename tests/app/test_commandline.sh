@@ -111,6 +111,11 @@ pick_no_display "no DISPLAY" env -u QT_QPA_PLATFORM "$app" --pick
 pick_no_display "unreachable DISPLAY" env DISPLAY="$free_display" "$app" --pick --format hex
 pick_no_display "wayland display that is not there" \
   env QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=tintwell-nowhere-0 XDG_RUNTIME_DIR="${TMPDIR:-/tmp}" "$app" --pick
+# A platform that shows no screen has nothing to pick from: refused at once, not a pick that never ends.
+pick_no_display "offscreen platform" env QT_QPA_PLATFORM=offscreen "$app" --pick
+pick_no_display "-platform offscreen" env -u QT_QPA_PLATFORM "$app" -platform offscreen --pick --format rgb
+pick_no_display "minimal platform" env QT_QPA_PLATFORM=minimal "$app" --pick
+grep -q "nothing can be picked on the minimal platform" "$errfile" || fail "--pick, minimal: $(cat "$errfile")"
 rm -f "$errfile"
 # One usable entry of a list is enough.
 QT_QPA_PLATFORM="nosuchsystem;offscreen" timeout 3 "$app"; rc=$?

@@ -51,12 +51,21 @@ struct Outcome
     int status = -1;
 };
 
+// Where a pick's standard output goes: a pipe the test reads, a device that takes nothing, or
+// nowhere (closed).
+enum class Output { Pipe, Full, Closed };
+
 // One tintwell --pick, started as a script starts it.
 class PickProcess
 {
 public:
-    explicit PickProcess(const QStringList& arguments, const QStringList& environment = {})
+    explicit PickProcess(const QStringList& arguments, const QStringList& environment = {},
+                         Output output = Output::Pipe)
     {
+        if (output == Output::Full)
+            m_process.setStandardOutputFile(u"/dev/full"_s);
+        if (output == Output::Closed)
+            m_process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG", "TINTWELL_SCREEN_CAPTURE"})
             env.remove(QString::fromLatin1(name));
@@ -110,10 +119,16 @@ private:
     QProcess m_process;
 };
 
-// The visible top-level windows of a process and their geometry, as the X server has them.
-std::vector<QRect> visibleWindowsOf(qint64 pid)
+// The visible top-level windows of a process and their geometry, as the X server has them; on
+// display when given, else the test's own.
+std::vector<QRect> visibleWindowsOf(qint64 pid, const QString& display = {})
 {
     QProcess tool;
+    if (!display.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, display);
+        tool.setProcessEnvironment(env);
+    }
     tool.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid)});
     tool.waitForFinished(10'000);
     std::vector<QRect> windows;
@@ -121,6 +136,7 @@ std::vector<QRect> visibleWindowsOf(qint64 pid)
         if (id.trimmed().isEmpty())
             continue;
         QProcess info;
+        info.setProcessEnvironment(tool.processEnvironment());
         info.start(u"xdotool"_s, {u"getwindowgeometry"_s, u"--shell"_s, QString::fromLatin1(id.trimmed())});
         info.waitForFinished(10'000);
         QRect rect;
@@ -138,6 +154,42 @@ std::vector<QRect> visibleWindowsOf(qint64 pid)
     }
     return windows;
 }
+
+// An X server of the test's own, on a display number it chooses itself, for a pick whose display
+// the test ends or crowds; ended with the test at the latest.
+class PrivateXServer
+{
+public:
+    PrivateXServer()
+    {
+        m_server.start(u"Xvfb"_s,
+                       {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"640x480x24"_s});
+        // The server writes its display number once it accepts clients.
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(kWaitMs))
+            number += m_server.readAllStandardOutput();
+        if (!number.trimmed().isEmpty())
+            m_display = u':' + QString::fromLatin1(number.trimmed());
+    }
+    ~PrivateXServer() { end(); }
+
+    /// Empty when the server did not start.
+    QString display() const { return m_display; }
+
+    void end()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(kWaitMs))
+            m_server.kill();
+        m_server.waitForFinished();
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
 
 // The stand-in desktop portal of tests/screenpick, run for one test on the test's own bus.
 class FakePortal
@@ -198,6 +250,8 @@ QByteArray line(const char* text) { return QByteArray(text) + '\n'; }
 
 } // namespace
 
+Q_DECLARE_METATYPE(Output)
+
 class CommandLinePickTest : public QObject
 {
     Q_OBJECT
@@ -215,6 +269,10 @@ private Q_SLOTS:
     void failedCapture_saysWhyOnStandardErrorAndExitsTwo_data();
     void failedCapture_saysWhyOnStandardErrorAndExitsTwo();
     void portalPick_takesThePortalsPixel();
+    void unwritableOutput_saysWhyAndExitsTwo_data();
+    void unwritableOutput_saysWhyAndExitsTwo();
+    void displayEndsDuringPick_saysSoAndExitsTwo();
+    void burstOfPicks_eachReachesTheDisplay();
 
 private:
     std::vector<std::unique_ptr<ColourPatch>> m_patches;
@@ -388,6 +446,71 @@ void CommandLinePickTest::portalPick_takesThePortalsPixel()
     QCOMPARE(outcome.out, QByteArray::number(qRed(kTopRightQuarter)) + ','
                               + QByteArray::number(qGreen(kTopRightQuarter)) + ','
                               + QByteArray::number(qBlue(kTopRightQuarter)) + '\n');
+}
+
+void CommandLinePickTest::unwritableOutput_saysWhyAndExitsTwo_data()
+{
+    QTest::addColumn<Output>("output");
+    QTest::addColumn<QByteArray>("told");
+    QTest::newRow("full device") << Output::Full << line("tintwell: cannot write the colour: No space left on device");
+    QTest::newRow("closed") << Output::Closed << line("tintwell: cannot write the colour: standard output is closed");
+}
+
+void CommandLinePickTest::unwritableOutput_saysWhyAndExitsTwo()
+{
+    QFETCH(Output, output);
+    QFETCH(QByteArray, told);
+    QVERIFY(realMove(kLeft.center()));
+    PickProcess pick({}, {}, output);
+    // A pick whose colour could go nowhere may be refused before it shows; one that shows takes
+    // the colour with Enter, and the write fails.
+    if (pick.waitUntilPicking(m_patches.front()->windowHandle()))
+        QVERIFY(realKey(u"Return"_s));
+    const Outcome outcome = pick.finish();
+    QCOMPARE(outcome.err, told);
+    QCOMPARE(outcome.status, 2);
+}
+
+void CommandLinePickTest::displayEndsDuringPick_saysSoAndExitsTwo()
+{
+    PrivateXServer server;
+    QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+    PickProcess pick({}, {u"DISPLAY="_s + server.display()});
+    QDeadlineTimer deadline(kWaitMs);
+    while (visibleWindowsOf(pick.pid(), server.display()).empty() && !deadline.hasExpired())
+        QTest::qWait(50);
+    QVERIFY2(!deadline.hasExpired(), "the pick did not show on the test's X server");
+
+    server.end();
+    const Outcome outcome = pick.finish();
+    QVERIFY2(outcome.err.endsWith(line("tintwell: the connection to the display was lost during the pick")),
+             outcome.err.constData());
+    QCOMPARE(outcome.status, 2);
+    QCOMPARE(outcome.out, QByteArray());
+}
+
+void CommandLinePickTest::burstOfPicks_eachReachesTheDisplay()
+{
+    // Programs started together, as a key binding pressed again and again starts them, on a server
+    // that resets whenever its last client leaves (as xvfb-run's does): a connection made while
+    // it resets is dropped unanswered. Each program still reaches the display, and its pick ends
+    // as it ends alone: here, at the missing portal. Resets come between bursts, so there are several.
+    constexpr int kBursts = 4;
+    constexpr int kStarts = 16;
+    PrivateXServer server;
+    QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+    const QByteArray portalMissing = "tintwell: " + m_portalMissingC.toUtf8() + '\n';
+    for (int burst = 0; burst < kBursts; ++burst) {
+        std::vector<std::unique_ptr<PickProcess>> picks;
+        for (int i = 0; i < kStarts; ++i)
+            picks.push_back(std::make_unique<PickProcess>(
+                QStringList(), QStringList{u"DISPLAY="_s + server.display(), u"TINTWELL_SCREEN_CAPTURE=portal"_s}));
+        for (const auto& pick : picks) {
+            const Outcome outcome = pick->finish();
+            QCOMPARE(outcome.err, portalMissing);
+            QCOMPARE(outcome.status, 2);
+        }
+    }
 }
 
 // Runs the tests on a session bus of their own: the program starts itself again under
