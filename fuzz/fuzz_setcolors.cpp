@@ -72,16 +72,16 @@ void check(bool holds)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // A settings folder of its own, so that the start-up never reads a person's slots.
-    static QTemporaryDir* config = nullptr;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "fuzz_setcolors";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     Q_UNUSED(app);
-    config = new QTemporaryDir();
-    qputenv("XDG_CONFIG_HOME", config->path().toLocal8Bit());
+    // A settings folder of its own, so that the start-up never reads a person's slots; removed as
+    // the fuzzer exits.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     g_window = new frmColorPicker();
     return 0;
 }

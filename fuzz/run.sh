@@ -47,7 +47,9 @@ compiler=$(command -v clang++-14 || command -v clang++) || {
 
 build=build-fuzz
 set -e
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# The C sources (the generated Wayland protocol code) take the same instrumentation: clang for both.
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_C_COMPILER="${compiler%++*}${compiler##*++}" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTINTWELL_FUZZ=ON -DTINTWELL_BUILD_TESTS=OFF -DTINTWELL_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"${TINTWELL_BUILD_JOBS:-2}" --target "${targets[@]}"
 set +e

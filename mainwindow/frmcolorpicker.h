@@ -216,6 +216,9 @@ private:
     void watchStore();
     void takeStoredSlots();
     void mergeStoredSlots(const std::array<ColorValue, kSlotCount>& stored);
+    enum class SlotStore { Stored, NotRead, NotWritten };
+    /// storeSlot, telling why a slot was not stored: the store could not be read, or written.
+    SlotStore storeSlotFor(int index, ColorValue colour);
 
     std::vector<ColorValue> m_webData;
     // The last drawings of the two grids on the palette panel, so that a moved mark redraws only

@@ -5,6 +5,11 @@
 // read it, changes only the slot pressed and replaces the file as a whole (a new file renamed
 // over the old one, so no reader ever sees half a store). The file is watched, so that the slots
 // another instance stores show here too.
+//
+// The file is read and written by the plain line reader of slotvalue.h, not by a general settings
+// reader: a value that reader would decode (a nested "@Variant(" a few hundred kilobytes deep)
+// could take the program down at every start. A store keeps every other line of the file as it
+// is, and never writes over a file it could not read or with a file it could not write whole.
 
 #include "mainwindow/frmcolorpicker.h"
 
@@ -14,21 +19,21 @@
 #include "surface/colorlabel.h"
 #include "surface/picturesurface.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLockFile>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
-#include <QTemporaryFile>
 
-#include <cstdio>
+#include <unistd.h>
 
 namespace tintwell {
 
 namespace {
-
-QString slotKey(int index) { return QStringLiteral("Color%1").arg(index); }
 
 // Where the store is: the one place that names it. Everything else opens it by this path.
 QString storePath()
@@ -36,43 +41,95 @@ QString storePath()
     return QSettings(QSettings::IniFormat, QSettings::UserScope, applicationName(), applicationName()).fileName();
 }
 
-// The slots as the store holds them now; nothing when the file exists but cannot be read.
-std::optional<std::array<ColorValue, kSlotCount>> readStore()
+// The file the store path leads to: the store itself, or the target of a link to it (a dotfile
+// manager's), which a store replaces in its own folder so that the link stays.
+QString storeTarget()
 {
-    QSettings store(storePath(), QSettings::IniFormat);
-    store.beginGroup(QStringLiteral("Slots"));
-    std::array<ColorValue, kSlotCount> slots{};
-    for (int i = 0; i < kSlotCount; ++i)
-        slots[i] = slotColor(store.value(slotKey(i), QString::number(kWhite)).toString());
-    if (store.status() == QSettings::AccessError)
+    QFileInfo file(storePath());
+    for (int depth = 0; depth < 32 && file.isSymLink(); ++depth)
+        file.setFile(file.symLinkTarget());
+    return file.filePath();
+}
+
+// The text of the store; an empty text when there is none yet, nothing when the file exists
+// but cannot be read.
+std::optional<QByteArray> readStoreText()
+{
+    QFile file(storePath());
+    if (!file.exists())
+        return QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return text;
+}
+
+std::array<ColorValue, kSlotCount> slotsInText(const QByteArray& text)
+{
+    const QList<ColorValue> read = slotsInStoreText(text, kSlotCount);
+    std::array<ColorValue, kSlotCount> slots{};
+    std::copy(read.begin(), read.end(), slots.begin());
     return slots;
 }
 
-// Writes the store anew with the slots given and every other entry of the file as it is: into
-// a fresh file beside it, which then replaces it in one rename.
-bool replaceStore(const std::array<ColorValue, kSlotCount>& slots)
+// The slots as the store holds them now; nothing when the file exists but cannot be read.
+std::optional<std::array<ColorValue, kSlotCount>> readStore()
 {
-    const QString path = storePath();
-    QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
-    if (!written.open())
-        return false;
-    written.close();
-    {
-        const QSettings current(path, QSettings::IniFormat);
-        QSettings next(written.fileName(), QSettings::IniFormat);
-        for (const QString& key : current.allKeys())
-            next.setValue(key, current.value(key));
-        for (int i = 0; i < kSlotCount; ++i)
-            next.setValue(QStringLiteral("Slots/") + slotKey(i), QString::number(slots[i]));
-        next.sync();
-        if (next.status() != QSettings::NoError)
-            return false;
+    const std::optional<QByteArray> text = readStoreText();
+    if (!text)
+        return std::nullopt;
+    return slotsInText(*text);
+}
+
+// Removes what stores killed half-way left beside the file: temporaries of its name with six
+// random characters appended, and their locks. Only names that mix capitals, small letters and
+// digits count, as random ones mostly do and a person's own ("Tintwell.ini.backup") do not. Only
+// those no instance can be writing: a temporary older than a minute (every store writes its own
+// under the store lock, which is held now, within a moment), a lock whose holder has ended or has
+// held it for more than a minute.
+void removeLeftovers(const QString& file)
+{
+    constexpr qint64 kStaleMs = 60 * 1000;
+    const QFileInfo store(file);
+    const QRegularExpression leftover(
+        QStringLiteral("^%1\\.(?=[^.]*[A-Z])(?=[^.]*[a-z])(?=[^.]*[0-9])[A-Za-z0-9]{6}(\\.lock)?$")
+            .arg(QRegularExpression::escape(store.fileName())));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDir folder = store.dir();
+    for (const QFileInfo& found : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = leftover.match(found.fileName());
+        if (!match.hasMatch() || found.isSymLink())
+            continue;
+        if (match.capturedLength(1) > 0) {
+            QLockFile lock(found.filePath());
+            lock.setStaleLockTime(kStaleMs);
+            if (lock.tryLock(0))
+                lock.unlock();
+        } else if (found.lastModified().toUTC().msecsTo(now) > kStaleMs) {
+            QFile::remove(found.filePath());
+        }
     }
-    if (std::rename(QFile::encodeName(written.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+}
+
+// Writes the text as the new store: into a fresh file beside the store (beside the target of a
+// link), which replaces it in one rename once every byte of it is written and on the disk. False,
+// the store as it was, when any of it fails: a full disk, a folder that cannot be written.
+bool replaceStore(const QByteArray& text)
+{
+    const QString target = storeTarget();
+    removeLeftovers(storePath());
+    if (target != storePath())
+        removeLeftovers(target);
+    QSaveFile written(target);
+    if (!written.open(QIODevice::WriteOnly))
         return false;
-    written.setAutoRemove(false);
-    return true;
+    if (written.write(text) != text.size() || !written.flush() || ::fsync(written.handle()) != 0) {
+        written.cancelWriting();
+        return false;
+    }
+    return written.commit();
 }
 
 // Held while a store reads and replaces the file, so that two instances take turns: the lock
@@ -157,7 +214,11 @@ bool frmColorPicker::SaveSlots()
     for (int i = 0; i < kSlotCount; ++i)
         slots[i] = lbSlot[i]->BackColor();
     QLockFile lock(storePath() + QStringLiteral(".lock"));
-    if (!lockStore(lock) || !replaceStore(slots))
+    if (!lockStore(lock))
+        return false;
+    // The other lines of a file that cannot be read would be lost with it.
+    const std::optional<QByteArray> text = readStoreText();
+    if (!text || !replaceStore(storeTextWithSlots(*text, slots)))
         return false;
     m_slotsInStore = slots;
     return true;
@@ -165,31 +226,41 @@ bool frmColorPicker::SaveSlots()
 
 bool frmColorPicker::storeSlot(int index, ColorValue colour)
 {
+    return storeSlotFor(index, colour) == SlotStore::Stored;
+}
+
+frmColorPicker::SlotStore frmColorPicker::storeSlotFor(int index, ColorValue colour)
+{
     QLockFile lock(storePath() + QStringLiteral(".lock"));
     // What another instance stored meanwhile is taken over first, so that it is written back.
     const bool locked = lockStore(lock);
-    if (locked) {
-        if (const std::optional<std::array<ColorValue, kSlotCount>> stored = readStore())
-            mergeStoredSlots(*stored);
-    }
+    const std::optional<QByteArray> text = locked ? readStoreText() : std::nullopt;
+    if (text)
+        mergeStoredSlots(slotsInText(*text));
     lbSlot[index]->setBackColor(colour);
     describeColour(lbSlot[index], colour);
     if (!locked)
-        return false;
+        return SlotStore::NotWritten;
+    // A store over a file that cannot be read would put white in every other slot it holds.
+    if (!text)
+        return SlotStore::NotRead;
     std::array<ColorValue, kSlotCount> slots{};
     for (int i = 0; i < kSlotCount; ++i)
         slots[i] = lbSlot[i]->BackColor();
-    if (!replaceStore(slots))
-        return false;
+    if (!replaceStore(storeTextWithSlots(*text, slots)))
+        return SlotStore::NotWritten;
     m_slotsInStore = slots;
-    return true;
+    return SlotStore::Stored;
 }
 
 void frmColorPicker::lbSlot_MouseDown(int index, const MouseArgs& args)
 {
     if (args.button != kLeftButton) {
-        if (!storeSlot(index, lbColor->BackColor()))
-            showNotice(lbSlot[index], texts::slotsNotSaved());
+        switch (storeSlotFor(index, lbColor->BackColor())) {
+        case SlotStore::Stored: break;
+        case SlotStore::NotRead: showNotice(lbSlot[index], texts::slotsNotSavedUnreadable()); break;
+        case SlotStore::NotWritten: showNotice(lbSlot[index], texts::slotsNotSaved()); break;
+        }
         return;
     }
     const ColorValue slot = lbSlot[index]->BackColor();

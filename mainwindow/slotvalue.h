@@ -1,10 +1,16 @@
 #pragma once
 
 // Reading a memory slot's stored value: plain text in, a colour out, no settings store in sight.
+// The store file itself is read and written line by line here too, so that no value in it, however
+// damaged, goes through a general settings reader.
 
 #include "colormodel/modcolor.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <span>
 
 namespace tintwell {
 
@@ -12,5 +18,15 @@ namespace tintwell {
 /// 0..16777215 (as QString::toInt reads it) gives that colour; anything else, damaged text, a
 /// number out of that range or no number at all, gives white (16777215).
 ColorValue slotColor(const QString& stored);
+
+/// The colours of slots 0..count-1 in the text of a store file: the lines `ColorN=value` of its
+/// `[Slots]` sections, the last one of a key winning. A missing key, a value that is not a colour
+/// (slotColor) and every line the reader does not understand give white; no input fails.
+QList<ColorValue> slotsInStoreText(const QByteArray& contents, int count);
+
+/// The text of a store file with the slots given in place of those it holds: the `ColorN` lines
+/// of its `[Slots]` sections make way for one line a slot, written after the first `[Slots]`
+/// header (or in a new section at the end); every other line stays as it is, byte for byte.
+QByteArray storeTextWithSlots(const QByteArray& contents, std::span<const ColorValue> slots);
 
 } // namespace tintwell

@@ -186,6 +186,12 @@ inline QString slotsNotSaved()
         "Tintwell", "记忆颜色未能保存：无法写入设置文件 (The memory slot was not stored: the settings "
                     "file could not be written.)");
 }
+inline QString slotsNotSavedUnreadable()
+{
+    return QCoreApplication::translate(
+        "Tintwell", "记忆颜色未能保存：设置文件不可读，保存会抹去其中的颜色 (The memory slot was not stored: the "
+                    "settings file could not be read, and storing would erase the slots it holds.)");
+}
 inline QString slotsUnreadable()
 {
     return QCoreApplication::translate(

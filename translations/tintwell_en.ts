@@ -325,5 +325,9 @@ Shows one colour as decimal, #RRGGBB and r,g,b; takes colours from the screen, p
         <source>无法截取屏幕：没有允许共享屏幕 (Sharing the screen was not allowed, so there is nothing to pick from. The next pick asks again.)</source>
         <translation>Sharing the screen was not allowed, so there is nothing to pick from. The next pick asks again.</translation>
     </message>
+    <message>
+        <source>记忆颜色未能保存：设置文件不可读，保存会抹去其中的颜色 (The memory slot was not stored: the settings file could not be read, and storing would erase the slots it holds.)</source>
+        <translation>The memory slot was not stored: the settings file could not be read, and storing would erase the slots it holds.</translation>
+    </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 //   store INDEX COLOUR   shows COLOUR, right-presses slot INDEX; answers "stored" or "failed"
 //                        (the notice bar showed)
 //   wait INDEX COLOUR    answers "shows" once slot INDEX shows COLOUR, "timeout" after 10 s
+//   notice               answers the text the notice bar shows, "none" when it is hidden
 //
 // Prints "ready" once the window stands; ends when its input closes.
 
@@ -47,6 +48,10 @@ int main(int argc, char** argv)
             const qsizetype end = pending.indexOf('\n');
             const QList<QByteArray> words = pending.left(end).split(' ');
             pending.remove(0, end + 1);
+            if (words == QList<QByteArray>{"notice"}) {
+                say(window.noticeBar()->isVisible() ? window.noticeBar()->text() : QStringLiteral("none"));
+                continue;
+            }
             if (words.size() != 3)
                 continue;
             const int index = words.at(1).toInt();
