@@ -26,10 +26,25 @@ xvfb-run -a -s "-screen 0 1920x1080x24" ../tests/with-openbox.sh ctest -L wm --o
 wm=$?
 ctest -L '^wayland$' --output-on-failure --timeout 300
 wayland=$?
-# The desktops most people run, each in a private headless session of the real shell.
-ctest -L '^gnome$' --output-on-failure --timeout 600
+# The desktops most people run, each in a private headless session of the real shell. A shell
+# that did not come up (its session script says so, naming itself) is started once more; a case
+# that fails in a session that came up is not run again.
+desktop_tests() {
+  local label=$1 log status
+  log=$(mktemp)
+  ctest -L "^$label\$" --output-on-failure --timeout 600 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  if [ "$status" -ne 0 ] && grep -q "^with-$label.sh: " "$log"; then
+    echo "The $label session did not start; it is started once more."
+    ctest -L "^$label\$" --output-on-failure --timeout 600
+    status=$?
+  fi
+  rm -f "$log"
+  return "$status"
+}
+desktop_tests gnome
 gnome=$?
-ctest -L '^kde$' --output-on-failure --timeout 600
+desktop_tests kde
 kde=$?
 ../tools/check-format.sh
 layout=$?

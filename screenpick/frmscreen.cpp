@@ -39,6 +39,7 @@ bool frmScreen::event(QEvent* event)
     // Where the program cannot ask where the pointer is (Wayland), the overlay learns it when
     // the pointer enters it, which the window system tells as the overlay maps under it.
     case QEvent::Enter: m_picker->pointerEntered(*this, static_cast<QEnterEvent*>(event)->position()); break;
+    case QEvent::Leave: m_picker->pointerLeft(*this); break;
     default: break;
     }
     return QWidget::event(event);

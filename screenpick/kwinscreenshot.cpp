@@ -1,5 +1,7 @@
 #include "screenpick/kwinscreenshot.h"
 
+#include "screenpick/portalrequest.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -74,22 +76,9 @@ CaptureFailure failureOf(const QDBusError& error)
 {
     if (error.name() == kNotAuthorised)
         return CaptureFailure::PortalRefused;
-    switch (error.type()) {
-    case QDBusError::ServiceUnknown:
-    case QDBusError::UnknownObject:
-    case QDBusError::UnknownInterface:
-    case QDBusError::UnknownMethod:
-    case QDBusError::Disconnected: return CaptureFailure::PortalMissing;
-    case QDBusError::NoReply:
-    case QDBusError::Timeout:
-    case QDBusError::TimedOut: return CaptureFailure::TimedOut;
-    default: break;
-    }
-    if (error.name() == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s)
-        return CaptureFailure::PortalMissing;
     // KWin's other errors: the capture was cancelled (the output went, KWin is quitting) or the
     // pipe was not usable; either way no pixels come.
-    return CaptureFailure::Unreadable;
+    return busFailure(error, CaptureFailure::Unreadable);
 }
 
 // The picture KWin announces in its reply: what the pipe will carry.

@@ -1,5 +1,6 @@
 #include "screenpick/portalscreenshot.h"
 
+#include "screenpick/portalrequest.h"
 #include "screenpick/windowsystem.h"
 
 #include <QDBusArgument>
@@ -47,60 +48,7 @@ constexpr int kAnswered = 1;
 constexpr int kWaitedTooLong = 2;
 constexpr int kCallFailed = 3;
 
-// The portal's answer to one request. It counts only on the request path computed before the
-// call, or on the handle the call returned where an older portal chose a path of its own.
-class ResponseWaiter : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit ResponseWaiter(QString expectedPath) : m_expectedPath(std::move(expectedPath)) {}
-
-    void setHandle(QString handle) { m_handle = std::move(handle); }
-    bool answered() const { return m_answered; }
-    uint response() const { return m_response; }
-    const QVariantMap& results() const { return m_results; }
-
-Q_SIGNALS:
-    void answerArrived();
-
-public Q_SLOTS:
-    void onResponse(uint response, const QVariantMap& results, const QDBusMessage& message)
-    {
-        const QString path = message.path();
-        if (m_answered || (path != m_expectedPath && (m_handle.isEmpty() || path != m_handle)))
-            return;
-        m_answered = true;
-        m_response = response;
-        m_results = results;
-        Q_EMIT answerArrived();
-    }
-
-private:
-    QString m_expectedPath;
-    QString m_handle;
-    bool m_answered = false;
-    uint m_response = 2;
-    QVariantMap m_results;
-};
-
-CaptureFailure failureOf(const QDBusError& error)
-{
-    switch (error.type()) {
-    case QDBusError::ServiceUnknown:
-    case QDBusError::UnknownObject:
-    case QDBusError::UnknownInterface:
-    case QDBusError::UnknownMethod:
-    case QDBusError::Disconnected: return CaptureFailure::PortalMissing;
-    case QDBusError::NoReply:
-    case QDBusError::Timeout:
-    case QDBusError::TimedOut: return CaptureFailure::TimedOut;
-    default: break;
-    }
-    if (error.name() == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s)
-        return CaptureFailure::PortalMissing;
-    return CaptureFailure::PortalRefused;
-}
+CaptureFailure failureOf(const QDBusError& error) { return busFailure(error, CaptureFailure::PortalRefused); }
 
 // The largest answer file read: a lossless picture of a desktop of several 8K monitors stays
 // well below it.
@@ -197,6 +145,37 @@ std::chrono::milliseconds& currentTimeout()
 }
 
 } // namespace
+
+ResponseWaiter::ResponseWaiter(QString expectedPath) : m_expectedPath(std::move(expectedPath)) {}
+
+void ResponseWaiter::onResponse(uint response, const QVariantMap& results, const QDBusMessage& message)
+{
+    const QString path = message.path();
+    if (m_answered || (path != m_expectedPath && (m_handle.isEmpty() || path != m_handle)))
+        return;
+    m_answered = true;
+    m_response = response;
+    m_results = results;
+    Q_EMIT answerArrived();
+}
+
+CaptureFailure busFailure(const QDBusError& error, CaptureFailure otherwise)
+{
+    switch (error.type()) {
+    case QDBusError::ServiceUnknown:
+    case QDBusError::UnknownObject:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownMethod:
+    case QDBusError::Disconnected: return CaptureFailure::PortalMissing;
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut: return CaptureFailure::TimedOut;
+    default: break;
+    }
+    if (error.name() == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s)
+        return CaptureFailure::PortalMissing;
+    return otherwise;
+}
 
 bool usesPortal(const QString& platformName, const QString& forced)
 {
@@ -305,5 +284,3 @@ void setPortalTimeout(std::chrono::milliseconds timeout)
 }
 
 } // namespace tintwell
-
-#include "portalscreenshot.moc"

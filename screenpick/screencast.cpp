@@ -1,5 +1,7 @@
 #include "screenpick/screencast.h"
 
+#include "screenpick/portalrequest.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -77,59 +79,7 @@ constexpr int kFailed = 3;
 // The longest restore token kept; the portal's are UUIDs.
 constexpr qsizetype kLongestToken = 256;
 
-// The portal's answer to one request, heard on the request path computed before the call or on
-// the handle the call returned where an older portal chose a path of its own.
-class RequestWaiter : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit RequestWaiter(QString expectedPath) : m_expectedPath(std::move(expectedPath)) {}
-
-    void setHandle(QString handle) { m_handle = std::move(handle); }
-    uint response() const { return m_response; }
-    const QVariantMap& results() const { return m_results; }
-
-Q_SIGNALS:
-    void answerArrived();
-
-public Q_SLOTS:
-    void onResponse(uint response, const QVariantMap& results, const QDBusMessage& message)
-    {
-        const QString path = message.path();
-        if (m_answered || (path != m_expectedPath && (m_handle.isEmpty() || path != m_handle)))
-            return;
-        m_answered = true;
-        m_response = response;
-        m_results = results;
-        Q_EMIT answerArrived();
-    }
-
-private:
-    QString m_expectedPath;
-    QString m_handle;
-    bool m_answered = false;
-    uint m_response = 2;
-    QVariantMap m_results;
-};
-
-CaptureFailure failureOf(const QDBusError& error)
-{
-    switch (error.type()) {
-    case QDBusError::ServiceUnknown:
-    case QDBusError::UnknownObject:
-    case QDBusError::UnknownInterface:
-    case QDBusError::UnknownMethod:
-    case QDBusError::Disconnected: return CaptureFailure::PortalMissing;
-    case QDBusError::NoReply:
-    case QDBusError::Timeout:
-    case QDBusError::TimedOut: return CaptureFailure::TimedOut;
-    default: break;
-    }
-    if (error.name() == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s)
-        return CaptureFailure::PortalMissing;
-    return CaptureFailure::PortalRefused;
-}
+CaptureFailure failureOf(const QDBusError& error) { return busFailure(error, CaptureFailure::PortalRefused); }
 
 // What one request came to: answered (with the portal's response and results), or a failure, or
 // abandoned when the program began to quit during the wait.
@@ -154,7 +104,7 @@ RequestOutcome callRequest(QDBusConnection& bus, const QString& method, QVariant
 {
     const QString token = u"tintwell_"_s + QUuid::createUuid().toString(QUuid::Id128);
     options.insert(u"handle_token"_s, token);
-    RequestWaiter waiter(requestPath(bus.baseService(), token));
+    ResponseWaiter waiter(requestPath(bus.baseService(), token));
     // Subscribed before the call, so an answer sent at once is not missed. QtDBus offers only the
     // string form of a slot here.
     if (!bus.connect(kPortalService, QString(), kRequestInterface, kResponse, &waiter,
@@ -177,7 +127,7 @@ RequestOutcome callRequest(QDBusConnection& bus, const QString& method, QVariant
         }
         waiter.setHandle(reply.value().path());
     });
-    QObject::connect(&waiter, &RequestWaiter::answerArrived, &loop, [&] { loop.exit(kDone); });
+    QObject::connect(&waiter, &ResponseWaiter::answerArrived, &loop, [&] { loop.exit(kDone); });
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] { loop.exit(kWaitedTooLong); });
@@ -762,5 +712,3 @@ PortalShot captureScreenCast(std::chrono::milliseconds timeout)
 }
 
 } // namespace tintwell
-
-#include "screencast.moc"

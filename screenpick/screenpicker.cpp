@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace tintwell {
 
@@ -27,6 +28,7 @@ constexpr int kGrabRetryMs = 10;
 constexpr int kGrabTries = 200; // two seconds for the overlay to be mapped
 constexpr int kLongStep = 10;   // device pixels an arrow moves the aim with Shift held
 constexpr int kReleaseWaitMs = 1000;
+constexpr int kEntrySettleMs = 50; // how long an entry into an overlay must last to move the aim
 
 // Why a capture gave no picture; a capture with no picture always has a reason.
 CaptureFailure failureOf(const Capture& capture)
@@ -71,6 +73,22 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent)
     m_refreshMirror->setInterval(0);
     connect(m_refreshMirror, &QTimer::timeout, this, &ScreenPicker::refreshFrontMirror);
     connect(this, &ScreenPicker::previewed, m_refreshMirror, qOverload<>(&QTimer::start));
+    // The aim goes where the pointer entered an overlay once the window system has settled: a
+    // window it raises over the overlay as the overlay shows takes the pointer away again.
+    m_aimAtEntry = new QTimer(this);
+    m_aimAtEntry->setSingleShot(true);
+    m_aimAtEntry->setInterval(kEntrySettleMs);
+    connect(m_aimAtEntry, &QTimer::timeout, this, [this] {
+        frmScreen* overlay = std::exchange(m_enteredOverlay, nullptr);
+        if (!overlay || !m_picking || !m_snapshot || m_aimSettled)
+            return;
+        const QPoint pixel = overlay->Picture1->pixelAt(m_enteredAt);
+        if (pixel == m_aim)
+            return;
+        m_aim = pixel;
+        showMagnifier(overlay);
+        Q_EMIT previewed(colourAt(m_aim));
+    });
     m_hideAfterPress = new QTimer(this);
     m_hideAfterPress->setSingleShot(true);
     m_hideAfterPress->setInterval(kReleaseWaitMs);
@@ -311,12 +329,17 @@ void ScreenPicker::pointerEntered(frmScreen& overlay, QPointF position)
 {
     if (!m_picking || !m_snapshot || m_aimSettled)
         return;
-    const QPoint pixel = overlay.Picture1->pixelAt(position);
-    if (pixel == m_aim)
-        return;
-    m_aim = pixel;
-    showMagnifier(&overlay);
-    Q_EMIT previewed(colourAt(m_aim));
+    m_enteredOverlay = &overlay;
+    m_enteredAt = position;
+    m_aimAtEntry->start();
+}
+
+void ScreenPicker::pointerLeft(frmScreen& overlay)
+{
+    if (m_enteredOverlay == &overlay) {
+        m_enteredOverlay = nullptr;
+        m_aimAtEntry->stop();
+    }
 }
 
 void ScreenPicker::moveAim(QPoint delta)
@@ -385,6 +408,8 @@ void ScreenPicker::end(bool hideNow)
     m_takeSnapshot->stop();
     m_refreshMirror->stop();
     m_mirrorOverlay = nullptr;
+    m_aimAtEntry->stop();
+    m_enteredOverlay = nullptr;
     qApp->removeEventFilter(this);
     if (m_keyboardOwner && m_keyboardOwner->windowHandle())
         m_keyboardOwner->windowHandle()->setKeyboardGrabEnabled(false);

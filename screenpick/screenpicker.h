@@ -83,8 +83,10 @@ public:
     void previewAt(frmScreen& overlay, double x, double y);
     void pointerReleased();
     /// The pointer entered overlay at position (its device-independent pixels): until the pointer
-    /// has moved or a key has moved the aim, the aim goes there.
+    /// has moved or a key has moved the aim, the aim goes there, unless the pointer leaves the
+    /// overlay at once (a window the window system brings in front of it as it shows).
     void pointerEntered(frmScreen& overlay, QPointF position);
+    void pointerLeft(frmScreen& overlay);
     void keepFrontWindowInFront();
 
 Q_SIGNALS:
@@ -129,6 +131,9 @@ private:
     QTimer* m_showMagnifier = nullptr;
     QTimer* m_takeSnapshot = nullptr;
     QTimer* m_refreshMirror = nullptr;
+    QTimer* m_aimAtEntry = nullptr;
+    frmScreen* m_enteredOverlay = nullptr; // where the pointer entered, until the aim goes there
+    QPointF m_enteredAt;
     frmScreen* m_mirrorOverlay = nullptr; // where the front window is drawn live, if anywhere
     QPoint m_mirrorPlace;
     int m_grabTries = 0;

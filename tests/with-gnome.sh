@@ -135,11 +135,14 @@ start() {
   echo $! >"$session/pids/$name"
 }
 
-# until_ok TRIES command...: runs the command every 10 ms until it succeeds, at most TRIES times.
+# until_ok TRIES command...: runs the command every 10 ms until it succeeds, at most TRIES times
+# and for at most TRIES / 100 + 10 seconds in all, however long each try takes (a busy shell may
+# take its time to answer the bus).
 until_ok() {
   local tries=$1
   shift
-  for ((try = 0; try < tries; try++)); do
+  local deadline=$((SECONDS + tries / 100 + 10))
+  for ((try = 0; try < tries && SECONDS < deadline; try++)); do
     "$@" >/dev/null 2>&1 && return 0
     sleep 0.01
   done
@@ -176,12 +179,13 @@ mkdir -p "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
 echo "bluez_monitor.enabled = false" >"$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/60-no-bluetooth.lua"
 start wireplumber wireplumber
 session_manager_ready() {
-  kill -0 "$(cat "$session/pids/wireplumber")" && pw-cli ls Metadata | grep -q '"default"'
+  kill -0 "$(cat "$session/pids/wireplumber")" && timeout 5 pw-cli ls Metadata | grep -q '"default"'
 }
 until_ok 500 session_manager_ready || why wireplumber "the session manager did not start"
 
 has_owner() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+  dbus-send --session --print-reply --reply-timeout=2000 --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.NameHasOwner \
     "string:$1" | grep -q 'boolean true'
 }
 
@@ -227,7 +231,7 @@ export TW_INPUT=$here/desktops/gnomeinput.py TW_SCREENSHOT=$here/desktops/gnomes
 # GNOME Shell starts in the Overview; Escape leaves it for the desktop. Ready once the shell
 # says the Overview is closed.
 overview_closed() {
-  gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+  gdbus call --session --timeout 2 --dest org.gnome.Shell --object-path /org/gnome/Shell \
     --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive | grep -q false
 }
 # The pointer and keyboard, held for the whole session (see gnomeinput.py).

@@ -166,7 +166,8 @@ start() {
 until_ok() {
   local tries=$1
   shift
-  for ((try = 0; try < tries; try++)); do
+  local deadline=$((SECONDS + tries / 50 + 10))
+  for ((try = 0; try < tries && SECONDS < deadline; try++)); do
     "$@" >/dev/null 2>&1 && return 0
     kill -0 "$started" 2>/dev/null || return 1
     sleep 0.02

@@ -16,6 +16,7 @@ A failure says what the shell showed and keeps its screenshot in the session's f
 
 import argparse
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -202,8 +203,9 @@ class ShellPickTest(unittest.TestCase):
         shutil.copy(ARGS.desktop_file, applications)
         cls.picture = subprocess.Popen([ARGS.picture], env=dict(os.environ, QT_QPA_PLATFORM="wayland"),
                                        stdout=subprocess.PIPE, text=True)
-        line = cls.picture.stdout.readline()
-        assert line.strip() == "shown", "the test picture did not show"
+        ready, _, _ = select.select([cls.picture.stdout], [], [], 30)
+        line = cls.picture.stdout.readline() if ready else ""
+        assert line.strip() == "shown", "the test picture did not show within 30 s"
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
             run_input("abs", 5, 5)
@@ -265,9 +267,9 @@ class ShellPickTest(unittest.TestCase):
                        if last.getpixel((START[0] + dx, START[1] + dy)) != rgb_at(START[0] + dx, START[1] + dy)]
             if changed:
                 self.fail("the frozen picture holds something at the pointer, at %s; %s" % (changed[0], describe(last)))
-            run_input("key", KEY_ESCAPE)
+            run_input("click", 1)
             status, out, err = pick.finish()
-            self.assertEqual((status, out), (1, ""), err)
+            self.assertEqual((status, out.strip()), (0, colour_at(*START)), err)
         finally:
             pick.kill()
 
