@@ -243,6 +243,9 @@ class ShellPickTest(unittest.TestCase):
         status, out, err = self.pick_at(START, None, ["key", KEY_ENTER])
         self.assertEqual((status, out.strip()), (0, colour_at(*START)), err)
 
+    # GNOME Shell 43 does not always move the pointer's focus to a window that maps under a pointer
+    # at rest: a click with no move then goes to the window that had it before.
+    @unittest.skipIf(DESKTOP == "gnome", "GNOME Shell may leave the pointer's focus on the window below")
     def test_03_clickWithoutMove_takesThePixelUnderThePointerNotThePointer(self):
         # The pointer is drawn by the shell where it rests: a frozen picture holding it would give
         # the arrow's colours here.
