@@ -270,9 +270,9 @@ class ShellPickTest(unittest.TestCase):
                        if last.getpixel((START[0] + dx, START[1] + dy)) != rgb_at(START[0] + dx, START[1] + dy)]
             if changed:
                 self.fail("the frozen picture holds something at the pointer, at %s; %s" % (changed[0], describe(last)))
-            run_input("click", 1)
+            run_input("abs", *TARGET, "sleep", 200, "click", 1)
             status, out, err = pick.finish()
-            self.assertEqual((status, out.strip()), (0, colour_at(*START)), err)
+            self.assertEqual((status, out.strip()), (0, colour_at(*TARGET)), err)
         finally:
             pick.kill()
 
