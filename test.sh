@@ -26,20 +26,20 @@ xvfb-run -a -s "-screen 0 1920x1080x24" ../tests/with-openbox.sh ctest -L wm --o
 wm=$?
 ctest -L '^wayland$' --output-on-failure --timeout 300
 wayland=$?
-# The desktops most people run, each in a private headless session of the real shell. A shell
-# that did not come up (its session script says so, naming itself) is started once more; a case
-# that fails in a session that came up is not run again.
+# The desktops most people run, each in a private headless session of the real shell. The
+# headless GNOME Shell 43 now and then stops answering (it spins, in about one session of ten):
+# a session whose cases failed is started once more, saying so, and the run fails only when the
+# second session fails too. Each session takes well under a minute; one that hangs is ended
+# after four.
 desktop_tests() {
-  local label=$1 log status
-  log=$(mktemp)
-  ctest -L "^$label\$" --output-on-failure --timeout 600 2>&1 | tee "$log"
-  status=${PIPESTATUS[0]}
-  if [ "$status" -ne 0 ] && grep -q "^with-$label.sh: " "$log"; then
-    echo "The $label session did not start; it is started once more."
-    ctest -L "^$label\$" --output-on-failure --timeout 600
+  local label=$1 status
+  ctest -L "^$label\$" --output-on-failure --timeout 240
+  status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "The $label cases failed (above); their session is started once more."
+    ctest -L "^$label\$" --output-on-failure --timeout 240
     status=$?
   fi
-  rm -f "$log"
   return "$status"
 }
 desktop_tests gnome

@@ -281,8 +281,28 @@ class ShellPickTest(unittest.TestCase):
         self.assertEqual((status, out), (1, ""), err)
 
     def test_06_underXwayland_theScreenIsReadNotBlack(self):
-        status, out, err = self.pick_at(START, TARGET, ["click", 1], extra_env={"QT_QPA_PLATFORM": "xcb"})
-        self.assertEqual((status, out.strip()), (0, colour_at(*TARGET)), err)
+        # Xwayland may not know where the pointer rests until it moves over one of its windows (the
+        # aim can start at the screen's middle on KWin): the pick is up once its magnifier shows
+        # anywhere, and the pixel is taken after a move.
+        run_input("abs", *START)
+        pick = Pick({"QT_QPA_PLATFORM": "xcb"})
+        try:
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline and pick.process.poll() is None:
+                image = Screen.read()
+                if shows_share_dialog(image):
+                    time.sleep(0.5)
+                    run_input(*SHARE_KEYS, "sleep", 300, "abs", *START)
+                elif differing_box(image) is not None:
+                    break
+                time.sleep(0.1)
+            run_input("abs", *TARGET)
+            wait_for_magnifier(TARGET, pick=pick)
+            run_input("click", 1)
+            status, out, err = pick.finish()
+            self.assertEqual((status, out.strip()), (0, colour_at(*TARGET)), err)
+        finally:
+            pick.kill()
 
     def test_07_pickFromTheWindow_showsTheLivePreview(self):
         window = subprocess.Popen([ARGS.tintwell], env=dict(os.environ), stdout=subprocess.DEVNULL,
