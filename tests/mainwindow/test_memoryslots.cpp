@@ -1,5 +1,6 @@
 // The eleven memory slots and their store, through the real widgets and a real settings file.
 
+#include "slotinstanceprocess.h"
 #include "windowprobe.h"
 
 #include "mainwindow/noticebar.h"
@@ -45,44 +46,6 @@ void pressSlot(frmColorPicker& window, int index, Qt::MouseButton button, Qt::Ke
 {
     QTest::mouseClick(window.lbSlot[index], button, keys, QPoint(5, 5));
 }
-
-// Another instance of the window, in a process of its own (slotinstance.cpp), sharing the store.
-class OtherInstance
-{
-public:
-    ~OtherInstance()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(30000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    bool start()
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(TINTWELL_SLOT_INSTANCE), QStringList());
-        return m_process.waitForStarted() && answer() == "ready";
-    }
-
-    // Sends one line and gives the answer.
-    QByteArray ask(const QByteArray& line)
-    {
-        m_process.write(line + '\n');
-        return answer();
-    }
-
-private:
-    QByteArray answer()
-    {
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(30000))
-                return {};
-        return m_process.readLine().trimmed();
-    }
-
-    QProcess m_process;
-};
 
 QByteArray storeLine(int index, ColorValue colour)
 {
@@ -249,7 +212,7 @@ private Q_SLOTS:
     {
         // No store and no folder yet: the first store makes both.
         QDir(QFileInfo(storePath()).path()).removeRecursively();
-        OtherInstance other;
+        SlotInstance other;
         QVERIFY(other.start());
         frmColorPicker window;
 

@@ -2,6 +2,7 @@
 // file this user may not read, a value nested deep enough to overflow a settings reader, a link to
 // the file and the leftovers of stores killed half-way. Nothing stored may be lost to any of them.
 
+#include "slotinstanceprocess.h"
 #include "windowprobe.h"
 
 #include "mainwindow/noticebar.h"
@@ -93,56 +94,6 @@ qint64 freeBytes(const QString& folder)
     };
     return ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 ? qint64(disk.f_bavail) * disk.f_frsize : -1;
 }
-
-// Another running Tintwell (slotinstance.cpp), started the way the caller says.
-class Instance
-{
-public:
-    ~Instance()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(30000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    bool start(const QStringList& prefix = {},
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setProcessEnvironment(environment);
-        const QStringList command = prefix + QStringList{QStringLiteral(TINTWELL_SLOT_INSTANCE)};
-        m_process.start(command.first(), command.mid(1));
-        return m_process.waitForStarted() && answer() == "ready";
-    }
-
-    QByteArray ask(const QByteArray& line)
-    {
-        m_process.write(line + '\n');
-        return answer();
-    }
-
-    // Closes its input and tells whether it then ended of itself, as it should.
-    bool endsCleanly()
-    {
-        m_process.closeWriteChannel();
-        return m_process.waitForFinished(30000) && m_process.exitStatus() == QProcess::NormalExit
-               && m_process.exitCode() == 0;
-    }
-
-private:
-    QByteArray answer()
-    {
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(30000))
-                return {};
-        return m_process.readLine().trimmed();
-    }
-
-    QProcess m_process;
-};
 
 } // namespace
 
@@ -247,7 +198,7 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("TMPDIR"), home.path() + QStringLiteral("/tmp"));
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         {
-            Instance nobody;
+            SlotInstance nobody;
             QVERIFY(
                 nobody.start({QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
                               QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"), QStringLiteral("--")},
@@ -282,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, keptLine);
         QVERIFY(writeFile(storePath(), contents));
         {
-            Instance other;
+            SlotInstance other;
             QVERIFY2(other.start(), "the window did not start");
             QCOMPARE(other.ask("wait 0 16777215"), QByteArray("shows"));
             QCOMPARE(other.ask("wait 5 255"), QByteArray("shows"));
