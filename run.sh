@@ -47,6 +47,8 @@ fail_with_log() {
 # Only clients holding this run's cookie may connect to the private X server. The entry is not
 # tied to a display number or host, since Xvfb picks the number itself.
 export XAUTHORITY="$work/Xauthority"
+# The file exists before xauth writes it, so that xauth does not say it did not.
+(umask 077 && : >"$XAUTHORITY")
 cookie_name_hex=$(printf MIT-MAGIC-COOKIE-1 | od -An -tx1 | tr -d ' \n')
 echo "ffff 0000  0000  0012 $cookie_name_hex 0010 $(mcookie)" | xauth -q -f "$XAUTHORITY" nmerge -
 
