@@ -3,9 +3,10 @@
 # compositor with virtual outputs and a keyboard, a session bus of its own with the desktop portal on it
 # (xdg-desktop-portal with its wlr backend for screenshots and its gtk backend, which supplies the
 # Access interface that the portal's Screenshot needs), and pipewire, which the wlr backend needs
-# to start. Everything runs in a mount namespace where /tmp/out.png is a file of the session's own:
-# the wlr backend always writes its picture there, and parallel sessions must not see each other's
-# screens. The rest of /tmp stays as it is, since the project and its build may live there.
+# to start. Everything runs in a mount namespace with a /tmp of its own (tests/private-tmp.sh), so
+# /tmp/out.png, where the wlr backend always writes its picture, is the session's own file: no
+# other session sees it and none is left behind. The rest of /tmp shows as it is, since the
+# project and its build may live there.
 # The session ends with the command, whose exit status it returns.
 #
 #   tests/with-sway.sh [--outputs N] [--scale S[,S...]] [--size WxH] [--bar] [--titles]
@@ -78,15 +79,14 @@ done
 [ ${#missing[@]} -eq 0 ] ||
   fail "cannot start the Wayland session, missing: ${missing[*]} (tools/packages.sh lists the packages)"
 
+# A /tmp of the session's own, in which the wlr backend's picture, which it always writes to
+# /tmp/out.png, stays private to the session and goes with it.
+source "$(dirname "$(readlink -f "$0")")/private-tmp.sh"
+private_tmp tintwell-wayland-tmp out.png || fail "cannot give the session a /tmp of its own"
 # The session's files live in a folder of its own in /tmp (reachable by the user sway runs as),
 # on a file system that goes with the session.
 session=$(mktemp -d /tmp/tintwell-wayland.XXXXXX) || fail "cannot make the session's folder"
 mount -t tmpfs -o mode=755 tintwell-wayland "$session" || fail "cannot mount the session's folder"
-# The name the wlr backend writes to is bound to the session's own file.
-[ -L /tmp/out.png ] && fail "/tmp/out.png is a link; the wlr backend's picture cannot be given a file of its own"
-[ -e /tmp/out.png ] || : >/tmp/out.png
-: >"$session/out.png"
-mount --bind "$session/out.png" /tmp/out.png || fail "cannot give the wlr backend's picture a file of its own"
 mkdir -p "$session/sway" "$session/run" "$session/home" "$session/config" "$session/tmp" "$session/pids"
 chown 65534:65534 "$session/sway"
 chmod 700 "$session/sway" "$session/run"
@@ -134,7 +134,6 @@ stop_session() {
   for pid in "${services[@]}"; do
     wait "$pid" 2>/dev/null
   done
-  umount /tmp/out.png 2>/dev/null
   umount -l "$session" 2>/dev/null
   rmdir "$session" 2>/dev/null
 }
