@@ -78,24 +78,10 @@ done
 [ ${#missing[@]} -eq 0 ] ||
   fail "cannot start the GNOME session, missing: ${missing[*]} (tools/packages.sh lists the packages)"
 
-# The private /tmp: a tmpfs over the real one, into which every entry of the real one is bound
-# again, except the X server's sockets and locks. The real /tmp stays reachable through this
-# shell's working folder while the binds are made.
-cd /tmp || fail "no /tmp"
-mount -t tmpfs -o mode=1777 tintwell-gnome-tmp /tmp || fail "cannot give the session a /tmp of its own"
-for entry in .[!.]* ..?* *; do
-  [ -e "$entry" ] || [ -L "$entry" ] || continue
-  case "$entry" in
-    .X11-unix | .ICE-unix | .XIM-unix | .font-unix | .X*-lock) continue ;;
-  esac
-  if [ -L "$entry" ]; then
-    cp -P "$entry" "/tmp/$entry"
-  elif [ -d "$entry" ]; then
-    mkdir "/tmp/$entry" && mount -c --bind "/proc/self/cwd/$entry" "/tmp/$entry"
-  elif [ -f "$entry" ]; then
-    : >"/tmp/$entry" && mount -c --bind "/proc/self/cwd/$entry" "/tmp/$entry"
-  fi
-done
+# The private /tmp, without the X server's sockets and locks.
+source "$here/private-tmp.sh"
+private_tmp tintwell-gnome-tmp .X11-unix .ICE-unix .XIM-unix .font-unix '.X*-lock' ||
+  fail "cannot give the session a /tmp of its own"
 cd / || exit 1
 mkdir -p /tmp/.X11-unix /tmp/.ICE-unix
 chmod 1777 /tmp/.X11-unix /tmp/.ICE-unix
@@ -112,13 +98,20 @@ mkdir -p "$session/run" "$session/home" "$session/config" "$session/data" "$sess
 chmod 700 "$session/run"
 
 services=()
+# end_service PID: asks a service to end and waits for it; one that has not ended after five
+# seconds (a shell that stopped answering ignores the request) is killed.
+end_service() {
+  local killer
+  kill "$1" 2>/dev/null || return 0
+  (sleep 5 && kill -KILL "$1" 2>/dev/null) &
+  killer=$!
+  wait "$1" 2>/dev/null
+  kill "$killer" 2>/dev/null
+}
 stop_session() {
-  local pid i
+  local i
   for ((i = ${#services[@]} - 1; i >= 0; i--)); do
-    kill "${services[$i]}" 2>/dev/null
-  done
-  for pid in "${services[@]}"; do
-    wait "$pid" 2>/dev/null
+    end_service "${services[$i]}"
   done
   # Whatever the services started themselves ends with this namespace's first process, which is
   # this shell; the session's files go with the private /tmp.

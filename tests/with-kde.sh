@@ -83,6 +83,16 @@ chmod 755 "$session"
 services=()
 display_number=
 command_pid=
+# end_service PID: asks a service to end and waits for it; one that has not ended after five
+# seconds (a shell that stopped answering ignores the request) is killed.
+end_service() {
+  local killer
+  kill "$1" 2>/dev/null || return 0
+  (sleep 5 && kill -KILL "$1" 2>/dev/null) &
+  killer=$!
+  wait "$1" 2>/dev/null
+  kill "$killer" 2>/dev/null
+}
 stop_session() {
   local i pid activated=() tries
   # A command still running when the session is stopped from outside goes first.
@@ -95,9 +105,7 @@ stop_session() {
   [ ${#services[@]} -eq 0 ] || mapfile -t activated < <(bus_peers)
   # Last started, first stopped: the portal before its backend, KWin, then the bus.
   for ((i = ${#services[@]} - 1; i >= 0; i--)); do
-    pid=${services[$i]}
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    end_service "${services[$i]}"
   done
   # Those end when the bus goes; the document portal unmounts its folder in the runtime folder
   # as it does.

@@ -126,6 +126,7 @@ class Pick:
         env.update(extra_env or {})
         self.process = subprocess.Popen([ARGS.tintwell, "--pick", *arguments], env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
+        self.said = ""
 
     def finish(self, timeout=20):
         try:
@@ -139,7 +140,7 @@ class Pick:
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
-            self.process.communicate()
+            self.said = self.process.communicate()[1]
 
 
 def shows_share_dialog(image):
@@ -185,7 +186,12 @@ def wait_for_magnifier(pointer, timeout=20, pick=None):
         if differing(image, near(pointer)) > 2000:
             return image
         time.sleep(0.1)
-    raise AssertionError("no magnifier beside the pointer at %s within %d s; %s" % (pointer, timeout, describe(image)))
+    said = ""
+    if pick is not None:
+        pick.kill()
+        said = "; tintwell said: %s" % (pick.said.strip() or "nothing")
+    raise AssertionError("no magnifier beside the pointer at %s within %d s; %s%s" %
+                         (pointer, timeout, describe(image), said))
 
 
 class ShellPickTest(unittest.TestCase):
@@ -243,9 +249,6 @@ class ShellPickTest(unittest.TestCase):
         status, out, err = self.pick_at(START, None, ["key", KEY_ENTER])
         self.assertEqual((status, out.strip()), (0, colour_at(*START)), err)
 
-    # GNOME Shell 43 does not always move the pointer's focus to a window that maps under a pointer
-    # at rest: a click with no move then goes to the window that had it before.
-    @unittest.skipIf(DESKTOP == "gnome", "GNOME Shell may leave the pointer's focus on the window below")
     def test_03_clickWithoutMove_takesThePixelUnderThePointerNotThePointer(self):
         # The pointer is drawn by the shell where it rests: a frozen picture holding it would give
         # the arrow's colours here.
