@@ -46,6 +46,8 @@ class frmScreen;
 
 inline constexpr int kSlotCount = 11;
 inline constexpr int kTextBoxCount = 3;
+/// The most characters a paste puts into a colour box; typing has no limit.
+inline constexpr qsizetype kPasteLimit = 1024;
 
 class frmColorPicker : public QWidget
 {

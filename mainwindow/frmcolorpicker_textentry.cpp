@@ -1,13 +1,20 @@
 // The text entry of the three colour boxes: the characters each accepts, Enter that reads the
-// typed colour, and the selection of the whole text whenever a box gets the focus.
+// typed colour, the selection of the whole text whenever a box gets the focus, and pastes cut to
+// a length the window can lay out at once.
 
 #include "mainwindow/frmcolorpicker.h"
 
 #include "mainwindow/refreshstep.h"
+#include "mainwindow/texts.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <string_view>
@@ -30,6 +37,11 @@ constexpr int kLastControlKey = 31;
 // focus then puts the caret down and clears that selection; so once that click is over the text is
 // selected again, unless the click dragged out a selection of its own. Later clicks in the focused
 // box place the caret as usual.
+//
+// What a person types has no length limit, but a paste does: every colour form is read from its
+// first few characters, and a box given megabytes of text would hold the window for seconds as it
+// lays them out. A longer paste, by key, menu or the middle button, puts in its leading part, and
+// pasteCut tells the window.
 class ColourBox : public QLineEdit
 {
 public:
@@ -37,8 +49,32 @@ public:
 
     /// Called when the left click that gave the box the focus is over and selected nothing.
     std::function<void()> focusClickDone;
+    /// Called when a paste of this many characters was cut to kPasteLimit.
+    std::function<void(qsizetype)> pasteCut;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+            pasteFrom(QClipboard::Clipboard);
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        // The standard menu, with its Paste (the action connected to paste()) pasting as keys do.
+        QMenu* menu = createStandardContextMenu();
+        for (QAction* action : menu->actions()) {
+            // Qt connects it by name in some versions and by member in others.
+            const bool paste = disconnect(action, SIGNAL(triggered()), this, SLOT(paste()))
+                               || disconnect(action, &QAction::triggered, this, &QLineEdit::paste);
+            if (paste)
+                connect(action, &QAction::triggered, this, [this] { pasteFrom(QClipboard::Clipboard); });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    }
     void focusInEvent(QFocusEvent* event) override
     {
         m_focusedByPress = event->reason() == Qt::MouseFocusReason;
@@ -57,6 +93,15 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
+        // The middle button pastes the selection where the window system has one (X11).
+        if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()
+            && rect().contains(event->position().toPoint())
+            && QGuiApplication::clipboard()->text(QClipboard::Selection).size() > kPasteLimit) {
+            deselect();
+            setCursorPosition(cursorPositionAt(event->position().toPoint()));
+            pasteFrom(QClipboard::Selection);
+            return;
+        }
         QLineEdit::mouseReleaseEvent(event);
         if (event->button() != Qt::LeftButton || !std::exchange(m_inFocusClick, false))
             return;
@@ -65,6 +110,19 @@ protected:
     }
 
 private:
+    void pasteFrom(QClipboard::Mode mode)
+    {
+        const QString text = QGuiApplication::clipboard()->text(mode);
+        if (text.size() <= kPasteLimit) {
+            if (!text.isEmpty() || hasSelectedText())
+                insert(text);
+            return;
+        }
+        insert(text.left(kPasteLimit));
+        if (pasteCut)
+            pasteCut(text.size());
+    }
+
     bool m_focusedByPress = false;
     bool m_inFocusClick = false;
 };
@@ -75,6 +133,7 @@ QLineEdit* frmColorPicker::createColourBox(int index, QWidget* parent)
 {
     auto* box = new ColourBox(QStringLiteral("0"), parent);
     box->focusClickDone = [this, index] { SelectAll(index); };
+    box->pasteCut = [this, box](qsizetype pasted) { showNotice(box, texts::pasteCut(pasted, kPasteLimit)); };
     return box;
 }
 

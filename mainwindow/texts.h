@@ -13,6 +13,7 @@
 #include "colormodel/cssforms.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QString>
 
 namespace tintwell::texts {
@@ -179,6 +180,14 @@ inline QString clipboardFailed()
 {
     return QCoreApplication::translate(
         "Tintwell", "无法复制：剪贴板不可用 (The colour was not copied: the clipboard is not available.)");
+}
+/// A paste into a colour box that was longer than a box takes: how much of it was put in.
+inline QString pasteCut(qsizetype pasted, qsizetype kept)
+{
+    return QCoreApplication::translate("Tintwell",
+                                       "粘贴的文字太长，只放入了前 %1 个字符（共 %2 个） (The pasted text was "
+                                       "too long: only its first %1 of %2 characters were put in.)")
+        .arg(QLocale().toString(kept), QLocale().toString(pasted));
 }
 inline QString slotsNotSaved()
 {

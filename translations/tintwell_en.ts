@@ -329,5 +329,9 @@ Shows one colour as decimal, #RRGGBB and r,g,b; takes colours from the screen, p
         <source>记忆颜色未能保存：设置文件不可读，保存会抹去其中的颜色 (The memory slot was not stored: the settings file could not be read, and storing would erase the slots it holds.)</source>
         <translation>The memory slot was not stored: the settings file could not be read, and storing would erase the slots it holds.</translation>
     </message>
+    <message>
+        <source>粘贴的文字太长，只放入了前 %1 个字符（共 %2 个） (The pasted text was too long: only its first %1 of %2 characters were put in.)</source>
+        <translation>The pasted text was too long: only its first %1 of %2 characters were put in.</translation>
+    </message>
 </context>
 </TS>

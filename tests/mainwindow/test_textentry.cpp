@@ -2,8 +2,13 @@
 
 #include "windowprobe.h"
 
+#include "mainwindow/noticebar.h"
+
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
 
 using namespace tintwell;
 using namespace tintwell::probe;
@@ -206,6 +211,69 @@ private Q_SLOTS:
                  (QStringList{QString::number(colour),
                               QString::asprintf("#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16),
                               QString::asprintf("%d,%d,%d", colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16)}));
+    }
+
+    void paste_putsInItsLeadingPartAndSaysSoWhenTooLong_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("length");
+        const int tenMegabytes = 10 << 20;
+        QTest::newRow("Ctrl+V, short") << int(Qt::Key_V) << int(Qt::ControlModifier) << 7;
+        QTest::newRow("Ctrl+V, at the limit") << int(Qt::Key_V) << int(Qt::ControlModifier) << int(kPasteLimit);
+        QTest::newRow("Ctrl+V, 10 MB") << int(Qt::Key_V) << int(Qt::ControlModifier) << tenMegabytes;
+        QTest::newRow("Shift+Insert, 10 MB") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << tenMegabytes;
+    }
+    void paste_putsInItsLeadingPartAndSaysSoWhenTooLong()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, length);
+        frmColorPicker window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLineEdit* hex = window.txCol[1];
+        hex->setFocus();
+        hex->selectAll();
+        const QString pasted = (u"#FF8000"_s + u"0"_s.repeated(length)).left(length);
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(hex, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const bool cut = length > kPasteLimit;
+        QCOMPARE(hex->text(), pasted.left(kPasteLimit));
+        QCOMPARE(window.noticeBar()->isVisible(), cut);
+        if (cut) {
+            QVERIFY2(window.noticeBar()->text().contains(QLocale().toString(kPasteLimit)),
+                     qPrintable(window.noticeBar()->text()));
+            QVERIFY2(window.noticeBar()->text().contains(QLocale().toString(length)),
+                     qPrintable(window.noticeBar()->text()));
+        }
+        // What was put in reads as the whole text does: the colour is in its first characters.
+        QTest::keyClick(hex, Qt::Key_Return);
+        QCOMPARE(shown(window), rgb(255, 128, 0));
+    }
+
+    void pasteFromTheBoxsMenu_isCutToo()
+    {
+        frmColorPicker window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLineEdit* decimal = window.txCol[0];
+        decimal->setFocus();
+        decimal->selectAll();
+        QGuiApplication::clipboard()->setText(u"1"_s.repeated(10 << 20));
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), decimal->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(decimal, &request);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        // Paste is the menu's sixth entry (Undo, Redo, a line, Cut, Copy, Paste), and the only one
+        // that puts the clipboard's text in.
+        const QList<QAction*> entries = menu->actions();
+        QVERIFY(entries.size() > 5);
+        QVERIFY2(entries.at(5)->text().contains(u"Paste"_s), qPrintable(entries.at(5)->text()));
+        entries.at(5)->trigger();
+        menu->close();
+        QCOMPARE(decimal->text(), u"1"_s.repeated(kPasteLimit));
+        QVERIFY(window.noticeBar()->isVisible());
     }
 
     void focus_selectsTheWholeText()
