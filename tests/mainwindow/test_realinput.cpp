@@ -7,7 +7,10 @@
 
 #include "skin/orvikform.h"
 
+#include "mainwindow/noticebar.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QResizeEvent>
@@ -193,6 +196,19 @@ private Q_SLOTS:
         QVERIFY(decimal->hasFocus());
         QVERIFY(decimal->hasSelectedText());
         QVERIFY2(decimal->selectedText().size() < 8, qPrintable(decimal->selectedText()));
+    }
+
+    void middleButtonPasteOfAHugeSelection_putsInItsLeadingPartAndSaysSo()
+    {
+        commit(window(), rgb(0, 0, 0));
+        QLineEdit* decimal = window().txCol[0];
+        QVERIFY(clickOn(decimal));
+        // The selection another program holds: 10 MB of digits. The click above selected the
+        // box's text, so the selection is set after it.
+        QGuiApplication::clipboard()->setText(QString(10 << 20, u'7'), QClipboard::Selection);
+        QVERIFY(clickOn(decimal, QPoint(decimal->width() - 4, decimal->height() / 2), 2));
+        QCOMPARE(decimal->text(), u"0"_s + QString(kPasteLimit, u'7'));
+        QVERIFY(window().noticeBar()->isVisible());
     }
 
     void tabIntoABox_selectsItsText()
