@@ -272,7 +272,7 @@ frmColorPicker& settledWindow()
     frmColorPicker& window = sharedWindow();
     window.opModify[0]->setChecked(true);
     window.opPal[1]->setChecked(true);
-    window.CurrentColor = kWhite;
+    window.state().setCommitted(kWhite);
     window.ShowColors(kWhite);
     QWindow* handle = window.windowHandle();
     for (int i = 0; i < 100 && !(handle && handle->isExposed()); ++i) {

@@ -23,7 +23,7 @@ namespace {
 // Two colours without a web name, entries 16 and 17 of the standard palette.
 std::array<ColorValue, 2> plainColours(const frmColorPicker& window)
 {
-    const std::array<ColorValue, 2> colours{modColor::StandardPalette[16], modColor::StandardPalette[17]};
+    const std::array<ColorValue, 2> colours{kStandardColors[16 - 1], kStandardColors[17 - 1]};
     for (ColorValue colour : colours)
         require(!hasWebName(window, colour), "the colours have no web name");
     return colours;
@@ -102,7 +102,7 @@ void ShadeSquareBuffer_Pixels(benchmark::State& state)
     const std::array<ColorValue, 2> colours = plainColours(window);
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(shadeSquareBuffer(colours[next]));
+        benchmark::DoNotOptimize(shadeSquareBuffer(colours[next], 1));
         next ^= 1;
     }
 }
@@ -113,14 +113,14 @@ void ShowGradient_BlendBar(benchmark::State& state)
 {
     frmColorPicker& window = standardView(false);
     const std::array<ColorValue, 2> colours = plainColours(window);
-    window.CurrentColor = colours[0];
+    window.state().setCommitted(colours[0]);
     window.ShowColors(colours[0]);
     std::size_t next = 1;
     for (auto _ : state) {
-        window.ShowGradient(window.CurrentColor, colours[next]);
+        window.ShowGradient(window.state().committed(), colours[next]);
         next ^= 1;
     }
-    require(window.CurrentColor == colours[next ^ 1], "the blend committed its far end");
+    require(window.state().committed() == colours[next ^ 1], "the blend committed its far end");
 }
 
 // The drawing of the bar alone, into the large field.
@@ -130,7 +130,7 @@ void DrawBlendBar_Field(benchmark::State& state)
     const std::array<ColorValue, 2> colours = plainColours(window);
     std::size_t next = 0;
     for (auto _ : state) {
-        drawBlendBar(*window.lbColor, colours[next], colours[next ^ 1]);
+        drawBlendBar(*window.lbColor, colours[next], colours[next ^ 1], 1);
         next ^= 1;
     }
 }

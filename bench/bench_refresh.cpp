@@ -63,17 +63,16 @@ frmColorPicker& standardViewShowing(ColorValue colour)
     frmColorPicker& window = sharedWindow();
     window.opModify[0]->setChecked(true);
     window.opPal[1]->setChecked(true);
-    window.CurrentColor = colour;
+    window.state().setCommitted(colour);
     window.ShowColors(colour);
     drainEvents();
-    require(window.opPal[1]->isChecked() && modColor::DepthStep == 1, "standard view at depth step 1");
+    require(window.opPal[1]->isChecked() && window.state().depth() == 1, "standard view at depth step 1");
     return window;
 }
 
 std::array<ColorValue, 2> gridCells(const frmColorPicker& window)
 {
-    const std::array<ColorValue, 2> cells{modColor::StandardPalette[kCellEntryA],
-                                          modColor::StandardPalette[kCellEntryB]};
+    const std::array<ColorValue, 2> cells{kStandardColors[kCellEntryA - 1], kStandardColors[kCellEntryB - 1]};
     for (const auto& [from, to] : {std::pair(cells[0], cells[1]), std::pair(cells[1], cells[0])}) {
         for (ColorValue step : cascadeOf(from, to))
             require(!hasWebName(window, step), "grid cells and the colours between them have no web name");
@@ -147,7 +146,7 @@ void scColor_Change_BarStep(benchmark::State& state)
             drainEvents();
         next ^= 1;
     }
-    require(window.CurrentColor == start || window.CurrentColor == start + 256, "the bar step committed");
+    require(window.state().committed() == start || window.state().committed() == start + 256, "the bar step committed");
 }
 
 // The whole path of a dragged pointer: the panel's mouse event, the pixel read and the refresh,

@@ -93,13 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frmColorPicker& window = *g_window;
     const int box = (data[0] & 3) % 3;
     const bool utf8 = (data[0] & 4) != 0;
-    modColor::DepthStep = kSteps[(data[0] >> 3) & 3];
+    window.state().setDepth(kSteps[(data[0] >> 3) & 3]);
     const char* bytes = reinterpret_cast<const char*>(data + 1);
     const auto length = static_cast<qsizetype>(size - 1);
     const QString text = utf8 ? QString::fromUtf8(bytes, length) : QString::fromLatin1(bytes, length);
 
     // Every input starts from white, shown and committed.
-    window.CurrentColor = kWhite;
+    window.state().setCommitted(kWhite);
     window.ShowColors(kWhite);
     check(window.lbColor->BackColor() == kWhite && showsWrittenForms(window, kWhite));
 
@@ -108,11 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     window.SetColors(box);
     const ColorValue shown = window.lbColor->BackColor();
     check(shown >= 0 && shown <= kWhite);
-    check(modColor::QuantizeColor(shown) == shown);
+    check(modColor::QuantizeColor(shown, window.state().depth()) == shown);
 
     const ColorValue read = readBox(box, entered).value_or(0);
     if (read < 0) {
-        check(window.CurrentColor == read);
+        check(window.state().committed() == read);
         check(shown == kWhite);
         check(window.txCol[box]->text() == entered);
         for (int other = 0; other < kTextBoxCount; ++other) {
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    check(shown == modColor::QuantizeColor(read));
+    check(shown == modColor::QuantizeColor(read, window.state().depth()));
     check(showsWrittenForms(window, shown));
 
     window.txCol[box]->setText(window.txCol[box]->text());

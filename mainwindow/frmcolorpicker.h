@@ -3,13 +3,15 @@
 // The main window: every display element of the colour, the controls that take a colour in, the
 // palette panel, the memory slots and the screen pick button.
 //
-// Setting a control's value from code raises its handler at once, exactly as a person's action
-// does, and only when the value changes: the display refresh relies on it. So the scroll bars,
-// the hidden web list and the option buttons are connected directly, never blocked or queued, and
-// the handlers read the controls' current values rather than a signal's argument.
+// The colour it shows and commits lives in a ColourState; the window draws what the state's
+// refresh decides (it is the state's ColourView) and hands a person's input to it. The refresh
+// moves the bars and the hidden web list itself, silently; a person's move of a bar or choice in
+// the list reaches the state through the handlers, which read the controls' current values.
 
 #include "colormodel/modcolor.h"
 #include "palette/grids.h"
+#include "state/colourstate.h"
+#include "state/slotstore.h"
 #include "surface/mouseargs.h"
 
 #include <QColor>
@@ -25,7 +27,6 @@
 
 class QButtonGroup;
 class QComboBox;
-class QFileSystemWatcher;
 class QMenu;
 class QLabel;
 class QLineEdit;
@@ -44,10 +45,9 @@ class PictureSurface;
 class ScreenPicker;
 class frmScreen;
 
-inline constexpr int kSlotCount = 11;
 inline constexpr int kTextBoxCount = 3;
 
-class frmColorPicker : public QWidget
+class frmColorPicker : public QWidget, private ColourView
 {
     Q_OBJECT
 
@@ -56,9 +56,9 @@ public:
     explicit frmColorPicker(QWidget* parent = nullptr);
     ~frmColorPicker() override;
 
-    /// The committed colour: what the swatches, the web list and the grid marks follow, and what
-    /// a blend and the shade square start from.
-    ColorValue CurrentColor = kWhite;
+    /// The committed and shown colour and the depth, which the window renders.
+    ColourState& state() { return m_state; }
+    const ColourState& state() const { return m_state; }
     /// Set from a press on the palette panel until the release.
     bool PaletteDragging = false;
 
@@ -107,7 +107,7 @@ public:
     /// as it was, when the file cannot be created, written, read back or removed.
     bool ShowGradientPalette(ColorValue colour);
 
-    // Memory slots and their store (frmcolorpicker_slots.cpp).
+    // Memory slots, as their store holds them (frmcolorpicker_slots.cpp).
     void GetSlots();
     /// Writes all eleven slots as they show, replacing the store as a whole; false when the store
     /// cannot be written.
@@ -168,7 +168,7 @@ public:
 
     /// The item data of cbWeb, index for index, kept beside the list so that the refresh's
     /// lookup by value reads plain integers.
-    const std::vector<ColorValue>& webColorData() const { return m_webData; }
+    const std::vector<ColorValue>& webColorData() const { return m_state.webColours(); }
 
     /// The window's caption, drawn by the skin.
     static QString captionText();
@@ -191,6 +191,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the refresh draws (frmcolorpicker_refresh.cpp).
+    void showShown(ColorValue shown) override;
+    void moveBar(int index, int value) override;
+    void showForms(ColorValue shown) override;
+    void showSwatches(ColorValue current, std::optional<ColorValue> inverse) override;
+    void selectWebEntry(int index) override;
+    void markWebColour(ColorValue committed) override;
+    void markStandardColour(ColorValue committed) override;
+
     // frmcolorpicker.cpp
     void buildControls();
     void connectHandlers();
@@ -212,15 +221,8 @@ private:
     // frmcolorpicker_pick.cpp
     void connectScreenPicker();
     void screenPickEnded();
-    // frmcolorpicker_slots.cpp
-    void watchStore();
-    void takeStoredSlots();
-    void mergeStoredSlots(const std::array<ColorValue, kSlotCount>& stored);
-    enum class SlotStore { Stored, NotRead, NotWritten };
-    /// storeSlot, telling why a slot was not stored: the store could not be read, or written.
-    SlotStore storeSlotFor(int index, ColorValue colour);
 
-    std::vector<ColorValue> m_webData;
+    ColourState m_state;
     // The last drawings of the two grids on the palette panel, so that a moved mark redraws only
     // the outlines that change.
     GridMemo m_standardGrid;
@@ -235,9 +237,7 @@ private:
         bool pickHadFocus = false;
     } m_beforePick;
     NoticeBar* m_noticeBar = nullptr;
-    QFileSystemWatcher* m_storeWatcher = nullptr;
-    /// The slots as this instance last read or wrote them in the store.
-    std::array<ColorValue, kSlotCount> m_slotsInStore{};
+    SlotStore* m_slotStore = nullptr;
     CopyConfirmation* m_copyConfirmation = nullptr;
     QButtonGroup* m_depthGroup = nullptr;
     QButtonGroup* m_viewGroup = nullptr;

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(window->findChildren<QObject*>().size(), objectsOpen);
 
         window->opPal[0]->click();
-        const ColorValue current = window->CurrentColor;
+        const ColorValue current = window->state().committed();
         QCOMPARE(window->pcMain->Point(0, 0), kWhite);
         QCOMPARE(window->pcMain->Point(255, 0), current);
         QVERIFY(QDir(QDir::tempPath()).entryList(QDir::Files).isEmpty());

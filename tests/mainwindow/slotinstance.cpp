@@ -10,6 +10,7 @@
 
 #include "mainwindow/frmcolorpicker.h"
 #include "mainwindow/noticebar.h"
+#include "state/termination.h"
 #include "surface/colorlabel.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@ void say(const QString& line)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // As the program's own start does.
+    tintwell::quitOnTermination();
     tintwell::frmColorPicker window;
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -57,7 +60,7 @@ int main(int argc, char** argv)
             const int index = words.at(1).toInt();
             const tintwell::ColorValue colour = words.at(2).toInt();
             if (words.at(0) == "store") {
-                window.CurrentColor = colour;
+                window.state().setCommitted(colour);
                 window.ShowColors(colour);
                 QTest::mouseClick(window.lbSlot[index], Qt::RightButton, {}, QPoint(5, 5));
                 say(window.noticeBar()->isVisible() ? QStringLiteral("failed") : QStringLiteral("stored"));

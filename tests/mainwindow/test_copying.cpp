@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(menu->actions().constFirst()->text(), texts::copyAs());
         // Opening the menu copies nothing and takes no colour.
         QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
-        QCOMPARE(window.CurrentColor, colour);
+        QCOMPARE(window.state().committed(), colour);
         menu->actions().at(3)->trigger(); // hsl
         QCOMPARE(QGuiApplication::clipboard()->text(), formsOf(colour).at(2));
         QCOMPARE(window.copyConfirmation()->text(), texts::copied(formsOf(colour).at(2)));
@@ -164,7 +164,7 @@ private Q_SLOTS:
     void copyAsMenu_followsTheQuantisedShownColour()
     {
         frmColorPicker window;
-        const DepthScope web(51);
+        window.state().setDepth(51);
         commit(window, rgb(210, 0, 0)); // shown as 204
         QMenu* menu = openMenuOn(window.btCopy[1], QPoint(4, 4));
         QVERIFY(menu);
@@ -180,9 +180,9 @@ private Q_SLOTS:
         QVERIFY(openMenuOn(window.lbColor, at(*window.lbColor, 100, 3)));
         closeMenus();
         QVERIFY(showsBlend(window, kWhite, kBlack));
-        QCOMPARE(window.CurrentColor, kBlack);
+        QCOMPARE(window.state().committed(), kBlack);
         QTest::mouseClick(window.lbColor, Qt::MiddleButton, {}, at(*window.lbColor, 100, 3));
-        QCOMPARE(window.CurrentColor, blendColumnColor(100, kWhite, kBlack));
+        QCOMPARE(window.state().committed(), blendColumnColor(100, kWhite, kBlack, window.state().depth()));
     }
 
     void rightPressOnASwatch_takesItsColourAndOpensNoMenu()
@@ -191,7 +191,7 @@ private Q_SLOTS:
         commit(window, rgb(1, 2, 3));
         QMenu* menu = openMenuOn(window.pcSmall[3], QPoint(3, 3));
         QVERIFY(!menu);
-        QCOMPARE(window.CurrentColor, kBlack);
+        QCOMPARE(window.state().committed(), kBlack);
     }
 
     void rightClickOnACaption_copiesNothingLeftClickCopies()

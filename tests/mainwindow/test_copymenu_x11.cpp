@@ -43,7 +43,7 @@ private Q_SLOTS:
         frmColorPicker window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         commit(window, rgb(0x35, 0x72, 0xA5));
-        window.ShowGradient(window.CurrentColor, kBlack);
+        window.ShowGradient(window.state().committed(), kBlack);
         const QPoint onTheBar = at(*window.lbColor, 60, 10);
         QVERIFY(realClickAt(device(window.lbColor, onTheBar), 3));
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
@@ -57,7 +57,8 @@ private Q_SLOTS:
         QCOMPARE(readClipboardFromAnotherProgram(), u"rgb(0, 0, 0)"_s);
 
         QVERIFY(realClickAt(device(window.lbColor, onTheBar)));
-        QTRY_COMPARE(window.CurrentColor, blendColumnColor(60, rgb(0x35, 0x72, 0xA5), kBlack));
+        QTRY_COMPARE(window.state().committed(),
+                     blendColumnColor(60, rgb(0x35, 0x72, 0xA5), kBlack, window.state().depth()));
     }
 };
 

@@ -51,7 +51,7 @@ private Q_SLOTS:
         const ColorValue red = rgb(255, 0, 0);
         commit(window, red);
         pressSwatch(window, 3, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers)); // black
-        QCOMPARE(window.CurrentColor, kBlack);
+        QCOMPARE(window.state().committed(), kBlack);
         QCOMPARE(texts(window).at(1), QStringLiteral("#000000"));
         QCOMPARE(showsBlend(window, red, kBlack), blends);
         QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
@@ -62,13 +62,13 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, rgb(10, 20, 30));
         pressSwatch(window, 0, Qt::LeftButton, {});
-        QCOMPARE(window.CurrentColor, rgb(10, 20, 30));
+        QCOMPARE(window.state().committed(), rgb(10, 20, 30));
         pressSwatch(window, 1, Qt::LeftButton, {});
-        QCOMPARE(window.CurrentColor, rgb(245, 235, 225));
+        QCOMPARE(window.state().committed(), rgb(245, 235, 225));
         pressSwatch(window, 2, Qt::LeftButton, {});
-        QCOMPARE(window.CurrentColor, kWhite);
+        QCOMPARE(window.state().committed(), kWhite);
         pressSwatch(window, 3, Qt::LeftButton, {});
-        QCOMPARE(window.CurrentColor, kBlack);
+        QCOMPARE(window.state().committed(), kBlack);
     }
 
     void pressOnTheBar_takesTheBlendColourAndErasesTheBar()
@@ -78,8 +78,8 @@ private Q_SLOTS:
         pressSwatch(window, 3, Qt::LeftButton, Qt::ShiftModifier);
         QVERIFY(showsBlend(window, kWhite, kBlack));
         QTest::mouseClick(window.lbColor, Qt::MiddleButton, {}, at(*window.lbColor, 100, 3));
-        const ColorValue blend = blendColumnColor(100, kWhite, kBlack);
-        QCOMPARE(window.CurrentColor, blend);
+        const ColorValue blend = blendColumnColor(100, kWhite, kBlack, window.state().depth());
+        QCOMPARE(window.state().committed(), blend);
         QCOMPARE(shown(window), blend);
         QCOMPARE(window.lbColor->Point(0, 3), blend); // the refresh erased the bar
     }
@@ -90,18 +90,17 @@ private Q_SLOTS:
         commit(window, kBlack);
         pressSwatch(window, 2, Qt::LeftButton, Qt::ShiftModifier);
         QTest::mouseClick(window.lbColor, Qt::LeftButton, {}, at(*window.lbColor, 10, 26));
-        QCOMPARE(window.CurrentColor, kWhite - blendColumnColor(10, kBlack, kWhite));
+        QCOMPARE(window.state().committed(), kWhite - blendColumnColor(10, kBlack, kWhite, window.state().depth()));
     }
 
     void pressOnAPlainField_commitsTheQuantisedColour()
     {
-        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
         window.opModify[2]->click();
         commit(window, rgb(204, 0, 0));
         commit(window, rgb(210, 0, 0)); // committed unquantised, shown as 204
         QTest::mouseClick(window.lbColor, Qt::LeftButton, Qt::ControlModifier, at(*window.lbColor, 50, 10));
-        QCOMPARE(window.CurrentColor, rgb(204, 0, 0));
+        QCOMPARE(window.state().committed(), rgb(204, 0, 0));
     }
 
     void pressOnTheFieldsBorder_goesNowhere()
@@ -109,7 +108,7 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, rgb(7, 8, 9));
         QTest::mouseClick(window.lbColor, Qt::LeftButton, {}, QPoint(1, 1));
-        QCOMPARE(window.CurrentColor, rgb(7, 8, 9));
+        QCOMPARE(window.state().committed(), rgb(7, 8, 9));
     }
 
     void depthOptions_changeNothingShownButTheNextColour()
@@ -118,16 +117,16 @@ private Q_SLOTS:
         commit(window, rgb(203, 100, 1));
         const QStringList before = texts(window);
         window.opModify[1]->click();
-        QCOMPARE(modColor::DepthStep, std::int16_t(8));
+        QCOMPARE(window.state().depth(), std::int16_t(8));
         QCOMPARE(texts(window), before);
-        QCOMPARE(window.CurrentColor, rgb(203, 100, 1));
+        QCOMPARE(window.state().committed(), rgb(203, 100, 1));
         window.opModify[2]->click();
-        QCOMPARE(modColor::DepthStep, std::int16_t(51));
+        QCOMPARE(window.state().depth(), std::int16_t(51));
         QCOMPARE(texts(window), before);
         commit(window, rgb(254, 205, 50));
         QCOMPARE(texts(window).at(2), QStringLiteral("255,204,0"));
         window.opModify[0]->click();
-        QCOMPARE(modColor::DepthStep, std::int16_t(1));
+        QCOMPARE(window.state().depth(), std::int16_t(1));
     }
 
     void copy_putsTheBoxsCurrentTextOnTheClipboard()
@@ -164,7 +163,6 @@ private Q_SLOTS:
 
     void dialog_opensAtTheShownColourAndCommitsTheChoice()
     {
-        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
         window.opModify[2]->click();
         commit(window, rgb(204, 0, 0));
@@ -178,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(offered, QColor(204, 0, 0));
         // Shown quantised; the bars moved, so the shown colour is the committed one.
         QCOMPARE(shown(window), rgb(0, 102, 255));
-        QCOMPARE(window.CurrentColor, rgb(0, 102, 255));
+        QCOMPARE(window.state().committed(), rgb(0, 102, 255));
     }
 
     void dialogCancelled_changesNothing()
@@ -188,7 +186,7 @@ private Q_SLOTS:
         window.chooseColor = [](const QColor&, QWidget*) -> std::optional<QColor> { return std::nullopt; };
         const QImage field = window.lbColor->image();
         window.btDialog->click();
-        QCOMPARE(window.CurrentColor, rgb(1, 2, 3));
+        QCOMPARE(window.state().committed(), rgb(1, 2, 3));
         QCOMPARE(window.lbColor->image(), field);
         QCOMPARE(texts(window).at(2), QStringLiteral("1,2,3"));
     }
@@ -197,8 +195,8 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, rgb(255, 0, 0));
-        window.ShowGradient(window.CurrentColor, rgb(0, 0, 255));
-        QCOMPARE(window.CurrentColor, rgb(0, 0, 255));
+        window.ShowGradient(window.state().committed(), rgb(0, 0, 255));
+        QCOMPARE(window.state().committed(), rgb(0, 0, 255));
         QCOMPARE(texts(window).at(1), QStringLiteral("#0000FF"));
         QVERIFY(showsBlend(window, rgb(255, 0, 0), rgb(0, 0, 255)));
         QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
@@ -214,7 +212,7 @@ private Q_SLOTS:
         window.ShowGradient(-1, kWhite);
         window.ShowGradient(kWhite, -1);
         QCOMPARE(window.lbColor->image(), field);
-        QCOMPARE(window.CurrentColor, rgb(3, 4, 5));
+        QCOMPARE(window.state().committed(), rgb(3, 4, 5));
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -222,7 +220,7 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, rgb(9, 9, 9));
-        window.CurrentColor = 16777216 + rgb(9, 9, 9); // typed in, no bar moved
+        window.state().setCommitted(16777216 + rgb(9, 9, 9)); // typed in, no bar moved
         pressSwatch(window, 2, Qt::LeftButton, Qt::ShiftModifier);
         QVERIFY(showsBlend(window, rgb(9, 9, 9), kWhite));
     }

@@ -88,7 +88,7 @@ private Q_SLOTS:
             commit(window, rgb(255, 0, 0));
             pressSlot(window, 3, Qt::RightButton, Qt::ControlModifier);
             QCOMPARE(window.lbSlot[3]->BackColor(), rgb(255, 0, 0));
-            QCOMPARE(window.CurrentColor, rgb(255, 0, 0));
+            QCOMPARE(window.state().committed(), rgb(255, 0, 0));
             const auto slots = storedSlots();
             QCOMPARE(slots.size(), 11);
             for (int i = 0; i < 11; ++i)
@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, rgb(0, 255, 0));
-        window.ShowGradient(window.CurrentColor, rgb(0, 0, 255)); // field background now blue
+        window.ShowGradient(window.state().committed(), rgb(0, 0, 255)); // field background now blue
         pressSlot(window, 10, Qt::MiddleButton, Qt::AltModifier);
         QCOMPARE(window.lbSlot[10]->BackColor(), rgb(0, 0, 255));
         QCOMPARE(storedSlots().value(QStringLiteral("Color10")), QStringLiteral("16711680"));
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(window.lbSlot[5]->BackColor(), rgb(255, 0, 0));
         commit(window, rgb(0, 0, 255));
         pressSlot(window, 5, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(window.CurrentColor, rgb(255, 0, 0));
+        QCOMPARE(window.state().committed(), rgb(255, 0, 0));
         QCOMPARE(showsBlend(window, rgb(0, 0, 255), rgb(255, 0, 0)), blends);
     }
 
@@ -298,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(window.noticeBar()->text(), texts::slotsNotSaved());
         QVERIFY(!window.SaveSlots());
         pressSlot(window, 1, Qt::LeftButton);
-        QCOMPARE(window.CurrentColor, rgb(12, 34, 56));
+        QCOMPARE(window.state().committed(), rgb(12, 34, 56));
         QFile::remove(folder);
         QVERIFY(window.SaveSlots());
         QCOMPARE(storedSlots().value(QStringLiteral("Color1")), QString::number(rgb(12, 34, 56)));

@@ -180,7 +180,7 @@ void NoticeTest::nextPress_closesTheBarAndStillActs()
     probe::commit(*m_window, rgb(1, 1, 1));
     QVERIFY(realClickOn(m_window->lbSlot[4]));
     QVERIFY(!m_window->noticeBar()->isVisible());
-    QCOMPARE(m_window->CurrentColor, rgb(12, 34, 56));
+    QCOMPARE(m_window->state().committed(), rgb(12, 34, 56));
     QVERIFY(barColourOnScreen(m_window->noticeBar()) < 0.1);
 }
 

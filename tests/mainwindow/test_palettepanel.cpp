@@ -47,7 +47,7 @@ private Q_SLOTS:
                           panelPoint(window, standardCentre(window, k)));
         QVERIFY(window.PaletteDragging);
         QCOMPARE(shown(window), kStandardColors[k]);
-        QCOMPARE(window.CurrentColor, kStandardColors[k]);
+        QCOMPARE(window.state().committed(), kStandardColors[k]);
         QCOMPARE(showsBlend(window, rgb(255, 0, 0), kStandardColors[k]), blends);
         QTest::mouseRelease(window.pcMain, Qt::LeftButton, Qt::KeyboardModifiers(modifiers),
                             panelPoint(window, standardCentre(window, k)));
@@ -112,13 +112,28 @@ private Q_SLOTS:
         QCOMPARE(shown(window), colour);
     }
 
+    void hueStripRelease_runsNoEventLoopOfItsOwn()
+    {
+        // What was queued before the release runs after it, from the window's own event loop:
+        // the handler does not run the queue itself in the middle of the refresh.
+        frmColorPicker window;
+        bool queuedRan = false;
+        QMetaObject::invokeMethod(
+            &window, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+        QTest::mouseClick(window.pcVertical, Qt::LeftButton, {}, at(*window.pcVertical, 9, 170));
+        QVERIFY(!queuedRan);
+        QCOMPARE(shown(window), rgb(0, 255, 0));
+        QTRY_VERIFY(queuedRan);
+        QCOMPARE(shown(window), rgb(0, 255, 0));
+    }
+
     void hueStripReleaseWithAnyModifier_blends()
     {
         frmColorPicker window;
         commit(window, kWhite);
         QTest::mouseClick(window.pcVertical, Qt::LeftButton, Qt::ControlModifier, at(*window.pcVertical, 5, 85));
         QVERIFY(showsBlend(window, kWhite, rgb(0, 0, 255)));
-        QCOMPARE(window.CurrentColor, rgb(0, 0, 255));
+        QCOMPARE(window.state().committed(), rgb(0, 0, 255));
     }
 
     void shadeView_rendersTheCurrentColourAndLeavesNoFile()

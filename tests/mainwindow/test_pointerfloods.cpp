@@ -80,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(wrong, 0);
         QVERIFY(window.PaletteDragging);
         QCOMPARE(shown(window), kStandardColors[cell]);
-        QCOMPARE(window.CurrentColor, kStandardColors[cell]);
+        QCOMPARE(window.state().committed(), kStandardColors[cell]);
         QVERIFY(showsWrittenForms(window, kStandardColors[cell]));
 
         QTest::mouseRelease(window.pcMain, Qt::LeftButton, {},
@@ -129,7 +129,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(overlay->Picture1, Qt::LeftButton, {}, last);
         QCOMPARE(shown(window), expected);
-        QCOMPARE(window.CurrentColor, expected);
+        QCOMPARE(window.state().committed(), expected);
         QVERIFY(showsWrittenForms(window, expected));
         QVERIFY(!window.shownOverlay());
         QVERIFY(window.btPick->isEnabled());

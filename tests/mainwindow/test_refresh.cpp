@@ -14,7 +14,7 @@ private Q_SLOTS:
     void startup_showsWhiteEverywhereWithTheStandardGridUnmarked()
     {
         frmColorPicker window;
-        QCOMPARE(window.CurrentColor, kWhite);
+        QCOMPARE(window.state().committed(), kWhite);
         QCOMPARE(shown(window), kWhite);
         QCOMPARE(texts(window), (QStringList{u"16777215"_s, u"#FFFFFF"_s, u"255,255,255"_s}));
         QCOMPARE(bars(window), (QList<int>{255, 255, 255}));
@@ -27,7 +27,7 @@ private Q_SLOTS:
         QCOMPARE(window.cbWeb->count(), 141);
         QVERIFY(window.opPal[1]->isChecked());
         QVERIFY(window.opModify[0]->isChecked());
-        QCOMPARE(modColor::DepthStep, std::int16_t(1));
+        QCOMPARE(window.state().depth(), std::int16_t(1));
         for (int k = 0; k < kStandardPaletteCount; ++k)
             QCOMPARE(standardOutline(window, k), kBlack);
         QCOMPARE(window.pcMain->Point(window.pcMain->ScaleWidth() / 32, window.pcMain->ScaleHeight() / 28), kWhite);
@@ -50,7 +50,7 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, colour);
         QCOMPARE(window.cbWeb->currentText(), item);
-        QCOMPARE(window.CurrentColor, colour);
+        QCOMPARE(window.state().committed(), colour);
     }
 
     void enteringRedFromDarkGreen_leavesTheIntermediateColourMarked()
@@ -60,7 +60,7 @@ private Q_SLOTS:
         window.txCol[2]->setText(QStringLiteral("255,0,0"));
         window.txCol[2]->setFocus();
         QTest::keyClick(window.txCol[2], Qt::Key_Return);
-        QCOMPARE(window.CurrentColor, rgb(255, 0, 0));
+        QCOMPARE(window.state().committed(), rgb(255, 0, 0));
         QCOMPARE(window.cbWeb->currentText(), QStringLiteral("red"));
         // The nested refresh for red 255, green 51 (no web name) drew the marks; the refreshes for
         // red, a web colour, left them.
@@ -80,17 +80,17 @@ private Q_SLOTS:
         window.ShowColors(-16777216);
         QCOMPARE(window.txCol[0]->text(), QStringLiteral("123"));
         QCOMPARE(window.lbColor->image(), field);
-        QCOMPARE(window.CurrentColor, rgb(1, 2, 3));
+        QCOMPARE(window.state().committed(), rgb(1, 2, 3));
     }
 
     void refreshThatMovesNoBar_commitsNothingButRewritesTheTexts()
     {
         frmColorPicker window;
         commit(window, rgb(10, 20, 30));
-        window.CurrentColor = rgb(99, 99, 99);
+        window.state().setCommitted(rgb(99, 99, 99));
         window.txCol[1]->setText(QStringLiteral("#12")); // typed, lost by the refresh
         window.ShowColors(rgb(10, 20, 30));
-        QCOMPARE(window.CurrentColor, rgb(99, 99, 99));
+        QCOMPARE(window.state().committed(), rgb(99, 99, 99));
         QCOMPARE(texts(window), (QStringList{u"1971210"_s, u"#0A141E"_s, u"10,20,30"_s}));
     }
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         window.ShowColors(rgb(1, 2, 3)); // a caller that does not commit first
-        QCOMPARE(window.CurrentColor, rgb(1, 2, 3));
+        QCOMPARE(window.state().committed(), rgb(1, 2, 3));
         QCOMPARE(window.pcSmall[0]->BackColor(), rgb(1, 2, 3));
         QCOMPARE(window.pcSmall[1]->BackColor(), rgb(254, 253, 252));
     }
@@ -106,14 +106,13 @@ private Q_SLOTS:
     void depth51_committingASlotColourKeepsItUnquantised()
     {
         // Red 204 shown and committed at depth 51; a caller commits red 210 first.
-        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
         window.opModify[2]->click();
         commit(window, rgb(204, 0, 0));
         commit(window, rgb(210, 0, 0));
         QCOMPARE(shown(window), rgb(204, 0, 0));
         QCOMPARE(window.txCol[0]->text(), QStringLiteral("204"));
-        QCOMPARE(window.CurrentColor, rgb(210, 0, 0));
+        QCOMPARE(window.state().committed(), rgb(210, 0, 0));
         QCOMPARE(window.pcSmall[0]->BackColor(), rgb(210, 0, 0));
         QCOMPARE(window.pcSmall[1]->BackColor(), rgb(45, 255, 255));
         QCOMPARE(window.cbWeb->currentIndex(), 0);
@@ -121,14 +120,13 @@ private Q_SLOTS:
 
     void depth51_previewWithoutCommit_movesTheBarOnlyForAnotherLevel()
     {
-        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
         window.opModify[2]->click();
         commit(window, rgb(204, 0, 0));
         window.ShowColors(rgb(210, 0, 0));
-        QCOMPARE(window.CurrentColor, rgb(204, 0, 0));
+        QCOMPARE(window.state().committed(), rgb(204, 0, 0));
         window.ShowColors(rgb(255, 0, 0));
-        QCOMPARE(window.CurrentColor, rgb(255, 0, 0));
+        QCOMPARE(window.state().committed(), rgb(255, 0, 0));
     }
 
     void viewsRedrawOnlyForTheirKindOfColour()
@@ -154,15 +152,15 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, rgb(0, 0, 0));
-        window.CurrentColor = 16777216 + rgb(1, 2, 3);
-        window.ShowColors(window.CurrentColor);
+        window.state().setCommitted(16777216 + rgb(1, 2, 3));
+        window.ShowColors(window.state().committed());
         QCOMPARE(shown(window), rgb(1, 2, 3));
-        QCOMPARE(window.CurrentColor, rgb(1, 2, 3)); // the bars moved and committed it
+        QCOMPARE(window.state().committed(), rgb(1, 2, 3)); // the bars moved and committed it
 
         commit(window, rgb(1, 2, 3));
-        window.CurrentColor = 16777216 + rgb(1, 2, 3);
-        window.ShowColors(window.CurrentColor); // no bar moves: stays above the range
-        QCOMPARE(window.CurrentColor, 16777216 + rgb(1, 2, 3));
+        window.state().setCommitted(16777216 + rgb(1, 2, 3));
+        window.ShowColors(window.state().committed()); // no bar moves: stays above the range
+        QCOMPARE(window.state().committed(), 16777216 + rgb(1, 2, 3));
         QCOMPARE(window.cbWeb->currentIndex(), 0);
         QCOMPARE(window.pcSmall[0]->BackColor(), rgb(1, 2, 3));
     }
@@ -172,7 +170,7 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, rgb(100, 100, 100));
         window.scColor[1]->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        QCOMPARE(window.CurrentColor, rgb(100, 116, 100));
+        QCOMPARE(window.state().committed(), rgb(100, 116, 100));
         QCOMPARE(texts(window).at(2), QStringLiteral("100,116,100"));
     }
 };

@@ -118,7 +118,7 @@ private Q_SLOTS:
         QTest::keyClick(window.txCol[1], Qt::Key_Enter);
         QCOMPARE(texts(window), (QStringList{u"3243"_s, u"#AB0C00"_s, u"171,12,0"_s}));
         QCOMPARE(window.txCol[1]->selectedText(), QStringLiteral("#AB0C00"));
-        QCOMPARE(window.CurrentColor, rgb(171, 12, 0));
+        QCOMPARE(window.state().committed(), rgb(171, 12, 0));
     }
 
     void pastedNegative_leavesTheDisplayAsItWas()
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QTest::keyClick(window.txCol[0], Qt::Key_Return);
         QCOMPARE(shown(window), rgb(1, 2, 3));
         QCOMPARE(window.txCol[0]->text(), QStringLiteral("-5"));
-        QCOMPARE(window.CurrentColor, -5);
+        QCOMPARE(window.state().committed(), -5);
         // The swatches keep their colours; a later pick still works.
         QCOMPARE(window.pcSmall[0]->BackColor(), rgb(1, 2, 3));
         commit(window, rgb(4, 5, 6));
@@ -147,19 +147,19 @@ private Q_SLOTS:
         QTest::keyClick(decimal, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(decimal->text(), QStringLiteral("-5"));
         QTest::keyClick(decimal, Qt::Key_Return);
-        QCOMPARE(window.CurrentColor, -5);
+        QCOMPARE(window.state().committed(), -5);
         // A press on the panel's white cell shows the colour already shown, so no bar moves and
         // the refresh commits nothing: the swatches keep the last colour committed.
         const QPointF whiteCell = standardCentre(window, standardIndexOf(kWhite));
         QTest::mouseClick(window.pcMain, Qt::LeftButton, {}, at(*window.pcMain, whiteCell.x(), whiteCell.y()));
         QCOMPARE(shown(window), kWhite);
-        QCOMPARE(window.CurrentColor, -5);
+        QCOMPARE(window.state().committed(), -5);
         QCOMPARE(window.pcSmall[0]->BackColor(), kWhite);
         QCOMPARE(window.pcSmall[1]->BackColor(), kBlack);
         QTest::mouseClick(window.pcSmall[0], Qt::LeftButton, {}, QPoint(4, 4));
-        QCOMPARE(window.CurrentColor, kWhite);
+        QCOMPARE(window.state().committed(), kWhite);
         QTest::mouseClick(window.pcSmall[1], Qt::LeftButton, {}, QPoint(4, 4));
-        QCOMPARE(window.CurrentColor, kBlack);
+        QCOMPARE(window.state().committed(), kBlack);
     }
 
     void hugePastedText_isAppliedOrRefused_data()

@@ -165,9 +165,10 @@ private Q_SLOTS:
         QCOMPARE(window.pcSmall[1]->accessibleDescription(), u"#007FFF"_s);
         QCOMPARE(window.pcSmall[3]->accessibleDescription(), u"#000000"_s);
         {
-            const DepthScope web(51);
+            window.state().setDepth(51);
             commit(window, rgb(210, 0, 0));
             QCOMPARE(window.lbColor->accessibleDescription(), u"#CC0000"_s); // the colour shown
+            window.state().setDepth(1);
         }
         QTest::mouseClick(window.lbSlot[4], Qt::RightButton); // remembers the shown colour
         QCOMPARE(window.lbSlot[4]->accessibleDescription(), u"#CC0000"_s);

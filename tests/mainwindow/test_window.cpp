@@ -81,7 +81,6 @@ private Q_SLOTS:
 
     void optionGroups_areIndependent()
     {
-        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
         window.opPal[2]->click();
         QVERIFY(window.opModify[0]->isChecked());

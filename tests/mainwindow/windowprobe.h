@@ -6,7 +6,6 @@
 #include "mainwindow/frmcolorpicker.h"
 #include "palette/blendbar.h"
 #include "palette/grids.h"
-#include "support/depthscope.h"
 #include "surface/colorlabel.h"
 #include "surface/picturesurface.h"
 
@@ -37,11 +36,7 @@ inline QList<int> bars(const frmColorPicker& window)
 inline ColorValue shown(const frmColorPicker& window) { return window.lbColor->BackColor(); }
 
 /// Commits and shows a colour, as a click on a swatch of that colour would.
-inline void commit(frmColorPicker& window, ColorValue colour)
-{
-    window.CurrentColor = colour;
-    window.ShowColors(colour);
-}
+inline void commit(frmColorPicker& window, ColorValue colour) { window.state().commit(colour); }
 
 /// The outline colour of standard grid cell k (0-based palette index) on the panel.
 inline ColorValue standardOutline(const frmColorPicker& window, int k)
@@ -77,11 +72,9 @@ inline int standardIndexOf(ColorValue colour)
 inline bool showsBlend(const frmColorPicker& window, ColorValue first, ColorValue second)
 {
     for (int i = 0; i < 200; i += 37)
-        if (window.lbColor->Point(i, 2) != blendColumnColor(i, first, second))
+        if (window.lbColor->Point(i, 2) != blendColumnColor(i, first, second, window.state().depth()))
             return false;
     return true;
 }
-
-using tintwell::testing::DepthScope;
 
 } // namespace tintwell::probe

@@ -173,7 +173,6 @@ void PortalPickTest::cleanup()
     m_portal.reset();
     m_folder.reset();
     setPortalTimeout(kPortalTimeout);
-    modColor::DepthStep = 1;
     QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
     QCOMPARE(overlayWindows(), 0);
 }
@@ -257,7 +256,7 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
     const QPoint press(3 * w / 4 + 5, h / 4 + 7);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, press);
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, press);
-    QCOMPARE(m_window->CurrentColor, fromRgb(kTopRightQuarter));
+    QCOMPARE(m_window->state().committed(), fromRgb(kTopRightQuarter));
     QCOMPARE(m_window->lbColor->BackColor(), fromRgb(kTopRightQuarter));
     QVERIFY(m_window->btPick->isEnabled());
     QVERIFY(!m_window->shownOverlay());

@@ -132,7 +132,7 @@ void PortalPickWaylandTest::emptyWorkspace_pickTakesThePixelUnderThePointer()
     // The press takes the pixel under the pointer and ends the pick.
     QVERIFY(m_pointer.clickAt(kMarkerPlace.bottomRight()));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, fromRgb(kMarkerColour));
+    QCOMPARE(m_window->state().committed(), fromRgb(kMarkerColour));
     QCOMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColour));
     QVERIFY(m_window->btPick->isEnabled());
     QVERIFY(m_told.empty());
@@ -141,14 +141,14 @@ void PortalPickWaylandTest::emptyWorkspace_pickTakesThePixelUnderThePointer()
 void PortalPickWaylandTest::refusedScreenshot_leavesThePickButtonAndTells()
 {
     QVERIFY(wayland::stopService(u"xdg-desktop-portal-wlr"_s));
-    const ColorValue before = m_window->CurrentColor;
+    const ColorValue before = m_window->state().committed();
 
     QVERIFY(clickPickButton());
     QTRY_COMPARE(m_told.size(), std::size_t(1));
     QCOMPARE(m_told.front().text, texts::captureFailed(CaptureFailure::PortalRefused));
     QVERIFY(!m_window->shownOverlay());
     QVERIFY(m_window->btPick->isEnabled());
-    QCOMPARE(m_window->CurrentColor, before);
+    QCOMPARE(m_window->state().committed(), before);
 
     // The button still answers, and ends the same way, told again.
     QVERIFY(clickPickButton());

@@ -128,7 +128,6 @@ void ScreenPickTest::cleanup()
     m_right.reset();
     finishDeferredDeletes();
     setScreenGrabber(nullptr);
-    modColor::DepthStep = 1;
     QCOMPARE(liveSnapshots(), 0);
     QCOMPARE(overlayWindows(), 0);
 }
@@ -214,7 +213,7 @@ void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
 
     // And it stays usable: its depth options work during the pick.
     QTest::mouseClick(m_window->opModify[2], Qt::LeftButton);
-    QCOMPARE(modColor::DepthStep, 51);
+    QCOMPARE(m_window->state().depth(), 51);
     QVERIFY(m_window->shownOverlay());
 }
 
@@ -274,7 +273,7 @@ void ScreenPickTest::pointerMoves_previewLiveAndThePressTakesTheColour()
     QCOMPARE(m_window->txCol[0]->text(), QString::number(rgb(200, 30, 60)));
     QCOMPARE(m_window->txCol[1]->text(), QStringLiteral("#C81E3C"));
     QCOMPARE(m_window->txCol[2]->text(), QStringLiteral("200,30,60"));
-    QCOMPARE(m_window->CurrentColor, rgb(200, 30, 60)); // the bars moved, which commits
+    QCOMPARE(m_window->state().committed(), rgb(200, 30, 60)); // the bars moved, which commits
 
     moveOnOverlay(overlay, m_right->centre());
     QCOMPARE(m_window->lbColor->BackColor(), rgb(10, 120, 250));
@@ -286,7 +285,7 @@ void ScreenPickTest::pointerMoves_previewLiveAndThePressTakesTheColour()
     pressOnOverlay(overlay, m_left.get(), m_left->centre() + QPoint(3, 4));
     QCOMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
     QCOMPARE(m_window->txCol[1]->text(), QStringLiteral("#C81E3C"));
-    QCOMPARE(m_window->CurrentColor, rgb(200, 30, 60));
+    QCOMPARE(m_window->state().committed(), rgb(200, 30, 60));
     QVERIFY(m_window->btPick->isEnabled());
     QVERIFY(!m_window->shownOverlay());
     // The window is kept hidden for the next pick, without the snapshot.
@@ -334,7 +333,7 @@ void ScreenPickTest::press_withAnyButtonAndShiftState_takesTheColour()
 void ScreenPickTest::depth51_pressOutsideTheWindow_showsTheQuantisedColour()
 {
     QTest::mouseClick(m_window->opModify[2], Qt::LeftButton);
-    QCOMPARE(modColor::DepthStep, 51);
+    QCOMPARE(m_window->state().depth(), 51);
     m_left->setColour(rgb(210, 100, 30));
 
     QTest::mouseClick(m_window->btPick, Qt::LeftButton);
@@ -346,7 +345,7 @@ void ScreenPickTest::depth51_pressOutsideTheWindow_showsTheQuantisedColour()
     QCOMPARE(m_window->txCol[0]->text(), QString::number(rgb(204, 51, 0)));
     QCOMPARE(m_window->txCol[1]->text(), QStringLiteral("#CC3300"));
     QCOMPARE(m_window->txCol[2]->text(), QStringLiteral("204,51,0"));
-    QCOMPARE(m_window->CurrentColor, rgb(204, 51, 0));
+    QCOMPARE(m_window->state().committed(), rgb(204, 51, 0));
 }
 
 void ScreenPickTest::depth51_previewCommitsOnlyWhenABarMoves()
@@ -354,7 +353,7 @@ void ScreenPickTest::depth51_previewCommitsOnlyWhenABarMoves()
     QTest::mouseClick(m_window->opModify[2], Qt::LeftButton);
     m_window->txCol[2]->setText(QStringLiteral("204,0,0"));
     QTest::keyClick(m_window->txCol[2], Qt::Key_Return);
-    QCOMPARE(m_window->CurrentColor, rgb(204, 0, 0));
+    QCOMPARE(m_window->state().committed(), rgb(204, 0, 0));
     m_left->setColour(rgb(210, 0, 0));
     m_right->setColour(rgb(255, 0, 0));
 
@@ -364,14 +363,14 @@ void ScreenPickTest::depth51_previewCommitsOnlyWhenABarMoves()
     // Red 210 shows as the 204 already shown: no bar moves, and the raw 210 is never committed.
     moveOnOverlay(overlay, m_left->centre());
     QCOMPARE(m_window->txCol[0]->text(), QStringLiteral("204"));
-    QCOMPARE(m_window->CurrentColor, rgb(204, 0, 0));
+    QCOMPARE(m_window->state().committed(), rgb(204, 0, 0));
     // Red 255 moves the red bar, which commits it.
     moveOnOverlay(overlay, m_right->centre());
     QCOMPARE(m_window->txCol[0]->text(), QStringLiteral("255"));
-    QCOMPARE(m_window->CurrentColor, rgb(255, 0, 0));
+    QCOMPARE(m_window->state().committed(), rgb(255, 0, 0));
     pressOnOverlay(overlay, m_left.get(), m_left->centre());
     QCOMPARE(m_window->txCol[0]->text(), QStringLiteral("204"));
-    QCOMPARE(m_window->CurrentColor, rgb(204, 0, 0));
+    QCOMPARE(m_window->state().committed(), rgb(204, 0, 0));
 }
 
 void ScreenPickTest::secondPick_seesTheChangedScreen()
@@ -463,7 +462,7 @@ void ScreenPickTest::failedCapture_leavesEverythingAsItWas()
     });
     m_window->txCol[2]->setText(QStringLiteral("1,2,3"));
     QTest::keyClick(m_window->txCol[2], Qt::Key_Return);
-    const ColorValue committed = m_window->CurrentColor;
+    const ColorValue committed = m_window->state().committed();
     const ColorValue shown = m_window->lbColor->BackColor();
     QStringList texts;
     for (QLineEdit* box : m_window->txCol)
@@ -480,7 +479,7 @@ void ScreenPickTest::failedCapture_leavesEverythingAsItWas()
     QVERIFY(m_window->btPick->isEnabled());
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(m_window->CurrentColor, committed);
+    QCOMPARE(m_window->state().committed(), committed);
     QCOMPARE(m_window->lbColor->BackColor(), shown);
     for (int i = 0; i < kTextBoxCount; ++i)
         QCOMPARE(m_window->txCol[i]->text(), texts.at(i));

@@ -234,7 +234,7 @@ void ScreenPickWaylandTest::pick_takesThePixelUnderThePointerOnEveryOutput()
     const int last = int(outputs.size()) - 1;
     QVERIFY(m_pointer.clickAt(markerCentre(last)));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, fromRgb(kMarkerColours[last]));
+    QCOMPARE(m_window->state().committed(), fromRgb(kMarkerColours[last]));
     QVERIFY(m_window->btPick->isEnabled());
     QCOMPARE(m_told, 0);
 }
@@ -258,12 +258,12 @@ void ScreenPickWaylandTest::pick_withAnotherTiledWindow_coversTheOutputAndTakesT
     // The press ends the pick wherever it lands on the output.
     QVERIFY(m_pointer.clickAt(markerCentre(0)));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, fromRgb(kMarkerColours[0]));
+    QCOMPARE(m_window->state().committed(), fromRgb(kMarkerColours[0]));
 }
 
 void ScreenPickWaylandTest::escape_endsThePickAndKeepsTheColour()
 {
-    const ColorValue before = m_window->CurrentColor;
+    const ColorValue before = m_window->state().committed();
     {
         const QString problem = startPickOverMarkers();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -272,7 +272,7 @@ void ScreenPickWaylandTest::escape_endsThePickAndKeepsTheColour()
     QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColours[0]));
     QVERIFY(wayland::typeKeys({u"Escape"_s}));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, before);
+    QCOMPARE(m_window->state().committed(), before);
     QCOMPARE(m_window->lbColor->BackColor(), before);
     QVERIFY(m_window->btPick->isEnabled());
 }
@@ -286,7 +286,7 @@ void ScreenPickWaylandTest::secondPick_keepsTheTakenColourUntilThePointerReaches
     QVERIFY(m_pointer.clickAt(markerCentre(0)));
     QTRY_VERIFY(!m_window->shownOverlay());
     const ColorValue taken = fromRgb(kMarkerColours[0]);
-    QCOMPARE(m_window->CurrentColor, taken);
+    QCOMPARE(m_window->state().committed(), taken);
 
     // On the way back to the pick button and through the second click, with the pointer over
     // the main window all along, the shown colour stays the one taken.
@@ -313,7 +313,7 @@ void ScreenPickWaylandTest::pickStartedWithoutAMove_aimsWhereThePointerRests()
     QCOMPARE(m_window->lbColor->BackColor(), there);
     QVERIFY(wayland::typeKeys({u"Return"_s}));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, there);
+    QCOMPARE(m_window->state().committed(), there);
 }
 
 QTEST_MAIN(ScreenPickWaylandTest)

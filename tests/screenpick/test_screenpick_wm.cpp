@@ -136,7 +136,6 @@ void ScreenPickUnderWindowManagerTest::cleanup()
     m_left.reset();
     m_right.reset();
     m_pattern.reset();
-    modColor::DepthStep = 1;
     QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
 }
 
@@ -174,12 +173,12 @@ void ScreenPickUnderWindowManagerTest::heldClicks_takeTheColourAndLaterMovesChan
         QVERIFY(realMove(patch->centre()));
         QVERIFY(realClick(1, 150));
         QTRY_VERIFY(!m_window->shownOverlay());
-        QCOMPARE(m_window->CurrentColor, patch->colour());
+        QCOMPARE(m_window->state().committed(), patch->colour());
         // Back over the main window and around it: the colour taken stays.
         QVERIFY(realMove(centreOf(m_window->lbColor)));
         QVERIFY(realMove(centreOf(m_window->opModify[0]) + QPoint(3, 2)));
         QVERIFY(realMove(QPoint(5, 1000)));
-        QCOMPARE(m_window->CurrentColor, patch->colour());
+        QCOMPARE(m_window->state().committed(), patch->colour());
         QCOMPARE(m_window->lbColor->BackColor(), patch->colour());
         QVERIFY(m_window->btPick->isEnabled());
         QTRY_COMPARE(shownOnScreen(m_window->lbColor), patch->colour());
@@ -204,7 +203,7 @@ void ScreenPickUnderWindowManagerTest::laterPick_liesAboveWindowsRaisedSinceTheF
     // The overlay lies over it: the press goes to the overlay and ends the pick.
     QVERIFY(realClick());
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, rgb(90, 90, 10));
+    QCOMPARE(m_window->state().committed(), rgb(90, 90, 10));
 }
 
 void ScreenPickUnderWindowManagerTest::escape_bringsBackWhatWasShownAndCommitted()
@@ -213,8 +212,8 @@ void ScreenPickUnderWindowManagerTest::escape_bringsBackWhatWasShownAndCommitted
     m_window->txCol[2]->setText(QStringLiteral("210,100,30"));
     QTest::keyClick(m_window->txCol[2], Qt::Key_Return);
     QVERIFY(realClickAt(centreOf(m_window->opModify[2])));
-    QTRY_COMPARE(modColor::DepthStep, 51);
-    const ColorValue committed = m_window->CurrentColor;
+    QTRY_COMPARE(m_window->state().depth(), 51);
+    const ColorValue committed = m_window->state().committed();
     QStringList texts;
     for (QLineEdit* box : m_window->txCol)
         texts << box->text();
@@ -223,11 +222,11 @@ void ScreenPickUnderWindowManagerTest::escape_bringsBackWhatWasShownAndCommitted
 
     QVERIFY(startPick());
     QVERIFY(realMove(m_right->centre()));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), modColor::QuantizeColor(m_right->colour()));
-    QVERIFY(m_window->CurrentColor != committed);
+    QTRY_COMPARE(m_window->lbColor->BackColor(), modColor::QuantizeColor(m_right->colour(), m_window->state().depth()));
+    QVERIFY(m_window->state().committed() != committed);
     QVERIFY(realKey(QStringLiteral("Escape")));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, committed);
+    QCOMPARE(m_window->state().committed(), committed);
     QCOMPARE(m_window->lbColor->BackColor(), shown);
     QCOMPARE(m_window->pcSmall[0]->BackColor(), swatch);
     for (int i = 0; i < kTextBoxCount; ++i)
@@ -254,7 +253,7 @@ void ScreenPickUnderWindowManagerTest::enterAndSpace_takeTheColourUnderThePointe
     QVERIFY(realMove(m_right->centre()));
     QVERIFY(realKey(key));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, m_right->colour());
+    QCOMPARE(m_window->state().committed(), m_right->colour());
     QCOMPARE(m_dialogs, 0);
 }
 
@@ -282,7 +281,7 @@ void ScreenPickUnderWindowManagerTest::arrows_moveTheAimByOneOrTenDevicePixels()
     }
     QVERIFY(realKey(QStringLiteral("Return")));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, m_pattern->colourAt(at));
+    QCOMPARE(m_window->state().committed(), m_pattern->colourAt(at));
 }
 
 void ScreenPickUnderWindowManagerTest::spaceWithThePickButtonFocused_neverOpensTheDialog()
@@ -297,7 +296,7 @@ void ScreenPickUnderWindowManagerTest::spaceWithThePickButtonFocused_neverOpensT
     QVERIFY(realKey(QStringLiteral("space")));
     QTRY_VERIFY(!m_window->shownOverlay());
     QCOMPARE(m_dialogs, 0);
-    QCOMPARE(m_window->CurrentColor, m_left->colour());
+    QCOMPARE(m_window->state().committed(), m_left->colour());
     // After the pick the focus is back on the pick button, not on the dialog's.
     QTRY_VERIFY(m_window->btPick->hasFocus());
     QCOMPARE(m_dialogs, 0);
