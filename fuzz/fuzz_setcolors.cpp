@@ -11,6 +11,7 @@
 
 #include "colormodel/modcolor.h"
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "surface/picturesurface.h"
 
 #include <QApplication>
@@ -57,9 +58,9 @@ std::optional<ColorValue> readBox(int box, const QString& text)
 
 bool showsWrittenForms(const frmColorPicker& window, ColorValue colour)
 {
-    return window.txCol[0]->text() == latin1(modColor::decimalText(colour))
-           && window.txCol[1]->text() == latin1(modColor::hexText(colour))
-           && window.txCol[2]->text() == latin1(modColor::channelText(colour));
+    return WindowProbe::txCol(window)[0]->text() == latin1(modColor::decimalText(colour))
+           && WindowProbe::txCol(window)[1]->text() == latin1(modColor::hexText(colour))
+           && WindowProbe::txCol(window)[2]->text() == latin1(modColor::channelText(colour));
 }
 
 void check(bool holds)
@@ -101,12 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every input starts from white, shown and committed.
     window.state().setCommitted(kWhite);
     window.ShowColors(kWhite);
-    check(window.lbColor->BackColor() == kWhite && showsWrittenForms(window, kWhite));
+    check(WindowProbe::lbColor(window)->BackColor() == kWhite && showsWrittenForms(window, kWhite));
 
-    window.txCol[box]->setText(text);
-    const QString entered = window.txCol[box]->text();
+    WindowProbe::txCol(window)[box]->setText(text);
+    const QString entered = WindowProbe::txCol(window)[box]->text();
     window.SetColors(box);
-    const ColorValue shown = window.lbColor->BackColor();
+    const ColorValue shown = WindowProbe::lbColor(window)->BackColor();
     check(shown >= 0 && shown <= kWhite);
     check(modColor::QuantizeColor(shown, window.state().depth()) == shown);
 
@@ -114,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (read < 0) {
         check(window.state().committed() == read);
         check(shown == kWhite);
-        check(window.txCol[box]->text() == entered);
+        check(WindowProbe::txCol(window)[box]->text() == entered);
         for (int other = 0; other < kTextBoxCount; ++other) {
             if (other != box)
-                check(window.txCol[other]->text()
+                check(WindowProbe::txCol(window)[other]->text()
                       == latin1(other == 0   ? modColor::decimalText(kWhite)
                                 : other == 1 ? modColor::hexText(kWhite)
                                              : modColor::channelText(kWhite)));
@@ -127,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(shown == modColor::QuantizeColor(read, window.state().depth()));
     check(showsWrittenForms(window, shown));
 
-    window.txCol[box]->setText(window.txCol[box]->text());
+    WindowProbe::txCol(window)[box]->setText(WindowProbe::txCol(window)[box]->text());
     window.SetColors(box);
-    check(window.lbColor->BackColor() == shown);
+    check(WindowProbe::lbColor(window)->BackColor() == shown);
     check(showsWrittenForms(window, shown));
     return 0;
 }

@@ -143,29 +143,6 @@ public:
     std::function<void(const QString& title, const QString& text)> showInformation;
     std::function<bool(const QString& text)> writeClipboard;
 
-    // The controls, named as the handlers know them.
-    OrvikForm* OrvikForm1 = nullptr;
-    PictureSurface* lbColor = nullptr;
-    std::array<PictureSurface*, 4> pcSmall{};
-    std::array<ColorLabel*, kSlotCount> lbSlot{};
-    std::array<ColorLabel*, kTextBoxCount> lbCol{};
-    std::array<QLineEdit*, kTextBoxCount> txCol{};
-    std::array<QPushButton*, kTextBoxCount> btCopy{};
-    QComboBox* cbWeb = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* lbGetColor = nullptr;
-    QWidget* Frame1 = nullptr;
-    QWidget* Frame2 = nullptr;
-    std::array<ColorLabel*, 3> lbRGB{};
-    std::array<QScrollBar*, 3> scColor{};
-    std::array<QRadioButton*, 3> opModify{};
-    std::array<QRadioButton*, 3> opPal{};
-    QPushButton* btPick = nullptr;
-    QPushButton* btDialog = nullptr;
-    QPushButton* btExit = nullptr;
-    PictureSurface* pcMain = nullptr;
-    PictureSurface* pcVertical = nullptr;
-
     /// The item data of cbWeb, index for index, kept beside the list so that the refresh's
     /// lookup by value reads plain integers.
     const std::vector<ColorValue>& webColorData() const { return m_state.webColours(); }
@@ -191,6 +168,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Tests, benchmarks and fuzz targets read and press the controls through it, and only it.
+    friend class WindowProbe;
+
+    // The controls, named as the handlers know them.
+    OrvikForm* OrvikForm1 = nullptr;
+    PictureSurface* lbColor = nullptr;
+    std::array<PictureSurface*, 4> pcSmall{};
+    std::array<ColorLabel*, kSlotCount> lbSlot{};
+    std::array<ColorLabel*, kTextBoxCount> lbCol{};
+    std::array<QLineEdit*, kTextBoxCount> txCol{};
+    std::array<QPushButton*, kTextBoxCount> btCopy{};
+    QComboBox* cbWeb = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lbGetColor = nullptr;
+    QWidget* Frame1 = nullptr;
+    QWidget* Frame2 = nullptr;
+    std::array<ColorLabel*, 3> lbRGB{};
+    std::array<QScrollBar*, 3> scColor{};
+    std::array<QRadioButton*, 3> opModify{};
+    std::array<QRadioButton*, 3> opPal{};
+    QPushButton* btPick = nullptr;
+    QPushButton* btDialog = nullptr;
+    QPushButton* btExit = nullptr;
+    PictureSurface* pcMain = nullptr;
+    PictureSurface* pcVertical = nullptr;
+
     // What the refresh draws (frmcolorpicker_refresh.cpp).
     void showShown(ColorValue shown) override;
     void moveBar(int index, int value) override;

@@ -9,6 +9,7 @@
 // Prints "ready" once the window stands; ends when its input closes.
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "mainwindow/noticebar.h"
 #include "state/termination.h"
 #include "surface/colorlabel.h"
@@ -62,10 +63,11 @@ int main(int argc, char** argv)
             if (words.at(0) == "store") {
                 window.state().setCommitted(colour);
                 window.ShowColors(colour);
-                QTest::mouseClick(window.lbSlot[index], Qt::RightButton, {}, QPoint(5, 5));
+                QTest::mouseClick(tintwell::WindowProbe::lbSlot(window)[index], Qt::RightButton, {}, QPoint(5, 5));
                 say(window.noticeBar()->isVisible() ? QStringLiteral("failed") : QStringLiteral("stored"));
             } else if (words.at(0) == "wait") {
-                const bool shows = QTest::qWaitFor([&] { return window.lbSlot[index]->BackColor() == colour; }, 10000);
+                const bool shows = QTest::qWaitFor(
+                    [&] { return tintwell::WindowProbe::lbSlot(window)[index]->BackColor() == colour; }, 10000);
                 say(shows ? QStringLiteral("shows") : QStringLiteral("timeout"));
             }
         }

@@ -44,8 +44,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         commit(window, rgb(0x35, 0x72, 0xA5));
         window.ShowGradient(window.state().committed(), kBlack);
-        const QPoint onTheBar = at(*window.lbColor, 60, 10);
-        QVERIFY(realClickAt(device(window.lbColor, onTheBar), 3));
+        const QPoint onTheBar = at(*WindowProbe::lbColor(window), 60, 10);
+        QVERIFY(realClickAt(device(WindowProbe::lbColor(window), onTheBar), 3));
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(showsBlend(window, rgb(0x35, 0x72, 0xA5), kBlack)); // nothing taken
@@ -56,7 +56,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QCOMPARE(readClipboardFromAnotherProgram(), u"rgb(0, 0, 0)"_s);
 
-        QVERIFY(realClickAt(device(window.lbColor, onTheBar)));
+        QVERIFY(realClickAt(device(WindowProbe::lbColor(window), onTheBar)));
         QTRY_COMPARE(window.state().committed(),
                      blendColumnColor(60, rgb(0x35, 0x72, 0xA5), kBlack, window.state().depth()));
     }

@@ -18,8 +18,8 @@ namespace {
 
 void pressSwatch(frmColorPicker& window, int index, Qt::MouseButton button, Qt::KeyboardModifiers keys)
 {
-    QTest::mousePress(window.pcSmall[index], button, keys, QPoint(4, 4));
-    QTest::mouseRelease(window.pcSmall[index], button, keys, QPoint(4, 4));
+    QTest::mousePress(WindowProbe::pcSmall(window)[index], button, keys, QPoint(4, 4));
+    QTest::mouseRelease(WindowProbe::pcSmall(window)[index], button, keys, QPoint(4, 4));
 }
 
 } // namespace
@@ -77,11 +77,12 @@ private Q_SLOTS:
         commit(window, kWhite);
         pressSwatch(window, 3, Qt::LeftButton, Qt::ShiftModifier);
         QVERIFY(showsBlend(window, kWhite, kBlack));
-        QTest::mouseClick(window.lbColor, Qt::MiddleButton, {}, at(*window.lbColor, 100, 3));
+        QTest::mouseClick(WindowProbe::lbColor(window), Qt::MiddleButton, {},
+                          at(*WindowProbe::lbColor(window), 100, 3));
         const ColorValue blend = blendColumnColor(100, kWhite, kBlack, window.state().depth());
         QCOMPARE(window.state().committed(), blend);
         QCOMPARE(shown(window), blend);
-        QCOMPARE(window.lbColor->Point(0, 3), blend); // the refresh erased the bar
+        QCOMPARE(WindowProbe::lbColor(window)->Point(0, 3), blend); // the refresh erased the bar
     }
 
     void pressOnTheRuler_takesTheInvertedPixel()
@@ -89,17 +90,18 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, kBlack);
         pressSwatch(window, 2, Qt::LeftButton, Qt::ShiftModifier);
-        QTest::mouseClick(window.lbColor, Qt::LeftButton, {}, at(*window.lbColor, 10, 26));
+        QTest::mouseClick(WindowProbe::lbColor(window), Qt::LeftButton, {}, at(*WindowProbe::lbColor(window), 10, 26));
         QCOMPARE(window.state().committed(), kWhite - blendColumnColor(10, kBlack, kWhite, window.state().depth()));
     }
 
     void pressOnAPlainField_commitsTheQuantisedColour()
     {
         frmColorPicker window;
-        window.opModify[2]->click();
+        WindowProbe::opModify(window)[2]->click();
         commit(window, rgb(204, 0, 0));
         commit(window, rgb(210, 0, 0)); // committed unquantised, shown as 204
-        QTest::mouseClick(window.lbColor, Qt::LeftButton, Qt::ControlModifier, at(*window.lbColor, 50, 10));
+        QTest::mouseClick(WindowProbe::lbColor(window), Qt::LeftButton, Qt::ControlModifier,
+                          at(*WindowProbe::lbColor(window), 50, 10));
         QCOMPARE(window.state().committed(), rgb(204, 0, 0));
     }
 
@@ -107,7 +109,7 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, rgb(7, 8, 9));
-        QTest::mouseClick(window.lbColor, Qt::LeftButton, {}, QPoint(1, 1));
+        QTest::mouseClick(WindowProbe::lbColor(window), Qt::LeftButton, {}, QPoint(1, 1));
         QCOMPARE(window.state().committed(), rgb(7, 8, 9));
     }
 
@@ -116,16 +118,16 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, rgb(203, 100, 1));
         const QStringList before = texts(window);
-        window.opModify[1]->click();
+        WindowProbe::opModify(window)[1]->click();
         QCOMPARE(window.state().depth(), std::int16_t(8));
         QCOMPARE(texts(window), before);
         QCOMPARE(window.state().committed(), rgb(203, 100, 1));
-        window.opModify[2]->click();
+        WindowProbe::opModify(window)[2]->click();
         QCOMPARE(window.state().depth(), std::int16_t(51));
         QCOMPARE(texts(window), before);
         commit(window, rgb(254, 205, 50));
         QCOMPARE(texts(window).at(2), QStringLiteral("255,204,0"));
-        window.opModify[0]->click();
+        WindowProbe::opModify(window)[0]->click();
         QCOMPARE(window.state().depth(), std::int16_t(1));
     }
 
@@ -133,14 +135,14 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
-        window.txCol[2]->setText(QStringLiteral("1,2")); // typed, not applied
-        QTest::mouseClick(window.btCopy[2], Qt::LeftButton);
+        WindowProbe::txCol(window)[2]->setText(QStringLiteral("1,2")); // typed, not applied
+        QTest::mouseClick(WindowProbe::btCopy(window)[2], Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1,2"));
-        QTest::mouseClick(window.lbCol[1], Qt::LeftButton);
+        QTest::mouseClick(WindowProbe::lbCol(window)[1], Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("#FFFFFF"));
-        window.btCopy[0]->click();
+        WindowProbe::btCopy(window)[0]->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("16777215"));
-        QCOMPARE(window.txCol[2]->text(), QStringLiteral("1,2"));
+        QCOMPARE(WindowProbe::txCol(window)[2]->text(), QStringLiteral("1,2"));
     }
 
     void copyThatFails_saysSoAndChangesNothing()
@@ -152,7 +154,7 @@ private Q_SLOTS:
             return false;
         };
         const QStringList before = texts(window);
-        window.btCopy[1]->click();
+        WindowProbe::btCopy(window)[1]->click();
         QCOMPARE(attempts, 1);
         QVERIFY(window.noticeBar()->isVisible());
         QCOMPARE(
@@ -164,7 +166,7 @@ private Q_SLOTS:
     void dialog_opensAtTheShownColourAndCommitsTheChoice()
     {
         frmColorPicker window;
-        window.opModify[2]->click();
+        WindowProbe::opModify(window)[2]->click();
         commit(window, rgb(204, 0, 0));
         commit(window, rgb(210, 0, 0)); // shown 204, committed 210
         QColor offered;
@@ -172,7 +174,7 @@ private Q_SLOTS:
             offered = initial;
             return QColor(10, 120, 254);
         };
-        window.btDialog->click();
+        WindowProbe::btDialog(window)->click();
         QCOMPARE(offered, QColor(204, 0, 0));
         // Shown quantised; the bars moved, so the shown colour is the committed one.
         QCOMPARE(shown(window), rgb(0, 102, 255));
@@ -184,10 +186,10 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, rgb(1, 2, 3));
         window.chooseColor = [](const QColor&, QWidget*) -> std::optional<QColor> { return std::nullopt; };
-        const QImage field = window.lbColor->image();
-        window.btDialog->click();
+        const QImage field = WindowProbe::lbColor(window)->image();
+        WindowProbe::btDialog(window)->click();
         QCOMPARE(window.state().committed(), rgb(1, 2, 3));
-        QCOMPARE(window.lbColor->image(), field);
+        QCOMPARE(WindowProbe::lbColor(window)->image(), field);
         QCOMPARE(texts(window).at(2), QStringLiteral("1,2,3"));
     }
 
@@ -201,17 +203,17 @@ private Q_SLOTS:
         QVERIFY(showsBlend(window, rgb(255, 0, 0), rgb(0, 0, 255)));
         QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
         commit(window, rgb(0, 255, 0));
-        QCOMPARE(window.lbColor->Point(0, 2), rgb(0, 255, 0));
+        QCOMPARE(WindowProbe::lbColor(window)->Point(0, 2), rgb(0, 255, 0));
     }
 
     void blendWithANegativeColour_drawsNothing()
     {
         frmColorPicker window;
         commit(window, rgb(3, 4, 5));
-        const QImage field = window.lbColor->image();
+        const QImage field = WindowProbe::lbColor(window)->image();
         window.ShowGradient(-1, kWhite);
         window.ShowGradient(kWhite, -1);
-        QCOMPARE(window.lbColor->image(), field);
+        QCOMPARE(WindowProbe::lbColor(window)->image(), field);
         QCOMPARE(window.state().committed(), rgb(3, 4, 5));
         QVERIFY(!QGuiApplication::overrideCursor());
     }

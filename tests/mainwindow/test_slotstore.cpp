@@ -87,7 +87,7 @@ QStringList entries(const QString& folder)
 void storeInSlot(frmColorPicker& window, int index, ColorValue colour)
 {
     commit(window, colour);
-    QTest::mouseClick(window.lbSlot[index], Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseClick(WindowProbe::lbSlot(window)[index], Qt::RightButton, {}, QPoint(5, 5));
 }
 
 qint64 freeBytes(const QString& folder)
@@ -152,7 +152,7 @@ private Q_SLOTS:
         {
             frmColorPicker window;
             storeInSlot(window, 3, rgb(255, 0, 0));
-            QCOMPARE(window.lbSlot[3]->BackColor(), rgb(255, 0, 0));
+            QCOMPARE(WindowProbe::lbSlot(window)[3]->BackColor(), rgb(255, 0, 0));
             if (window.noticeBar()->isVisible()) {
                 QCOMPARE(window.noticeBar()->text(), texts::slotsNotSaved());
                 QCOMPARE(readFile(storePath()), contents);
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(linkText.isEmpty() ? target : linkText, storePath()));
         {
             frmColorPicker window;
-            QCOMPARE(window.lbSlot[10]->BackColor(), 11);
+            QCOMPARE(WindowProbe::lbSlot(window)[10]->BackColor(), 11);
             storeInSlot(window, 3, rgb(255, 0, 0));
             QVERIFY(!window.noticeBar()->isVisible());
         }
@@ -394,14 +394,14 @@ private Q_SLOTS:
         QVERIFY(instance.start());
         frmColorPicker window;
         QCOMPARE(instance.ask("store 4 1193046"), QByteArray("stored"));
-        QTRY_COMPARE(window.lbSlot[4]->BackColor(), 1193046);
+        QTRY_COMPARE(WindowProbe::lbSlot(window)[4]->BackColor(), 1193046);
 
         QVERIFY(QDir(configHome).removeRecursively());
         QCoreApplication::processEvents();
         QVERIFY(QDir().mkpath(configHome));
         QCoreApplication::processEvents();
         QCOMPARE(instance.ask("store 5 6636321"), QByteArray("stored"));
-        QTRY_COMPARE(window.lbSlot[5]->BackColor(), 6636321);
+        QTRY_COMPARE(WindowProbe::lbSlot(window)[5]->BackColor(), 6636321);
         QVERIFY(instance.endsCleanly());
     }
 };
