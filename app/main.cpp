@@ -5,6 +5,7 @@
 #include "mainwindow/frmcolorpicker.h"
 #include "mainwindow/identity.h"
 #include "mainwindow/translation.h"
+#include "state/termination.h"
 
 #include <QApplication>
 
@@ -39,6 +40,8 @@ int main(int argc, char* argv[])
         return tintwell::runCommandLinePick(*commandLine.pick);
     tintwell::StartupTrace::installIfAsked(app);
     QApplication::setDesktopFileName(tintwell::desktopId());
+    // A request to end from outside lets a store of the slots under way end cleanly first.
+    tintwell::quitOnTermination();
     tintwell::frmColorPicker window;
     return QApplication::exec();
 }

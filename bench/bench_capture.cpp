@@ -14,6 +14,7 @@
 #include "bench/benchsupport.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/magnifier.h"
 #include "screenpick/screenapi.h"
@@ -270,9 +271,9 @@ bool waitForPaint(QWidget& widget)
 frmColorPicker& settledWindow()
 {
     frmColorPicker& window = sharedWindow();
-    window.opModify[0]->setChecked(true);
-    window.opPal[1]->setChecked(true);
-    window.CurrentColor = kWhite;
+    WindowProbe::opModify(window)[0]->setChecked(true);
+    WindowProbe::opPal(window)[1]->setChecked(true);
+    window.state().setCommitted(kWhite);
     window.ShowColors(kWhite);
     QWindow* handle = window.windowHandle();
     for (int i = 0; i < 100 && !(handle && handle->isExposed()); ++i) {
@@ -613,7 +614,7 @@ void PointerMove(benchmark::State& state)
         next ^= 1;
     }
     overlay->magnifier->removeEventFilter(&magnifierPaints);
-    require(window.lbColor->BackColor() == colours[next ^ 1], "the moves reached the refresh");
+    require(WindowProbe::lbColor(window)->BackColor() == colours[next ^ 1], "the moves reached the refresh");
     endPick(window);
     for (xcb_window_t patch : patches)
         client.destroyPatch(patch);

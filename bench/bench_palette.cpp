@@ -5,6 +5,7 @@
 
 #include "colormodel/colortables.h"
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "palette/blendbar.h"
 #include "palette/shadesquare.h"
 #include "surface/picturesurface.h"
@@ -23,7 +24,7 @@ namespace {
 // Two colours without a web name, entries 16 and 17 of the standard palette.
 std::array<ColorValue, 2> plainColours(const frmColorPicker& window)
 {
-    const std::array<ColorValue, 2> colours{modColor::StandardPalette[16], modColor::StandardPalette[17]};
+    const std::array<ColorValue, 2> colours{kStandardColors[16 - 1], kStandardColors[17 - 1]};
     for (ColorValue colour : colours)
         require(!hasWebName(window, colour), "the colours have no web name");
     return colours;
@@ -35,12 +36,12 @@ std::array<ColorValue, 2> plainColours(const frmColorPicker& window)
 frmColorPicker& standardView(bool overShadeSquare)
 {
     frmColorPicker& window = sharedWindow();
-    window.opModify[0]->setChecked(true);
-    window.opPal[1]->setChecked(true);
+    WindowProbe::opModify(window)[0]->setChecked(true);
+    WindowProbe::opPal(window)[1]->setChecked(true);
     if (overShadeSquare)
         require(window.ShowGradientPalette(plainColours(window)[0]), "the shade square renders");
     else
-        window.pcMain->setPicture(QImage());
+        WindowProbe::pcMain(window)->setPicture(QImage());
     drainEvents();
     return window;
 }
@@ -61,7 +62,7 @@ void Grid_FullDrawing(benchmark::State& state, Grid grid, bool overShadeSquare)
     frmColorPicker& window = standardView(overShadeSquare);
     for (auto _ : state) {
         state.PauseTiming();
-        window.pcMain->Cls();
+        WindowProbe::pcMain(window)->Cls();
         state.ResumeTiming();
         drawGrid(window, grid, kNoColor);
     }
@@ -93,7 +94,7 @@ void ShowGradientPalette_FileRoundTrip(benchmark::State& state)
             state.SkipWithError("the shade square could not be rendered");
         next ^= 1;
     }
-    window.pcMain->setPicture(QImage());
+    WindowProbe::pcMain(window)->setPicture(QImage());
 }
 
 void ShadeSquareBuffer_Pixels(benchmark::State& state)
@@ -102,7 +103,7 @@ void ShadeSquareBuffer_Pixels(benchmark::State& state)
     const std::array<ColorValue, 2> colours = plainColours(window);
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(shadeSquareBuffer(colours[next]));
+        benchmark::DoNotOptimize(shadeSquareBuffer(colours[next], 1));
         next ^= 1;
     }
 }
@@ -113,14 +114,14 @@ void ShowGradient_BlendBar(benchmark::State& state)
 {
     frmColorPicker& window = standardView(false);
     const std::array<ColorValue, 2> colours = plainColours(window);
-    window.CurrentColor = colours[0];
+    window.state().setCommitted(colours[0]);
     window.ShowColors(colours[0]);
     std::size_t next = 1;
     for (auto _ : state) {
-        window.ShowGradient(window.CurrentColor, colours[next]);
+        window.ShowGradient(window.state().committed(), colours[next]);
         next ^= 1;
     }
-    require(window.CurrentColor == colours[next ^ 1], "the blend committed its far end");
+    require(window.state().committed() == colours[next ^ 1], "the blend committed its far end");
 }
 
 // The drawing of the bar alone, into the large field.
@@ -130,7 +131,7 @@ void DrawBlendBar_Field(benchmark::State& state)
     const std::array<ColorValue, 2> colours = plainColours(window);
     std::size_t next = 0;
     for (auto _ : state) {
-        drawBlendBar(*window.lbColor, colours[next], colours[next ^ 1]);
+        drawBlendBar(*WindowProbe::lbColor(window), colours[next], colours[next ^ 1], 1);
         next ^= 1;
     }
 }

@@ -14,6 +14,7 @@
 
 #include "colormodel/colortables.h"
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "surface/picturesurface.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ int channelOf(ColorValue colour, int k) { return (colour >> (8 * k)) & 0xFF; }
 bool barsStandAt(const frmColorPicker& window, ColorValue colour)
 {
     for (int k = 0; k < 3; ++k) {
-        if (window.scColor[k]->value() != channelOf(colour, k))
+        if (WindowProbe::scColor(window)[k]->value() != channelOf(colour, k))
             return false;
     }
     return true;
@@ -61,19 +62,18 @@ std::array<ColorValue, 3> cascadeOf(ColorValue from, ColorValue to)
 frmColorPicker& standardViewShowing(ColorValue colour)
 {
     frmColorPicker& window = sharedWindow();
-    window.opModify[0]->setChecked(true);
-    window.opPal[1]->setChecked(true);
-    window.CurrentColor = colour;
+    WindowProbe::opModify(window)[0]->setChecked(true);
+    WindowProbe::opPal(window)[1]->setChecked(true);
+    window.state().setCommitted(colour);
     window.ShowColors(colour);
     drainEvents();
-    require(window.opPal[1]->isChecked() && modColor::DepthStep == 1, "standard view at depth step 1");
+    require(WindowProbe::opPal(window)[1]->isChecked() && window.state().depth() == 1, "standard view at depth step 1");
     return window;
 }
 
 std::array<ColorValue, 2> gridCells(const frmColorPicker& window)
 {
-    const std::array<ColorValue, 2> cells{modColor::StandardPalette[kCellEntryA],
-                                          modColor::StandardPalette[kCellEntryB]};
+    const std::array<ColorValue, 2> cells{kStandardColors[kCellEntryA - 1], kStandardColors[kCellEntryB - 1]};
     for (const auto& [from, to] : {std::pair(cells[0], cells[1]), std::pair(cells[1], cells[0])}) {
         for (ColorValue step : cascadeOf(from, to))
             require(!hasWebName(window, step), "grid cells and the colours between them have no web name");
@@ -142,12 +142,12 @@ void scColor_Change_BarStep(benchmark::State& state)
     require(!hasWebName(window, start + 256), "the stepped colour has no web name");
     std::size_t next = 0;
     for (auto _ : state) {
-        window.scColor[1]->setValue(values[next]);
+        WindowProbe::scColor(window)[1]->setValue(values[next]);
         if constexpr (Painted)
             drainEvents();
         next ^= 1;
     }
-    require(window.CurrentColor == start || window.CurrentColor == start + 256, "the bar step committed");
+    require(window.state().committed() == start || window.state().committed() == start + 256, "the bar step committed");
 }
 
 // The whole path of a dragged pointer: the panel's mouse event, the pixel read and the refresh,
@@ -158,22 +158,23 @@ void pcMain_MouseMove_CellChange(benchmark::State& state)
     frmColorPicker& window = sharedWindow();
     const std::array<ColorValue, 2> cells = gridCells(window);
     standardViewShowing(cells[0]);
-    const double w = window.pcMain->ScaleWidth() / 16;
-    const double h = window.pcMain->ScaleHeight() / 14;
-    const QPointF inner = window.pcMain->contentsRect().topLeft();
+    const double w = WindowProbe::pcMain(window)->ScaleWidth() / 16;
+    const double h = WindowProbe::pcMain(window)->ScaleHeight() / 14;
+    const QPointF inner = WindowProbe::pcMain(window)->contentsRect().topLeft();
     std::array<QPointF, 2> centres{};
     for (int i = 0; i < 2; ++i) {
         const int k = (i == 0 ? kCellEntryA : kCellEntryB) - 1;
         const QPointF centre((k / 14 + 0.5) * w, (k % 14 + 0.5) * h);
-        require(window.pcMain->Point(centre.x(), centre.y()) == cells[i], "the cell centre shows its colour");
+        require(WindowProbe::pcMain(window)->Point(centre.x(), centre.y()) == cells[i],
+                "the cell centre shows its colour");
         centres[i] = inner + centre;
     }
     window.PaletteDragging = true;
     std::size_t next = 1;
     for (auto _ : state) {
-        QMouseEvent move(QEvent::MouseMove, centres[next], window.pcMain->mapToGlobal(centres[next]), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.pcMain, &move);
+        QMouseEvent move(QEvent::MouseMove, centres[next], WindowProbe::pcMain(window)->mapToGlobal(centres[next]),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(WindowProbe::pcMain(window), &move);
         if constexpr (Painted)
             drainEvents();
         next ^= 1;

@@ -396,15 +396,11 @@ constexpr std::array<ColorValue, kStandardPaletteCount> kStandardColors = {
 
 namespace modColor {
 
-std::array<ColorValue, kStandardPaletteCount + 1> StandardPalette{};
-
 void LoadColorTables(const std::function<void(std::string_view text, ColorValue data)>& appendItem)
 {
     appendItem(kNotInListText, kNoColor);
     for (const WebColor& colour : kWebColors)
         appendItem(colour.name, colour.value);
-    for (int entry = 1; entry <= kStandardPaletteCount; ++entry)
-        StandardPalette[entry] = kStandardColors[entry - 1];
 }
 
 } // namespace modColor

@@ -31,12 +31,8 @@ extern const std::array<ColorValue, kStandardPaletteCount> kStandardColors;
 
 namespace modColor {
 
-/// The process-wide standard palette, indices 1 to 224 (index 0 unused). All 0 until
-/// LoadColorTables fills it; constant afterwards.
-extern std::array<ColorValue, kStandardPaletteCount + 1> StandardPalette;
-
 /// Appends "[not in the list]" (data -1) and then the 140 web colours to a list through
-/// appendItem(text, data), without clearing it first, and writes StandardPalette 1..224.
+/// appendItem(text, data), without clearing it first.
 void LoadColorTables(const std::function<void(std::string_view text, ColorValue data)>& appendItem);
 
 } // namespace modColor

@@ -15,7 +15,7 @@ struct Channels
     int blue;
 };
 
-Channels channelsOf(ColorValue colour) { return {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF}; }
+Channels channelsOf(ColorValue colour) { return {red(colour), green(colour), blue(colour)}; }
 
 // numerator / denominator (both >= 0, denominator > 0) to the nearest integer, a half upward;
 // integer arithmetic, so that exact halves are met exactly.

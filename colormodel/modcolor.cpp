@@ -8,16 +8,10 @@
 
 namespace tintwell::modColor {
 
-std::int16_t DepthStep = 1;
-
 namespace {
 
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
-
-int red(ColorValue colour) { return colour & 0xFF; }
-int green(ColorValue colour) { return (colour >> 8) & 0xFF; }
-int blue(ColorValue colour) { return (colour >> 16) & 0xFF; }
 
 /// Digit value 0..15 of a hexadecimal digit in either case, or -1 for any other byte.
 int hexDigit(char c)
@@ -41,9 +35,8 @@ void appendHexByte(std::string& out, int byte)
 
 } // namespace
 
-int QuantizeChannel(int value)
+int QuantizeChannel(int value, int step)
 {
-    const int step = DepthStep;
     // Values in the top step are nudged up one so that 255 lands on 256 and comes back as 255:
     // this keeps white white at every step.
     const int nudged = value > 255 - step ? value + 1 : value;
@@ -53,9 +46,10 @@ int QuantizeChannel(int value)
     return level;
 }
 
-ColorValue QuantizeColor(ColorValue colour)
+ColorValue QuantizeColor(ColorValue colour, int step)
 {
-    return rgb(QuantizeChannel(red(colour)), QuantizeChannel(green(colour)), QuantizeChannel(blue(colour)));
+    return rgb(QuantizeChannel(red(colour), step), QuantizeChannel(green(colour), step),
+               QuantizeChannel(blue(colour), step));
 }
 
 void SplitBytes(std::int32_t value, std::span<std::uint8_t> bytes)

@@ -21,6 +21,12 @@ using ColorValue = std::int32_t;
 /// that weighs the channels; channels outside 0..255 are weighed all the same.
 constexpr ColorValue rgb(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
 
+/// The channels of a colour, each 0..255: the inverse of rgb() over 0..16777215, and the one place
+/// that unpacks them. Bits 24..31 are ignored.
+constexpr int red(ColorValue colour) { return colour & 0xFF; }
+constexpr int green(ColorValue colour) { return (colour >> 8) & 0xFF; }
+constexpr int blue(ColorValue colour) { return (colour >> 16) & 0xFF; }
+
 inline constexpr ColorValue kWhite = 16777215;
 inline constexpr ColorValue kBlack = 0;
 inline constexpr ColorValue kNoColor = -1;
@@ -35,17 +41,17 @@ public:
 
 namespace modColor {
 
-/// The process-wide quantisation step: 1 (every value), 8 (33 levels) or 51 (web-safe levels).
-/// Start-up sets 1; only the depth options change it afterwards.
-extern std::int16_t DepthStep;
+/// The quantisation steps of the three depth options, in their order: 1 (every value), 8 (33
+/// levels) and 51 (the web-safe levels).
+inline constexpr std::int16_t kDepthSteps[3] = {1, 8, 51};
 
-/// Channel 0..255 quantised to DepthStep; 255 stays 255 at every step and a quantised value
-/// maps to itself.
-int QuantizeChannel(int value);
+/// Channel 0..255 quantised to step (1, 8 or 51); 255 stays 255 at every step and a quantised
+/// value maps to itself.
+int QuantizeChannel(int value, int step);
 
-/// The colour with each of its three channels quantised; bits 24..31 of the argument are
+/// The colour with each of its three channels quantised to step; bits 24..31 of the argument are
 /// ignored and clear in the result.
-ColorValue QuantizeColor(ColorValue colour);
+ColorValue QuantizeColor(ColorValue colour, int step);
 
 /// Splits value into bytes.size() bytes (1..4), least significant first, in place.
 /// Throws OverflowError when value lies outside 0 .. 256^N - 1; the positions above the

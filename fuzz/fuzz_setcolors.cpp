@@ -11,6 +11,7 @@
 
 #include "colormodel/modcolor.h"
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "surface/picturesurface.h"
 
 #include <QApplication>
@@ -57,9 +58,9 @@ std::optional<ColorValue> readBox(int box, const QString& text)
 
 bool showsWrittenForms(const frmColorPicker& window, ColorValue colour)
 {
-    return window.txCol[0]->text() == latin1(modColor::decimalText(colour))
-           && window.txCol[1]->text() == latin1(modColor::hexText(colour))
-           && window.txCol[2]->text() == latin1(modColor::channelText(colour));
+    return WindowProbe::txCol(window)[0]->text() == latin1(modColor::decimalText(colour))
+           && WindowProbe::txCol(window)[1]->text() == latin1(modColor::hexText(colour))
+           && WindowProbe::txCol(window)[2]->text() == latin1(modColor::channelText(colour));
 }
 
 void check(bool holds)
@@ -93,43 +94,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frmColorPicker& window = *g_window;
     const int box = (data[0] & 3) % 3;
     const bool utf8 = (data[0] & 4) != 0;
-    modColor::DepthStep = kSteps[(data[0] >> 3) & 3];
+    window.state().setDepth(kSteps[(data[0] >> 3) & 3]);
     const char* bytes = reinterpret_cast<const char*>(data + 1);
     const auto length = static_cast<qsizetype>(size - 1);
     const QString text = utf8 ? QString::fromUtf8(bytes, length) : QString::fromLatin1(bytes, length);
 
     // Every input starts from white, shown and committed.
-    window.CurrentColor = kWhite;
+    window.state().setCommitted(kWhite);
     window.ShowColors(kWhite);
-    check(window.lbColor->BackColor() == kWhite && showsWrittenForms(window, kWhite));
+    check(WindowProbe::lbColor(window)->BackColor() == kWhite && showsWrittenForms(window, kWhite));
 
-    window.txCol[box]->setText(text);
-    const QString entered = window.txCol[box]->text();
+    WindowProbe::txCol(window)[box]->setText(text);
+    const QString entered = WindowProbe::txCol(window)[box]->text();
     window.SetColors(box);
-    const ColorValue shown = window.lbColor->BackColor();
+    const ColorValue shown = WindowProbe::lbColor(window)->BackColor();
     check(shown >= 0 && shown <= kWhite);
-    check(modColor::QuantizeColor(shown) == shown);
+    check(modColor::QuantizeColor(shown, window.state().depth()) == shown);
 
     const ColorValue read = readBox(box, entered).value_or(0);
     if (read < 0) {
-        check(window.CurrentColor == read);
+        check(window.state().committed() == read);
         check(shown == kWhite);
-        check(window.txCol[box]->text() == entered);
+        check(WindowProbe::txCol(window)[box]->text() == entered);
         for (int other = 0; other < kTextBoxCount; ++other) {
             if (other != box)
-                check(window.txCol[other]->text()
+                check(WindowProbe::txCol(window)[other]->text()
                       == latin1(other == 0   ? modColor::decimalText(kWhite)
                                 : other == 1 ? modColor::hexText(kWhite)
                                              : modColor::channelText(kWhite)));
         }
         return 0;
     }
-    check(shown == modColor::QuantizeColor(read));
+    check(shown == modColor::QuantizeColor(read, window.state().depth()));
     check(showsWrittenForms(window, shown));
 
-    window.txCol[box]->setText(window.txCol[box]->text());
+    WindowProbe::txCol(window)[box]->setText(WindowProbe::txCol(window)[box]->text());
     window.SetColors(box);
-    check(window.lbColor->BackColor() == shown);
+    check(WindowProbe::lbColor(window)->BackColor() == shown);
     check(showsWrittenForms(window, shown));
     return 0;
 }

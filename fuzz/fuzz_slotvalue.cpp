@@ -4,7 +4,7 @@
 // own writing: the decimal text of a number in 0..16777215 reads as that number, any other as
 // white.
 
-#include "mainwindow/slotvalue.h"
+#include "state/slotvalue.h"
 
 #include <QString>
 

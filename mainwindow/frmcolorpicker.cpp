@@ -308,7 +308,7 @@ void frmColorPicker::connectHandlers()
 
 void frmColorPicker::Form_Load()
 {
-    CurrentColor = kWhite;
+    m_state.setCommitted(kWhite);
     ArrangeSmall();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->geometry();
@@ -316,15 +316,14 @@ void frmColorPicker::Form_Load()
     }
     GetSlots();
     modColor::LoadColorTables([this](std::string_view text, ColorValue value) {
-        m_webData.push_back(value);
         cbWeb->addItem(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         cbWeb->setItemData(cbWeb->count() - 1, value, Qt::UserRole);
     });
-    modColor::DepthStep = 1;
+    m_state.setView(this);
     opPal[1]->setChecked(true);
     show();
     Form_Resize();
-    ShowColors(CurrentColor);
+    ShowColors(m_state.committed());
     OrvikForm1->setCaption(captionText());
     OrvikForm1->setHwnd(this);
 }
@@ -376,11 +375,10 @@ void frmColorPicker::Form_Unload()
 
 void frmColorPicker::btDialog_Click()
 {
-    const std::optional<QColor> chosen = chooseColor(QColor(toRgb(lbColor->BackColor())), this);
+    const std::optional<QColor> chosen = chooseColor(QColor(toRgb(m_state.shown())), this);
     if (!chosen || !chosen->isValid())
         return;
-    CurrentColor = fromRgb(chosen->rgb());
-    ShowColors(CurrentColor);
+    m_state.commit(fromRgb(chosen->rgb()));
 }
 
 void frmColorPicker::Form_KeyDown(int keyCode, int shift)

@@ -3,13 +3,15 @@
 // The main window: every display element of the colour, the controls that take a colour in, the
 // palette panel, the memory slots and the screen pick button.
 //
-// Setting a control's value from code raises its handler at once, exactly as a person's action
-// does, and only when the value changes: the display refresh relies on it. So the scroll bars,
-// the hidden web list and the option buttons are connected directly, never blocked or queued, and
-// the handlers read the controls' current values rather than a signal's argument.
+// The colour it shows and commits lives in a ColourState; the window draws what the state's
+// refresh decides (it is the state's ColourView) and hands a person's input to it. The refresh
+// moves the bars and the hidden web list itself, silently; a person's move of a bar or choice in
+// the list reaches the state through the handlers, which read the controls' current values.
 
 #include "colormodel/modcolor.h"
 #include "palette/grids.h"
+#include "state/colourstate.h"
+#include "state/slotstore.h"
 #include "surface/mouseargs.h"
 
 #include <QColor>
@@ -25,7 +27,6 @@
 
 class QButtonGroup;
 class QComboBox;
-class QFileSystemWatcher;
 class QMenu;
 class QLabel;
 class QLineEdit;
@@ -44,12 +45,11 @@ class PictureSurface;
 class ScreenPicker;
 class frmScreen;
 
-inline constexpr int kSlotCount = 11;
 inline constexpr int kTextBoxCount = 3;
 /// The most characters a paste puts into a colour box; typing has no limit.
 inline constexpr qsizetype kPasteLimit = 1024;
 
-class frmColorPicker : public QWidget
+class frmColorPicker : public QWidget, private ColourView
 {
     Q_OBJECT
 
@@ -58,9 +58,9 @@ public:
     explicit frmColorPicker(QWidget* parent = nullptr);
     ~frmColorPicker() override;
 
-    /// The committed colour: what the swatches, the web list and the grid marks follow, and what
-    /// a blend and the shade square start from.
-    ColorValue CurrentColor = kWhite;
+    /// The committed and shown colour and the depth, which the window renders.
+    ColourState& state() { return m_state; }
+    const ColourState& state() const { return m_state; }
     /// Set from a press on the palette panel until the release.
     bool PaletteDragging = false;
 
@@ -109,7 +109,7 @@ public:
     /// as it was, when the file cannot be created, written, read back or removed.
     bool ShowGradientPalette(ColorValue colour);
 
-    // Memory slots and their store (frmcolorpicker_slots.cpp).
+    // Memory slots, as their store holds them (frmcolorpicker_slots.cpp).
     void GetSlots();
     /// Writes all eleven slots as they show, replacing the store as a whole; false when the store
     /// cannot be written.
@@ -145,6 +145,34 @@ public:
     std::function<void(const QString& title, const QString& text)> showInformation;
     std::function<bool(const QString& text)> writeClipboard;
 
+    /// The item data of cbWeb, index for index, kept beside the list so that the refresh's
+    /// lookup by value reads plain integers.
+    const std::vector<ColorValue>& webColorData() const { return m_state.webColours(); }
+
+    /// The window's caption, drawn by the skin.
+    static QString captionText();
+
+    /// Tells the person of a failure they must know about: text shows in the window's notice
+    /// bar, over the bottom rows, until a click on it or their next press or key in the window.
+    /// near is the control the failure concerns; every notice shows in the same bar. This is the
+    /// one way the window tells of a failure.
+    void showNotice(QWidget* near, const QString& text);
+    /// The bar that shows the notices.
+    NoticeBar* noticeBar() const { return m_noticeBar; }
+
+Q_SIGNALS:
+    /// A notice was shown to the person: something could not be done.
+    void noticeShown(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Tests, benchmarks and fuzz targets read and press the controls through it, and only it.
+    friend class WindowProbe;
+
     // The controls, named as the handlers know them.
     OrvikForm* OrvikForm1 = nullptr;
     PictureSurface* lbColor = nullptr;
@@ -168,31 +196,15 @@ public:
     PictureSurface* pcMain = nullptr;
     PictureSurface* pcVertical = nullptr;
 
-    /// The item data of cbWeb, index for index, kept beside the list so that the refresh's
-    /// lookup by value reads plain integers.
-    const std::vector<ColorValue>& webColorData() const { return m_webData; }
+    // What the refresh draws (frmcolorpicker_refresh.cpp).
+    void showShown(ColorValue shown) override;
+    void moveBar(int index, int value) override;
+    void showForms(ColorValue shown) override;
+    void showSwatches(ColorValue current, std::optional<ColorValue> inverse) override;
+    void selectWebEntry(int index) override;
+    void markWebColour(ColorValue committed) override;
+    void markStandardColour(ColorValue committed) override;
 
-    /// The window's caption, drawn by the skin.
-    static QString captionText();
-
-    /// Tells the person of a failure they must know about: text shows in the window's notice
-    /// bar, over the bottom rows, until a click on it or their next press or key in the window.
-    /// near is the control the failure concerns; every notice shows in the same bar. This is the
-    /// one way the window tells of a failure.
-    void showNotice(QWidget* near, const QString& text);
-    /// The bar that shows the notices.
-    NoticeBar* noticeBar() const { return m_noticeBar; }
-
-Q_SIGNALS:
-    /// A notice was shown to the person: something could not be done.
-    void noticeShown(const QString& text);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     // frmcolorpicker.cpp
     void buildControls();
     void connectHandlers();
@@ -214,15 +226,8 @@ private:
     // frmcolorpicker_pick.cpp
     void connectScreenPicker();
     void screenPickEnded();
-    // frmcolorpicker_slots.cpp
-    void watchStore();
-    void takeStoredSlots();
-    void mergeStoredSlots(const std::array<ColorValue, kSlotCount>& stored);
-    enum class SlotStore { Stored, NotRead, NotWritten };
-    /// storeSlot, telling why a slot was not stored: the store could not be read, or written.
-    SlotStore storeSlotFor(int index, ColorValue colour);
 
-    std::vector<ColorValue> m_webData;
+    ColourState m_state;
     // The last drawings of the two grids on the palette panel, so that a moved mark redraws only
     // the outlines that change.
     GridMemo m_standardGrid;
@@ -237,9 +242,7 @@ private:
         bool pickHadFocus = false;
     } m_beforePick;
     NoticeBar* m_noticeBar = nullptr;
-    QFileSystemWatcher* m_storeWatcher = nullptr;
-    /// The slots as this instance last read or wrote them in the store.
-    std::array<ColorValue, kSlotCount> m_slotsInStore{};
+    SlotStore* m_slotStore = nullptr;
     CopyConfirmation* m_copyConfirmation = nullptr;
     QButtonGroup* m_depthGroup = nullptr;
     QButtonGroup* m_viewGroup = nullptr;

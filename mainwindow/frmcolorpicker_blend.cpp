@@ -17,11 +17,10 @@ void frmColorPicker::pcSmall_MouseDown(int index, const MouseArgs& args)
         // The double click's first click has blended already; the second would blend again from
         // the colour the first one showed.
         if (!args.secondClick)
-            ShowGradient(CurrentColor, swatch);
+            ShowGradient(m_state.committed(), swatch);
         return;
     }
-    CurrentColor = swatch;
-    ShowColors(CurrentColor);
+    m_state.commit(swatch);
 }
 
 void frmColorPicker::lbColor_MouseDown(const MouseArgs& args)
@@ -30,8 +29,7 @@ void frmColorPicker::lbColor_MouseDown(const MouseArgs& args)
     // (frmcolorpicker_copy.cpp).
     if (args.button == kRightButton)
         return;
-    CurrentColor = lbColor->Point(args.x, args.y);
-    ShowColors(CurrentColor);
+    m_state.commit(lbColor->Point(args.x, args.y));
 }
 
 void frmColorPicker::ShowGradient(ColorValue first, ColorValue second)
@@ -43,7 +41,7 @@ void frmColorPicker::ShowGradient(ColorValue first, ColorValue second)
     lbColor->setDrawMode(DrawMode::Copy);
     ShowColors(second);
     // A committed colour above 16777215 (typed in) blends from the colour its swatch shows.
-    drawBlendBar(*lbColor, first & kWhite, second & kWhite);
+    drawBlendBar(*lbColor, first & kWhite, second & kWhite, m_state.depth());
     Screen::setMousePointer(Screen::kNormalPointer);
 }
 

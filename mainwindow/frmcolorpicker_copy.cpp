@@ -46,7 +46,7 @@ void frmColorPicker::lbCol_Click(int index) { btCopy_Click(index); }
 
 QMenu* frmColorPicker::showCopyMenu(QWidget* near, const QPoint& globalPos)
 {
-    const ColorValue shown = lbColor->BackColor();
+    const ColorValue shown = m_state.shown();
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("copyAsMenu"));
@@ -73,7 +73,7 @@ bool frmColorPicker::copyText(QWidget* near, const QString& text)
 
 QString frmColorPicker::contrastTip() const
 {
-    const ColorValue shown = lbColor->BackColor();
+    const ColorValue shown = m_state.shown();
     const double white = contrastRatio(shown, kWhite);
     const double black = contrastRatio(shown, kBlack);
     return texts::contrastTip(contrastRatioShown(white), contrastLevelOf(white), contrastRatioShown(black),

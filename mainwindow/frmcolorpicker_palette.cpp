@@ -10,7 +10,6 @@
 #include "surface/picturesurface.h"
 #include "surface/screen.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
@@ -24,7 +23,7 @@ namespace tintwell {
 void frmColorPicker::opPal_Click(int index)
 {
     switch (index) {
-    case 0: ShowGradientPalette(CurrentColor); break;
+    case 0: ShowGradientPalette(m_state.committed()); break;
     case 1: ShowStandardPalette(kNoColor); break;
     default: ShowWebPalette(kNoColor); break;
     }
@@ -32,14 +31,12 @@ void frmColorPicker::opPal_Click(int index)
 
 void frmColorPicker::ShowStandardPalette(ColorValue mark)
 {
-    drawStandardGrid(*pcMain, std::span(modColor::StandardPalette).subspan(1), mark, m_standardGrid);
+    drawStandardGrid(*pcMain, std::span(kStandardColors), mark, m_standardGrid);
 }
 
 void frmColorPicker::ShowWebPalette(ColorValue mark)
 {
-    if (m_webData.empty())
-        return;
-    drawWebGrid(*pcMain, std::span(m_webData).subspan(1), mark, m_webGrid);
+    drawWebGrid(*pcMain, std::span(m_state.webColours()).subspan(1), mark, m_webGrid);
 }
 
 void frmColorPicker::pcMain_MouseDown(const MouseArgs& args)
@@ -49,7 +46,7 @@ void frmColorPicker::pcMain_MouseDown(const MouseArgs& args)
     if (args.shift == kShiftMask) {
         // The double click's first click has blended already.
         if (!args.secondClick)
-            ShowGradient(CurrentColor, picked);
+            ShowGradient(m_state.committed(), picked);
     } else {
         ShowColors(picked);
     }
@@ -74,12 +71,13 @@ void frmColorPicker::pcVertical_MouseUp(const MouseArgs& args)
     if (args.shift != 0 && args.secondClick)
         return;
     if (args.shift != 0)
-        ShowGradient(CurrentColor, picked);
+        ShowGradient(m_state.committed(), picked);
     else
         ShowColors(picked);
+    // The panel and the field repaint from the event loop once the release has been handled, as
+    // every other control's do.
     if (opPal[0]->isChecked())
         ShowGradientPalette(picked);
-    QCoreApplication::processEvents();
 }
 
 bool frmColorPicker::ShowGradientPalette(ColorValue colour)
@@ -88,7 +86,7 @@ bool frmColorPicker::ShowGradientPalette(ColorValue colour)
         return false;
     Screen::setMousePointer(Screen::kBusyPointer);
     // A typed colour above 16777215 renders as the colour its swatch shows.
-    std::vector<std::uint8_t> buffer = shadeSquareBuffer(colour & kWhite);
+    std::vector<std::uint8_t> buffer = shadeSquareBuffer(colour & kWhite, m_state.depth());
 
     // The file is created exclusively under a fresh name in the user's temporary folder, so no
     // planted file or link is ever followed or overwritten; it lives only for this rendering.

@@ -22,16 +22,8 @@ void frmColorPicker::connectScreenPicker()
     connect(m_picker, &ScreenPicker::picked, this, [this] { screenPickEnded(); });
     connect(m_picker, &ScreenPicker::cancelled, this, [this] {
         // Nothing is taken: the colour shown and the colour committed before the pick come back,
-        // the large field's drawing with them. The colour was shown as it stands (a depth chosen
-        // since it was shown does not change it), so it is shown again at full depth. The second
-        // refresh finds the bars in place and only brings the swatches, the web list and the marks
-        // back to the committed colour.
-        const auto depth = modColor::DepthStep;
-        modColor::DepthStep = 1;
-        ShowColors(m_beforePick.shown);
-        CurrentColor = m_beforePick.committed;
-        ShowColors(m_beforePick.shown);
-        modColor::DepthStep = depth;
+        // the large field's drawing with them.
+        m_state.bringBack(m_beforePick.shown, m_beforePick.committed);
         if (lbColor->image() != m_beforePick.field) {
             const double width = m_beforePick.field.width();
             const double height = m_beforePick.field.height();
@@ -78,7 +70,7 @@ void frmColorPicker::StartScreenPick()
         return;
     }
 
-    m_beforePick = {CurrentColor, lbColor->BackColor(), lbColor->image(), focusWidget() == btPick};
+    m_beforePick = {m_state.committed(), m_state.shown(), lbColor->image(), focusWidget() == btPick};
     const CaptureFailure failure = m_picker->start(this, lbColor->cursor());
     Screen::setMousePointer(Screen::kNormalPointer);
     if (failure != CaptureFailure::None && failure != CaptureFailure::Abandoned)

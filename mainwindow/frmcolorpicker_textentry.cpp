@@ -149,15 +149,16 @@ void frmColorPicker::SetColors(int index)
     // Text beyond Latin-1 cannot be part of a number; it reads as a character that ends one.
     const QByteArray text = Condense(txCol[index]->text()).toLatin1();
     const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
-    CurrentColor = 0;
+    // A text that overflows reads as black.
+    ColorValue read = 0;
     runStep([&] {
         switch (index) {
-        case 0: CurrentColor = modColor::decimalTextToColor(view); break;
-        case 1: CurrentColor = modColor::HexTextToColor(view); break;
-        default: CurrentColor = modColor::RgbTextToColor(view); break;
+        case 0: read = modColor::decimalTextToColor(view); break;
+        case 1: read = modColor::HexTextToColor(view); break;
+        default: read = modColor::RgbTextToColor(view); break;
         }
     });
-    ShowColors(CurrentColor);
+    m_state.commit(read);
 }
 
 void frmColorPicker::SelectAll(int index)

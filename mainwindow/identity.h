@@ -7,7 +7,7 @@
 namespace tintwell {
 
 /// The name the program goes by, as its application and as its organisation. The memory slots'
-/// store is Qt's per-user INI settings of that name: $XDG_CONFIG_HOME/Tintwell/Tintwell.ini.
+/// store is named for it: $XDG_CONFIG_HOME/Tintwell/Tintwell.ini (state/slotstore.h).
 inline QString applicationName() { return QStringLiteral("Tintwell"); }
 
 /// The desktop id: the name of the installed desktop entry, icons and metainfo, and the

@@ -12,7 +12,7 @@ namespace {
 
 using Channels = std::array<std::uint8_t, 3>;
 
-ColorValue blendColumn(int i, const Channels& a, const Channels& b)
+ColorValue blendColumn(int i, const Channels& a, const Channels& b, int depth)
 {
     ColorValue colour = 0;
     for (int k = 2; k >= 0; --k) {
@@ -20,20 +20,20 @@ ColorValue blendColumn(int i, const Channels& a, const Channels& b)
         const int sum = (255 - i) * a[k] + i * b[k];
         colour = colour * 256 + (2 * sum + 255) / 510;
     }
-    return modColor::QuantizeColor(colour);
+    return modColor::QuantizeColor(colour, depth);
 }
 
 } // namespace
 
-ColorValue blendColumnColor(int i, ColorValue first, ColorValue second)
+ColorValue blendColumnColor(int i, ColorValue first, ColorValue second, int depth)
 {
     Channels a{}, b{};
     modColor::SplitBytes(first, a);
     modColor::SplitBytes(second, b);
-    return blendColumn(i, a, b);
+    return blendColumn(i, a, b, depth);
 }
 
-void drawBlendBar(PictureSurface& field, ColorValue first, ColorValue second)
+void drawBlendBar(PictureSurface& field, ColorValue first, ColorValue second, int depth)
 {
     const PictureSurface::UpdateBatch batch(field);
     const double h = field.ScaleHeight();
@@ -44,7 +44,7 @@ void drawBlendBar(PictureSurface& field, ColorValue first, ColorValue second)
     modColor::SplitBytes(first, a);
     modColor::SplitBytes(second, b);
     for (int i = 0; i < kBlendColumns; ++i)
-        field.Line(i, 0, i, h, blendColumn(i, a, b));
+        field.Line(i, 0, i, h, blendColumn(i, a, b, depth));
 
     field.setDrawMode(DrawMode::Invert);
     const double ruler = 2 * h / 3;

@@ -23,18 +23,17 @@ inline int squareChannel(int channel, int x, int y)
 
 int shadeChannel(int channel, int x, int y) { return squareChannel(channel, x, y); }
 
-std::vector<std::uint8_t> shadeSquareBuffer(ColorValue colour)
+std::vector<std::uint8_t> shadeSquareBuffer(ColorValue colour, int depth)
 {
     std::vector<std::uint8_t> buffer(modBMP::bitmapFileSize(kShadeSquareSize, kShadeSquareSize), 0);
     std::array<std::uint8_t, 3> rgb{};
     modColor::SplitBytes(colour, rgb);
     const std::array<int, 3> bgr{rgb[2], rgb[1], rgb[0]};
 
-    // Every channel value lies in 0..255 and the depth step holds still during a rendering, so
-    // each value is quantised once, not once a pixel.
+    // Every channel value lies in 0..255, so each value is quantised once, not once a pixel.
     std::array<std::uint8_t, 256> quantised{};
     for (int v = 0; v < 256; ++v)
-        quantised[v] = static_cast<std::uint8_t>(modColor::QuantizeChannel(v));
+        quantised[v] = static_cast<std::uint8_t>(modColor::QuantizeChannel(v, depth));
 
     int position = modBMP::kHeaderSize;
     std::array<std::uint8_t, 3 * kShadeSquareSize> row{};

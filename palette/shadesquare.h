@@ -17,8 +17,8 @@ inline constexpr int kShadeSquareSize = 256;
 int shadeChannel(int channel, int x, int y);
 
 /// The bitmap file bytes for colour (0..16777215, not quantised itself): a zeroed 54-byte header
-/// and the pixels bottom row first, blue-green-red, each channel quantised with the current
-/// depth step. Top-left is white, top-right the colour, bottom-right black.
-std::vector<std::uint8_t> shadeSquareBuffer(ColorValue colour);
+/// and the pixels bottom row first, blue-green-red, each channel quantised to depth (1, 8 or 51).
+/// Top-left is white, top-right the colour, bottom-right black.
+std::vector<std::uint8_t> shadeSquareBuffer(ColorValue colour, int depth);
 
 } // namespace tintwell

@@ -43,7 +43,7 @@ void drawPicture(QImage& image, const QImage& picture)
 
 } // namespace
 
-QRgb toRgb(ColorValue colour) { return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
+QRgb toRgb(ColorValue colour) { return qRgb(red(colour), green(colour), blue(colour)); }
 
 ColorValue fromRgb(QRgb pixel) { return rgb(qRed(pixel), qGreen(pixel), qBlue(pixel)); }
 

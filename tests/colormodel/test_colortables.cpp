@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,7 +51,7 @@ class TestColorTables : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void standardPalette_isZeroUntilLoaded();
+    void standardPalette_isWholeBeforeAnyListIsLoaded();
 
     void loadColorTables_givesLeadingItemAndWebColours();
     void webNames_lowerCaseAndStrictlyAscending();
@@ -68,10 +69,13 @@ private Q_SLOTS:
     void standardPalette_holdsEachWebSafeColourOnceAndEightExtraWhites();
 };
 
-void TestColorTables::standardPalette_isZeroUntilLoaded()
+void TestColorTables::standardPalette_isWholeBeforeAnyListIsLoaded()
 {
-    for (const ColorValue entry : modColor::StandardPalette)
-        QCOMPARE(entry, 0);
+    // Runs first: the palette is constant data, not a copy filled when a list is loaded.
+    QCOMPARE(kStandardColors.front(), kWhite);
+    QCOMPARE(kStandardColors[1], 0x0066CC);
+    QCOMPARE(kStandardColors.back(), kWhite);
+    QCOMPARE(std::count(kStandardColors.begin(), kStandardColors.end(), kBlack), 1);
 }
 
 void TestColorTables::loadColorTables_givesLeadingItemAndWebColours()
@@ -232,8 +236,6 @@ void TestColorTables::standardPalette_knownEntries()
 {
     QFETCH(int, entry);
     QFETCH(ColorValue, colour);
-    loadedList();
-    QCOMPARE(modColor::StandardPalette[static_cast<std::size_t>(entry)], colour);
     QCOMPARE(kStandardColors[static_cast<std::size_t>(entry - 1)], colour);
 }
 
@@ -243,7 +245,7 @@ void TestColorTables::standardPalette_holdsEachWebSafeColourOnceAndEightExtraWhi
     const QSet<int> extraWhites{126, 140, 154, 168, 182, 196, 210, 224};
     QSet<ColorValue> seen;
     for (int entry = 1; entry <= kStandardPaletteCount; ++entry) {
-        const ColorValue colour = modColor::StandardPalette[static_cast<std::size_t>(entry)];
+        const ColorValue colour = kStandardColors[static_cast<std::size_t>(entry - 1)];
         QVERIFY(isWebSafeChannel(colour & 0xFF));
         QVERIFY(isWebSafeChannel((colour >> 8) & 0xFF));
         QVERIFY(isWebSafeChannel((colour >> 16) & 0xFF));

@@ -45,8 +45,6 @@ class TestModColor : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void depthStep_isOneAtStart();
-    void cleanup();
 
     void quantizeChannel_edgeCases_data();
     void quantizeChannel_edgeCases();
@@ -99,10 +97,6 @@ private Q_SLOTS:
     void hexEntry_abcShowsAsFullForm();
 };
 
-void TestModColor::depthStep_isOneAtStart() { QCOMPARE(modColor::DepthStep, std::int16_t{1}); }
-
-void TestModColor::cleanup() { modColor::DepthStep = 1; }
-
 void TestModColor::quantizeChannel_edgeCases_data()
 {
     QTest::addColumn<int>("step");
@@ -130,8 +124,7 @@ void TestModColor::quantizeChannel_edgeCases()
     QFETCH(int, step);
     QFETCH(int, value);
     QFETCH(int, expected);
-    modColor::DepthStep = static_cast<std::int16_t>(step);
-    QCOMPARE(modColor::QuantizeChannel(value), expected);
+    QCOMPARE(modColor::QuantizeChannel(value, step), expected);
 }
 
 void TestModColor::quantizeChannel_sweepGivesDocumentedLevels_data()
@@ -156,12 +149,11 @@ void TestModColor::quantizeChannel_sweepGivesDocumentedLevels()
 {
     QFETCH(int, step);
     QFETCH(QList<int>, levels);
-    modColor::DepthStep = static_cast<std::int16_t>(step);
 
     QSet<int> seen;
     int previous = 0;
     for (int value = 0; value <= 255; ++value) {
-        const int level = modColor::QuantizeChannel(value);
+        const int level = modColor::QuantizeChannel(value, step);
         // The level is the highest documented level not above the value, except that the top
         // of the range (254 at step 51, 255 at every step) goes up to 255.
         int expected = 0;
@@ -173,13 +165,13 @@ void TestModColor::quantizeChannel_sweepGivesDocumentedLevels()
             expected = 255;
         QCOMPARE(level, expected);
         QVERIFY(levels.contains(level));
-        QCOMPARE(modColor::QuantizeChannel(level), level);
+        QCOMPARE(modColor::QuantizeChannel(level, step), level);
         QVERIFY(level >= previous);
         previous = level;
         seen.insert(level);
     }
     QCOMPARE(seen.size(), levels.size());
-    QCOMPARE(modColor::QuantizeChannel(255), 255);
+    QCOMPARE(modColor::QuantizeChannel(255, step), 255);
 }
 
 void TestModColor::quantizeColor_quantisesEachChannelAndDropsHighBits_data()
@@ -202,8 +194,7 @@ void TestModColor::quantizeColor_quantisesEachChannelAndDropsHighBits()
     QFETCH(int, step);
     QFETCH(ColorValue, colour);
     QFETCH(ColorValue, expected);
-    modColor::DepthStep = static_cast<std::int16_t>(step);
-    QCOMPARE(modColor::QuantizeColor(colour), expected);
+    QCOMPARE(modColor::QuantizeColor(colour, step), expected);
 }
 
 void TestModColor::splitBytes_givesBytesLeastSignificantFirst_data()
@@ -648,7 +639,7 @@ void TestModColor::writtenForms_readBackToSameColour()
 void TestModColor::hexEntry_abcShowsAsFullForm()
 {
     // "#abc" applied at step 1 is red 171, green 12, blue 0 and is written back as "#AB0C00".
-    const ColorValue colour = modColor::QuantizeColor(modColor::HexTextToColor("#abc"));
+    const ColorValue colour = modColor::QuantizeColor(modColor::HexTextToColor("#abc"), 1);
     QCOMPARE(colour, rgb(171, 12, 0));
     QCOMPARE(QByteArray::fromStdString(modColor::hexText(colour)), QByteArray("#AB0C00"));
 }

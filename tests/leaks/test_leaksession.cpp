@@ -5,6 +5,7 @@
 // which fails the test. Needs a real X server for the picks.
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/screenapi.h"
 #include "screenpick/sharedgrab.h"
@@ -53,18 +54,18 @@ private Q_SLOTS:
         const qsizetype objectsOpen = window->findChildren<QObject*>().size();
 
         for (int pick = 0; pick < kPicks; ++pick) {
-            QTest::mouseClick(window->btPick, Qt::LeftButton);
+            QTest::mouseClick(WindowProbe::btPick(*window), Qt::LeftButton);
             frmScreen* overlay = window->shownOverlay();
             QVERIFY(overlay);
-            QVERIFY(!window->btPick->isEnabled());
+            QVERIFY(!WindowProbe::btPick(*window)->isEnabled());
             QTRY_COMPARE(ScreenAPI::BitmapPicture::liveCount(), 1);
             // Over the frozen image of the window itself, a different place each time.
             const QPoint at = window->mapToGlobal(QPoint(20 + pick * 3 % 560, 20 + pick * 7 % 300));
             const ColorValue expected = fromRgb(overlay->Picture1->Picture()->bitmap().pixel(at));
             QTest::mouseClick(overlay->Picture1, Qt::LeftButton, {}, overlay->Picture1->mapFromGlobal(at));
-            QCOMPARE(window->lbColor->BackColor(), expected);
+            QCOMPARE(WindowProbe::lbColor(*window)->BackColor(), expected);
             QVERIFY(!window->shownOverlay());
-            QVERIFY(window->btPick->isEnabled());
+            QVERIFY(WindowProbe::btPick(*window)->isEnabled());
             QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
             finishDeferredDeletes();
             // The overlay window is kept hidden for the next pick.
@@ -72,15 +73,16 @@ private Q_SLOTS:
         }
         QCOMPARE(window->findChildren<QObject*>().size(), objectsOpen);
 
-        window->opPal[0]->click();
-        const ColorValue current = window->CurrentColor;
-        QCOMPARE(window->pcMain->Point(0, 0), kWhite);
-        QCOMPARE(window->pcMain->Point(255, 0), current);
+        WindowProbe::opPal(*window)[0]->click();
+        const ColorValue current = window->state().committed();
+        QCOMPARE(WindowProbe::pcMain(*window)->Point(0, 0), kWhite);
+        QCOMPARE(WindowProbe::pcMain(*window)->Point(255, 0), current);
         QVERIFY(QDir(QDir::tempPath()).entryList(QDir::Files).isEmpty());
 
-        QTest::mouseClick(window->lbSlot[4], Qt::RightButton, {}, QPoint(5, 5));
+        QTest::mouseClick(WindowProbe::lbSlot(*window)[4], Qt::RightButton, {}, QPoint(5, 5));
         QSettings store(storePath(), QSettings::IniFormat);
-        QCOMPARE(store.value(QStringLiteral("Slots/Color4")).toString(), QString::number(window->lbColor->BackColor()));
+        QCOMPARE(store.value(QStringLiteral("Slots/Color4")).toString(),
+                 QString::number(WindowProbe::lbColor(*window)->BackColor()));
 
         QVERIFY(window->close());
         QVERIFY(!window->isVisible());

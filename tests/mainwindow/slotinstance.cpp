@@ -9,7 +9,9 @@
 // Prints "ready" once the window stands; ends when its input closes.
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "mainwindow/noticebar.h"
+#include "state/termination.h"
 #include "surface/colorlabel.h"
 
 #include <QApplication>
@@ -33,6 +35,8 @@ void say(const QString& line)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // As the program's own start does.
+    tintwell::quitOnTermination();
     tintwell::frmColorPicker window;
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -57,12 +61,13 @@ int main(int argc, char** argv)
             const int index = words.at(1).toInt();
             const tintwell::ColorValue colour = words.at(2).toInt();
             if (words.at(0) == "store") {
-                window.CurrentColor = colour;
+                window.state().setCommitted(colour);
                 window.ShowColors(colour);
-                QTest::mouseClick(window.lbSlot[index], Qt::RightButton, {}, QPoint(5, 5));
+                QTest::mouseClick(tintwell::WindowProbe::lbSlot(window)[index], Qt::RightButton, {}, QPoint(5, 5));
                 say(window.noticeBar()->isVisible() ? QStringLiteral("failed") : QStringLiteral("stored"));
             } else if (words.at(0) == "wait") {
-                const bool shows = QTest::qWaitFor([&] { return window.lbSlot[index]->BackColor() == colour; }, 10000);
+                const bool shows = QTest::qWaitFor(
+                    [&] { return tintwell::WindowProbe::lbSlot(window)[index]->BackColor() == colour; }, 10000);
                 say(shows ? QStringLiteral("shows") : QStringLiteral("timeout"));
             }
         }

@@ -28,7 +28,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         frmColorPicker window;
         commit(window, rgb(255, 128, 0));
-        QTest::mouseClick(window.btCopy[box], Qt::LeftButton);
+        QTest::mouseClick(WindowProbe::btCopy(window)[box], Qt::LeftButton);
 
         QProcess reader;
         reader.start(QStringLiteral(TINTWELL_CLIPBOARD_READER), {});

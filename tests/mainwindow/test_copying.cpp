@@ -69,12 +69,13 @@ private Q_SLOTS:
         commit(window, rgb(0xE3, 0x4C, 0x26));
         CopyConfirmation* confirmation = window.copyConfirmation();
         QVERIFY(!confirmation->isVisible());
-        QTest::mouseClick(window.btCopy[1], Qt::LeftButton);
+        QTest::mouseClick(WindowProbe::btCopy(window)[1], Qt::LeftButton);
         QVERIFY(confirmation->isVisible());
         QVERIFY(confirmation->text().contains(u"#E34C26"_s));
         QCOMPARE(confirmation->text(), texts::copied(u"#E34C26"_s));
         // Just below the button, within the window.
-        const QRect button(window.btCopy[1]->mapTo(&window, QPoint(0, 0)), window.btCopy[1]->size());
+        const QRect button(WindowProbe::btCopy(window)[1]->mapTo(&window, QPoint(0, 0)),
+                           WindowProbe::btCopy(window)[1]->size());
         QVERIFY(confirmation->geometry().top() >= button.bottom());
         QVERIFY(confirmation->geometry().top() <= button.bottom() + 4);
         QVERIFY(window.rect().contains(confirmation->geometry()));
@@ -95,24 +96,24 @@ private Q_SLOTS:
     {
         QFETCH(bool, key);
         frmColorPicker window;
-        QTest::mouseClick(window.lbCol[2], Qt::LeftButton);
+        QTest::mouseClick(WindowProbe::lbCol(window)[2], Qt::LeftButton);
         QVERIFY(window.copyConfirmation()->isVisible());
         QCOMPARE(window.copyConfirmation()->text(), texts::copied(u"255,255,255"_s));
         if (key)
-            QTest::keyClick(window.txCol[0], Qt::Key_Left);
+            QTest::keyClick(WindowProbe::txCol(window)[0], Qt::Key_Left);
         else
-            QTest::mousePress(window.pcMain, Qt::LeftButton, {}, QPoint(30, 30));
+            QTest::mousePress(WindowProbe::pcMain(window), Qt::LeftButton, {}, QPoint(30, 30));
         QVERIFY(!window.copyConfirmation()->isVisible());
-        QTest::mouseRelease(window.pcMain, Qt::LeftButton, {}, QPoint(30, 30));
+        QTest::mouseRelease(WindowProbe::pcMain(window), Qt::LeftButton, {}, QPoint(30, 30));
     }
 
     void failedCopy_showsTheNoticeAndNoConfirmation()
     {
         frmColorPicker window;
-        QTest::mouseClick(window.btCopy[0], Qt::LeftButton);
+        QTest::mouseClick(WindowProbe::btCopy(window)[0], Qt::LeftButton);
         QVERIFY(window.copyConfirmation()->isVisible());
         window.writeClipboard = [](const QString&) { return false; };
-        window.btCopy[1]->click();
+        WindowProbe::btCopy(window)[1]->click();
         QVERIFY(!window.copyConfirmation()->isVisible());
         QVERIFY(window.noticeBar()->isVisible());
         QCOMPARE(window.noticeBar()->text(), texts::clipboardFailed());
@@ -122,8 +123,8 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         for (int i = 0; i < kTextBoxCount; ++i) {
-            QCOMPARE(window.btCopy[i]->toolTip(), texts::copyTip(i));
-            QCOMPARE(window.btCopy[i]->accessibleName(), texts::copyTip(i));
+            QCOMPARE(WindowProbe::btCopy(window)[i]->toolTip(), texts::copyTip(i));
+            QCOMPARE(WindowProbe::btCopy(window)[i]->accessibleName(), texts::copyTip(i));
         }
         QCOMPARE(QSet<QString>({texts::copyTip(0), texts::copyTip(1), texts::copyTip(2)}).size(), 3);
     }
@@ -140,10 +141,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, control);
         frmColorPicker window;
-        const std::map<QString, QWidget*> controls{{u"btCopy0"_s, window.btCopy[0]},
-                                                   {u"btCopy2"_s, window.btCopy[2]},
-                                                   {u"lbCol1"_s, window.lbCol[1]},
-                                                   {u"lbColor"_s, window.lbColor}};
+        const std::map<QString, QWidget*> controls{{u"btCopy0"_s, WindowProbe::btCopy(window)[0]},
+                                                   {u"btCopy2"_s, WindowProbe::btCopy(window)[2]},
+                                                   {u"lbCol1"_s, WindowProbe::lbCol(window)[1]},
+                                                   {u"lbColor"_s, WindowProbe::lbColor(window)}};
         QWidget* widget = controls.at(control);
         const ColorValue colour = rgb(0x35, 0x72, 0xA5);
         commit(window, colour);
@@ -155,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(menu->actions().constFirst()->text(), texts::copyAs());
         // Opening the menu copies nothing and takes no colour.
         QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
-        QCOMPARE(window.CurrentColor, colour);
+        QCOMPARE(window.state().committed(), colour);
         menu->actions().at(3)->trigger(); // hsl
         QCOMPARE(QGuiApplication::clipboard()->text(), formsOf(colour).at(2));
         QCOMPARE(window.copyConfirmation()->text(), texts::copied(formsOf(colour).at(2)));
@@ -164,9 +165,9 @@ private Q_SLOTS:
     void copyAsMenu_followsTheQuantisedShownColour()
     {
         frmColorPicker window;
-        const DepthScope web(51);
+        window.state().setDepth(51);
         commit(window, rgb(210, 0, 0)); // shown as 204
-        QMenu* menu = openMenuOn(window.btCopy[1], QPoint(4, 4));
+        QMenu* menu = openMenuOn(WindowProbe::btCopy(window)[1], QPoint(4, 4));
         QVERIFY(menu);
         QCOMPARE(copyEntries(*menu).constFirst(), u"#cc0000"_s);
     }
@@ -177,30 +178,31 @@ private Q_SLOTS:
         commit(window, kWhite);
         window.ShowGradient(kWhite, kBlack);
         QVERIFY(showsBlend(window, kWhite, kBlack));
-        QVERIFY(openMenuOn(window.lbColor, at(*window.lbColor, 100, 3)));
+        QVERIFY(openMenuOn(WindowProbe::lbColor(window), at(*WindowProbe::lbColor(window), 100, 3)));
         closeMenus();
         QVERIFY(showsBlend(window, kWhite, kBlack));
-        QCOMPARE(window.CurrentColor, kBlack);
-        QTest::mouseClick(window.lbColor, Qt::MiddleButton, {}, at(*window.lbColor, 100, 3));
-        QCOMPARE(window.CurrentColor, blendColumnColor(100, kWhite, kBlack));
+        QCOMPARE(window.state().committed(), kBlack);
+        QTest::mouseClick(WindowProbe::lbColor(window), Qt::MiddleButton, {},
+                          at(*WindowProbe::lbColor(window), 100, 3));
+        QCOMPARE(window.state().committed(), blendColumnColor(100, kWhite, kBlack, window.state().depth()));
     }
 
     void rightPressOnASwatch_takesItsColourAndOpensNoMenu()
     {
         frmColorPicker window;
         commit(window, rgb(1, 2, 3));
-        QMenu* menu = openMenuOn(window.pcSmall[3], QPoint(3, 3));
+        QMenu* menu = openMenuOn(WindowProbe::pcSmall(window)[3], QPoint(3, 3));
         QVERIFY(!menu);
-        QCOMPARE(window.CurrentColor, kBlack);
+        QCOMPARE(window.state().committed(), kBlack);
     }
 
     void rightClickOnACaption_copiesNothingLeftClickCopies()
     {
         frmColorPicker window;
         QGuiApplication::clipboard()->setText(u"before"_s);
-        QTest::mouseClick(window.lbCol[0], Qt::RightButton);
+        QTest::mouseClick(WindowProbe::lbCol(window)[0], Qt::RightButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
-        QTest::mouseClick(window.lbCol[0], Qt::LeftButton);
+        QTest::mouseClick(WindowProbe::lbCol(window)[0], Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), u"16777215"_s);
     }
 
@@ -221,9 +223,9 @@ private Q_SLOTS:
         QFETCH(QString, tip);
         frmColorPicker window;
         commit(window, colour);
-        const QPoint where = at(*window.lbColor, 20, 20);
-        QHelpEvent request(QEvent::ToolTip, where, window.lbColor->mapToGlobal(where));
-        QCoreApplication::sendEvent(window.lbColor, &request);
+        const QPoint where = at(*WindowProbe::lbColor(window), 20, 20);
+        QHelpEvent request(QEvent::ToolTip, where, WindowProbe::lbColor(window)->mapToGlobal(where));
+        QCoreApplication::sendEvent(WindowProbe::lbColor(window), &request);
         QCOMPARE(QToolTip::text(), tip);
         QToolTip::hideText();
     }

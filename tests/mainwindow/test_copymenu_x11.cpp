@@ -43,9 +43,9 @@ private Q_SLOTS:
         frmColorPicker window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         commit(window, rgb(0x35, 0x72, 0xA5));
-        window.ShowGradient(window.CurrentColor, kBlack);
-        const QPoint onTheBar = at(*window.lbColor, 60, 10);
-        QVERIFY(realClickAt(device(window.lbColor, onTheBar), 3));
+        window.ShowGradient(window.state().committed(), kBlack);
+        const QPoint onTheBar = at(*WindowProbe::lbColor(window), 60, 10);
+        QVERIFY(realClickAt(device(WindowProbe::lbColor(window), onTheBar), 3));
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(showsBlend(window, rgb(0x35, 0x72, 0xA5), kBlack)); // nothing taken
@@ -56,8 +56,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QCOMPARE(readClipboardFromAnotherProgram(), u"rgb(0, 0, 0)"_s);
 
-        QVERIFY(realClickAt(device(window.lbColor, onTheBar)));
-        QTRY_COMPARE(window.CurrentColor, blendColumnColor(60, rgb(0x35, 0x72, 0xA5), kBlack));
+        QVERIFY(realClickAt(device(WindowProbe::lbColor(window), onTheBar)));
+        QTRY_COMPARE(window.state().committed(),
+                     blendColumnColor(60, rgb(0x35, 0x72, 0xA5), kBlack, window.state().depth()));
     }
 };
 

@@ -56,37 +56,38 @@ private Q_SLOTS:
         frmColorPicker window;
         QVERIFY(window.devicePixelRatioF() > 1.0);
         QCOMPARE(window.size(), QSize(617, 353));
-        QCOMPARE(window.pcMain->geometry(), QRect(312, 32, 260, 260));
-        QCOMPARE(window.pcMain->ScaleWidth(), 256.0);
-        QCOMPARE(window.lbColor->ScaleHeight(), 39.0);
+        QCOMPARE(WindowProbe::pcMain(window)->geometry(), QRect(312, 32, 260, 260));
+        QCOMPARE(WindowProbe::pcMain(window)->ScaleWidth(), 256.0);
+        QCOMPARE(WindowProbe::lbColor(window)->ScaleHeight(), 39.0);
         QCOMPARE(grabWindow(window).size(), (QSizeF(617, 353) * window.devicePixelRatioF()).toSize());
     }
 
     void texts_stayInsideTheirControls()
     {
         frmColorPicker window;
-        for (QLineEdit* box : window.txCol) {
+        for (QLineEdit* box : WindowProbe::txCol(window)) {
             const int room = box->contentsRect().width();
             QVERIFY2(box->fontMetrics().horizontalAdvance(QStringLiteral("255,255,255")) < room,
                      qPrintable(box->objectName()));
         }
-        for (QPushButton* button : {window.btPick, window.btDialog, window.btExit})
+        for (QPushButton* button :
+             {WindowProbe::btPick(window), WindowProbe::btDialog(window), WindowProbe::btExit(window)})
             QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width());
-        for (QRadioButton* option : window.opModify)
+        for (QRadioButton* option : WindowProbe::opModify(window))
             QVERIFY(option->sizeHint().width() <= option->width() + 4);
     }
 
     void picks_readThePixelShownUnderThePointer()
     {
         frmColorPicker window;
-        expectPointMatchesPicture(window, grabWindow(window), *window.pcMain);     // standard grid
-        expectPointMatchesPicture(window, grabWindow(window), *window.pcVertical); // hue strip
-        window.opPal[2]->click();
-        expectPointMatchesPicture(window, grabWindow(window), *window.pcMain); // web grid
-        window.opPal[0]->click();
-        expectPointMatchesPicture(window, grabWindow(window), *window.pcMain); // shade square
+        expectPointMatchesPicture(window, grabWindow(window), *WindowProbe::pcMain(window));     // standard grid
+        expectPointMatchesPicture(window, grabWindow(window), *WindowProbe::pcVertical(window)); // hue strip
+        WindowProbe::opPal(window)[2]->click();
+        expectPointMatchesPicture(window, grabWindow(window), *WindowProbe::pcMain(window)); // web grid
+        WindowProbe::opPal(window)[0]->click();
+        expectPointMatchesPicture(window, grabWindow(window), *WindowProbe::pcMain(window)); // shade square
         window.ShowGradient(rgb(255, 0, 0), rgb(0, 0, 255));
-        expectPointMatchesPicture(window, grabWindow(window), *window.lbColor); // blend bar
+        expectPointMatchesPicture(window, grabWindow(window), *WindowProbe::lbColor(window)); // blend bar
     }
 
     void pressAtAFractionalPosition_takesThatPixel()
@@ -94,13 +95,15 @@ private Q_SLOTS:
         frmColorPicker window;
         const qreal dpr = window.devicePixelRatioF();
         const QImage shot = grabWindow(window);
-        const QPoint inner = window.pcMain->mapTo(&window, window.pcMain->contentsRect().topLeft());
+        const QPoint inner =
+            WindowProbe::pcMain(window)->mapTo(&window, WindowProbe::pcMain(window)->contentsRect().topLeft());
         // The device pixel just right of a cell edge.
         const QPoint device(qCeil((inner.x() + 16) * dpr), qCeil((inner.y() + 40) * dpr));
-        const QPointF logical = QPointF(device) / dpr - QPointF(window.pcMain->mapTo(&window, QPoint(0, 0)));
-        QMouseEvent press(QEvent::MouseButtonPress, logical, window.pcMain->mapToGlobal(logical), Qt::LeftButton,
-                          Qt::LeftButton, {});
-        QCoreApplication::sendEvent(window.pcMain, &press);
+        const QPointF logical =
+            QPointF(device) / dpr - QPointF(WindowProbe::pcMain(window)->mapTo(&window, QPoint(0, 0)));
+        QMouseEvent press(QEvent::MouseButtonPress, logical, WindowProbe::pcMain(window)->mapToGlobal(logical),
+                          Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(WindowProbe::pcMain(window), &press);
         QCOMPARE(shown(window), fromRgb(shot.pixel(device)));
     }
 
@@ -112,7 +115,8 @@ private Q_SLOTS:
             QSKIP("blur-free blocks are asked of whole scales only");
         const int k = static_cast<int>(dpr);
         const QImage shot = grabWindow(window);
-        const QPoint inner = window.pcMain->mapTo(&window, window.pcMain->contentsRect().topLeft()) * k;
+        const QPoint inner =
+            WindowProbe::pcMain(window)->mapTo(&window, WindowProbe::pcMain(window)->contentsRect().topLeft()) * k;
         for (int y = 0; y < 256; y += 5)
             for (int x = 0; x < 256; x += 3)
                 for (int dy = 0; dy < k; ++dy)

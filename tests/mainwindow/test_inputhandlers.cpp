@@ -18,8 +18,8 @@ namespace {
 
 void pressSwatch(frmColorPicker& window, int index, Qt::MouseButton button, Qt::KeyboardModifiers keys)
 {
-    QTest::mousePress(window.pcSmall[index], button, keys, QPoint(4, 4));
-    QTest::mouseRelease(window.pcSmall[index], button, keys, QPoint(4, 4));
+    QTest::mousePress(WindowProbe::pcSmall(window)[index], button, keys, QPoint(4, 4));
+    QTest::mouseRelease(WindowProbe::pcSmall(window)[index], button, keys, QPoint(4, 4));
 }
 
 } // namespace
@@ -51,7 +51,7 @@ private Q_SLOTS:
         const ColorValue red = rgb(255, 0, 0);
         commit(window, red);
         pressSwatch(window, 3, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers)); // black
-        QCOMPARE(window.CurrentColor, kBlack);
+        QCOMPARE(window.state().committed(), kBlack);
         QCOMPARE(texts(window).at(1), QStringLiteral("#000000"));
         QCOMPARE(showsBlend(window, red, kBlack), blends);
         QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
@@ -62,13 +62,13 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, rgb(10, 20, 30));
         pressSwatch(window, 0, Qt::LeftButton, {});
-        QCOMPARE(window.CurrentColor, rgb(10, 20, 30));
+        QCOMPARE(window.state().committed(), rgb(10, 20, 30));
         pressSwatch(window, 1, Qt::LeftButton, {});
-        QCOMPARE(window.CurrentColor, rgb(245, 235, 225));
+        QCOMPARE(window.state().committed(), rgb(245, 235, 225));
         pressSwatch(window, 2, Qt::LeftButton, {});
-        QCOMPARE(window.CurrentColor, kWhite);
+        QCOMPARE(window.state().committed(), kWhite);
         pressSwatch(window, 3, Qt::LeftButton, {});
-        QCOMPARE(window.CurrentColor, kBlack);
+        QCOMPARE(window.state().committed(), kBlack);
     }
 
     void pressOnTheBar_takesTheBlendColourAndErasesTheBar()
@@ -77,11 +77,12 @@ private Q_SLOTS:
         commit(window, kWhite);
         pressSwatch(window, 3, Qt::LeftButton, Qt::ShiftModifier);
         QVERIFY(showsBlend(window, kWhite, kBlack));
-        QTest::mouseClick(window.lbColor, Qt::MiddleButton, {}, at(*window.lbColor, 100, 3));
-        const ColorValue blend = blendColumnColor(100, kWhite, kBlack);
-        QCOMPARE(window.CurrentColor, blend);
+        QTest::mouseClick(WindowProbe::lbColor(window), Qt::MiddleButton, {},
+                          at(*WindowProbe::lbColor(window), 100, 3));
+        const ColorValue blend = blendColumnColor(100, kWhite, kBlack, window.state().depth());
+        QCOMPARE(window.state().committed(), blend);
         QCOMPARE(shown(window), blend);
-        QCOMPARE(window.lbColor->Point(0, 3), blend); // the refresh erased the bar
+        QCOMPARE(WindowProbe::lbColor(window)->Point(0, 3), blend); // the refresh erased the bar
     }
 
     void pressOnTheRuler_takesTheInvertedPixel()
@@ -89,27 +90,27 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, kBlack);
         pressSwatch(window, 2, Qt::LeftButton, Qt::ShiftModifier);
-        QTest::mouseClick(window.lbColor, Qt::LeftButton, {}, at(*window.lbColor, 10, 26));
-        QCOMPARE(window.CurrentColor, kWhite - blendColumnColor(10, kBlack, kWhite));
+        QTest::mouseClick(WindowProbe::lbColor(window), Qt::LeftButton, {}, at(*WindowProbe::lbColor(window), 10, 26));
+        QCOMPARE(window.state().committed(), kWhite - blendColumnColor(10, kBlack, kWhite, window.state().depth()));
     }
 
     void pressOnAPlainField_commitsTheQuantisedColour()
     {
-        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
-        window.opModify[2]->click();
+        WindowProbe::opModify(window)[2]->click();
         commit(window, rgb(204, 0, 0));
         commit(window, rgb(210, 0, 0)); // committed unquantised, shown as 204
-        QTest::mouseClick(window.lbColor, Qt::LeftButton, Qt::ControlModifier, at(*window.lbColor, 50, 10));
-        QCOMPARE(window.CurrentColor, rgb(204, 0, 0));
+        QTest::mouseClick(WindowProbe::lbColor(window), Qt::LeftButton, Qt::ControlModifier,
+                          at(*WindowProbe::lbColor(window), 50, 10));
+        QCOMPARE(window.state().committed(), rgb(204, 0, 0));
     }
 
     void pressOnTheFieldsBorder_goesNowhere()
     {
         frmColorPicker window;
         commit(window, rgb(7, 8, 9));
-        QTest::mouseClick(window.lbColor, Qt::LeftButton, {}, QPoint(1, 1));
-        QCOMPARE(window.CurrentColor, rgb(7, 8, 9));
+        QTest::mouseClick(WindowProbe::lbColor(window), Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(window.state().committed(), rgb(7, 8, 9));
     }
 
     void depthOptions_changeNothingShownButTheNextColour()
@@ -117,31 +118,31 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, rgb(203, 100, 1));
         const QStringList before = texts(window);
-        window.opModify[1]->click();
-        QCOMPARE(modColor::DepthStep, std::int16_t(8));
+        WindowProbe::opModify(window)[1]->click();
+        QCOMPARE(window.state().depth(), std::int16_t(8));
         QCOMPARE(texts(window), before);
-        QCOMPARE(window.CurrentColor, rgb(203, 100, 1));
-        window.opModify[2]->click();
-        QCOMPARE(modColor::DepthStep, std::int16_t(51));
+        QCOMPARE(window.state().committed(), rgb(203, 100, 1));
+        WindowProbe::opModify(window)[2]->click();
+        QCOMPARE(window.state().depth(), std::int16_t(51));
         QCOMPARE(texts(window), before);
         commit(window, rgb(254, 205, 50));
         QCOMPARE(texts(window).at(2), QStringLiteral("255,204,0"));
-        window.opModify[0]->click();
-        QCOMPARE(modColor::DepthStep, std::int16_t(1));
+        WindowProbe::opModify(window)[0]->click();
+        QCOMPARE(window.state().depth(), std::int16_t(1));
     }
 
     void copy_putsTheBoxsCurrentTextOnTheClipboard()
     {
         frmColorPicker window;
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
-        window.txCol[2]->setText(QStringLiteral("1,2")); // typed, not applied
-        QTest::mouseClick(window.btCopy[2], Qt::LeftButton);
+        WindowProbe::txCol(window)[2]->setText(QStringLiteral("1,2")); // typed, not applied
+        QTest::mouseClick(WindowProbe::btCopy(window)[2], Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1,2"));
-        QTest::mouseClick(window.lbCol[1], Qt::LeftButton);
+        QTest::mouseClick(WindowProbe::lbCol(window)[1], Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("#FFFFFF"));
-        window.btCopy[0]->click();
+        WindowProbe::btCopy(window)[0]->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("16777215"));
-        QCOMPARE(window.txCol[2]->text(), QStringLiteral("1,2"));
+        QCOMPARE(WindowProbe::txCol(window)[2]->text(), QStringLiteral("1,2"));
     }
 
     void copyThatFails_saysSoAndChangesNothing()
@@ -153,7 +154,7 @@ private Q_SLOTS:
             return false;
         };
         const QStringList before = texts(window);
-        window.btCopy[1]->click();
+        WindowProbe::btCopy(window)[1]->click();
         QCOMPARE(attempts, 1);
         QVERIFY(window.noticeBar()->isVisible());
         QCOMPARE(
@@ -164,9 +165,8 @@ private Q_SLOTS:
 
     void dialog_opensAtTheShownColourAndCommitsTheChoice()
     {
-        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
-        window.opModify[2]->click();
+        WindowProbe::opModify(window)[2]->click();
         commit(window, rgb(204, 0, 0));
         commit(window, rgb(210, 0, 0)); // shown 204, committed 210
         QColor offered;
@@ -174,11 +174,11 @@ private Q_SLOTS:
             offered = initial;
             return QColor(10, 120, 254);
         };
-        window.btDialog->click();
+        WindowProbe::btDialog(window)->click();
         QCOMPARE(offered, QColor(204, 0, 0));
         // Shown quantised; the bars moved, so the shown colour is the committed one.
         QCOMPARE(shown(window), rgb(0, 102, 255));
-        QCOMPARE(window.CurrentColor, rgb(0, 102, 255));
+        QCOMPARE(window.state().committed(), rgb(0, 102, 255));
     }
 
     void dialogCancelled_changesNothing()
@@ -186,10 +186,10 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, rgb(1, 2, 3));
         window.chooseColor = [](const QColor&, QWidget*) -> std::optional<QColor> { return std::nullopt; };
-        const QImage field = window.lbColor->image();
-        window.btDialog->click();
-        QCOMPARE(window.CurrentColor, rgb(1, 2, 3));
-        QCOMPARE(window.lbColor->image(), field);
+        const QImage field = WindowProbe::lbColor(window)->image();
+        WindowProbe::btDialog(window)->click();
+        QCOMPARE(window.state().committed(), rgb(1, 2, 3));
+        QCOMPARE(WindowProbe::lbColor(window)->image(), field);
         QCOMPARE(texts(window).at(2), QStringLiteral("1,2,3"));
     }
 
@@ -197,24 +197,24 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, rgb(255, 0, 0));
-        window.ShowGradient(window.CurrentColor, rgb(0, 0, 255));
-        QCOMPARE(window.CurrentColor, rgb(0, 0, 255));
+        window.ShowGradient(window.state().committed(), rgb(0, 0, 255));
+        QCOMPARE(window.state().committed(), rgb(0, 0, 255));
         QCOMPARE(texts(window).at(1), QStringLiteral("#0000FF"));
         QVERIFY(showsBlend(window, rgb(255, 0, 0), rgb(0, 0, 255)));
         QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
         commit(window, rgb(0, 255, 0));
-        QCOMPARE(window.lbColor->Point(0, 2), rgb(0, 255, 0));
+        QCOMPARE(WindowProbe::lbColor(window)->Point(0, 2), rgb(0, 255, 0));
     }
 
     void blendWithANegativeColour_drawsNothing()
     {
         frmColorPicker window;
         commit(window, rgb(3, 4, 5));
-        const QImage field = window.lbColor->image();
+        const QImage field = WindowProbe::lbColor(window)->image();
         window.ShowGradient(-1, kWhite);
         window.ShowGradient(kWhite, -1);
-        QCOMPARE(window.lbColor->image(), field);
-        QCOMPARE(window.CurrentColor, rgb(3, 4, 5));
+        QCOMPARE(WindowProbe::lbColor(window)->image(), field);
+        QCOMPARE(window.state().committed(), rgb(3, 4, 5));
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -222,7 +222,7 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, rgb(9, 9, 9));
-        window.CurrentColor = 16777216 + rgb(9, 9, 9); // typed in, no bar moved
+        window.state().setCommitted(16777216 + rgb(9, 9, 9)); // typed in, no bar moved
         pressSwatch(window, 2, Qt::LeftButton, Qt::ShiftModifier);
         QVERIFY(showsBlend(window, rgb(9, 9, 9), kWhite));
     }

@@ -44,7 +44,7 @@ QMap<QString, QString> storedSlots()
 
 void pressSlot(frmColorPicker& window, int index, Qt::MouseButton button, Qt::KeyboardModifiers keys = {})
 {
-    QTest::mouseClick(window.lbSlot[index], button, keys, QPoint(5, 5));
+    QTest::mouseClick(WindowProbe::lbSlot(window)[index], button, keys, QPoint(5, 5));
 }
 
 QByteArray storeLine(int index, ColorValue colour)
@@ -73,7 +73,7 @@ private Q_SLOTS:
     void firstRun_allSlotsWhiteBlankWithTheirTip()
     {
         frmColorPicker window;
-        for (ColorLabel* slot : window.lbSlot) {
+        for (ColorLabel* slot : WindowProbe::lbSlot(window)) {
             QCOMPARE(slot->BackColor(), kWhite);
             QCOMPARE(slot->Caption(), QStringLiteral(" "));
             QCOMPARE(slot->toolTip(), QStringLiteral("Right-click to remember, left-click to retrieve"));
@@ -87,8 +87,8 @@ private Q_SLOTS:
             frmColorPicker window;
             commit(window, rgb(255, 0, 0));
             pressSlot(window, 3, Qt::RightButton, Qt::ControlModifier);
-            QCOMPARE(window.lbSlot[3]->BackColor(), rgb(255, 0, 0));
-            QCOMPARE(window.CurrentColor, rgb(255, 0, 0));
+            QCOMPARE(WindowProbe::lbSlot(window)[3]->BackColor(), rgb(255, 0, 0));
+            QCOMPARE(window.state().committed(), rgb(255, 0, 0));
             const auto slots = storedSlots();
             QCOMPARE(slots.size(), 11);
             for (int i = 0; i < 11; ++i)
@@ -96,17 +96,17 @@ private Q_SLOTS:
                          i == 3 ? QStringLiteral("255") : QStringLiteral("16777215"));
         }
         frmColorPicker restarted;
-        QCOMPARE(restarted.lbSlot[3]->BackColor(), rgb(255, 0, 0));
-        QCOMPARE(restarted.lbSlot[4]->BackColor(), kWhite);
+        QCOMPARE(WindowProbe::lbSlot(restarted)[3]->BackColor(), rgb(255, 0, 0));
+        QCOMPARE(WindowProbe::lbSlot(restarted)[4]->BackColor(), kWhite);
     }
 
     void middlePress_storesLikeRightAndTakesTheFieldNotTheBar()
     {
         frmColorPicker window;
         commit(window, rgb(0, 255, 0));
-        window.ShowGradient(window.CurrentColor, rgb(0, 0, 255)); // field background now blue
+        window.ShowGradient(window.state().committed(), rgb(0, 0, 255)); // field background now blue
         pressSlot(window, 10, Qt::MiddleButton, Qt::AltModifier);
-        QCOMPARE(window.lbSlot[10]->BackColor(), rgb(0, 0, 255));
+        QCOMPARE(WindowProbe::lbSlot(window)[10]->BackColor(), rgb(0, 0, 255));
         QCOMPARE(storedSlots().value(QStringLiteral("Color10")), QStringLiteral("16711680"));
         QVERIFY(showsBlend(window, rgb(0, 255, 0), rgb(0, 0, 255))); // the store changed nothing shown
     }
@@ -126,10 +126,10 @@ private Q_SLOTS:
         QFETCH(bool, blends);
         writeStore("[Slots]\nColor5=255\n");
         frmColorPicker window;
-        QCOMPARE(window.lbSlot[5]->BackColor(), rgb(255, 0, 0));
+        QCOMPARE(WindowProbe::lbSlot(window)[5]->BackColor(), rgb(255, 0, 0));
         commit(window, rgb(0, 0, 255));
         pressSlot(window, 5, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(window.CurrentColor, rgb(255, 0, 0));
+        QCOMPARE(window.state().committed(), rgb(255, 0, 0));
         QCOMPARE(showsBlend(window, rgb(0, 0, 255), rgb(255, 0, 0)), blends);
     }
 
@@ -137,14 +137,14 @@ private Q_SLOTS:
     {
         writeStore("[Slots]\nColor0=65280\n");
         frmColorPicker window;
-        window.opPal[0]->click();
+        WindowProbe::opPal(window)[0]->click();
         pressSlot(window, 0, Qt::LeftButton);
-        QCOMPARE(window.pcMain->Point(255, 0), rgb(0, 255, 0));
+        QCOMPARE(WindowProbe::pcMain(window)->Point(255, 0), rgb(0, 255, 0));
         // With the standard view the panel keeps its grid.
-        window.opPal[1]->click();
-        const QImage grid = window.pcMain->image();
+        WindowProbe::opPal(window)[1]->click();
+        const QImage grid = WindowProbe::pcMain(window)->image();
         pressSlot(window, 0, Qt::LeftButton);
-        QCOMPARE(window.pcMain->image(), grid);
+        QCOMPARE(WindowProbe::pcMain(window)->image(), grid);
     }
 
     void damagedValues_readAsWhiteAndTheOthersAreKept()
@@ -153,14 +153,14 @@ private Q_SLOTS:
             "garbage line without equals\n[Slots]\nColor0=255\nColor1=abc\nColor2=4294967296\n"
             "Color3=-1\nColor4= 12\nColor5=1e3\nColor6=65280\nColor8=16777216\n=\n\xff\xfe\n[Other]\nColor7=1\n");
         frmColorPicker window;
-        QCOMPARE(window.lbSlot[0]->BackColor(), 255);
-        QCOMPARE(window.lbSlot[1]->BackColor(), kWhite);
-        QCOMPARE(window.lbSlot[2]->BackColor(), kWhite);
-        QCOMPARE(window.lbSlot[5]->BackColor(), kWhite);
-        QCOMPARE(window.lbSlot[6]->BackColor(), 65280);
-        QCOMPARE(window.lbSlot[7]->BackColor(), kWhite); // missing in this section
-        QCOMPARE(window.lbSlot[3]->BackColor(), kWhite); // numbers, but no colour
-        QCOMPARE(window.lbSlot[8]->BackColor(), kWhite);
+        QCOMPARE(WindowProbe::lbSlot(window)[0]->BackColor(), 255);
+        QCOMPARE(WindowProbe::lbSlot(window)[1]->BackColor(), kWhite);
+        QCOMPARE(WindowProbe::lbSlot(window)[2]->BackColor(), kWhite);
+        QCOMPARE(WindowProbe::lbSlot(window)[5]->BackColor(), kWhite);
+        QCOMPARE(WindowProbe::lbSlot(window)[6]->BackColor(), 65280);
+        QCOMPARE(WindowProbe::lbSlot(window)[7]->BackColor(), kWhite); // missing in this section
+        QCOMPARE(WindowProbe::lbSlot(window)[3]->BackColor(), kWhite); // numbers, but no colour
+        QCOMPARE(WindowProbe::lbSlot(window)[8]->BackColor(), kWhite);
         commit(window, rgb(1, 1, 1));
         pressSlot(window, 6, Qt::LeftButton);
         QCOMPARE(shown(window), 65280);
@@ -190,7 +190,7 @@ private Q_SLOTS:
         writeStore(contents);
         frmColorPicker window;
         for (int i = 0; i < kSlotCount; ++i)
-            QCOMPARE(window.lbSlot[i]->BackColor(), slots.at(i));
+            QCOMPARE(WindowProbe::lbSlot(window)[i]->BackColor(), slots.at(i));
 
         commit(window, rgb(0, 0, 128));
         pressSlot(window, 7, Qt::RightButton);
@@ -205,7 +205,7 @@ private Q_SLOTS:
         }
         frmColorPicker restarted;
         for (int i = 0; i < kSlotCount; ++i)
-            QCOMPARE(restarted.lbSlot[i]->BackColor(), slots.at(i));
+            QCOMPARE(WindowProbe::lbSlot(restarted)[i]->BackColor(), slots.at(i));
     }
 
     void twoInstances_keepAndShowEachOthersSlots()
@@ -227,7 +227,7 @@ private Q_SLOTS:
             QCOMPARE(stored.value(QStringLiteral("Color%1").arg(i)), QString::number(expected));
         }
         // Each shows what the other stored.
-        QTRY_COMPARE(window.lbSlot[5]->BackColor(), rgb(0, 255, 0));
+        QTRY_COMPARE(WindowProbe::lbSlot(window)[5]->BackColor(), rgb(0, 255, 0));
         QCOMPARE(other.ask(waitLine(2, rgb(255, 0, 0))), QByteArray("shows"));
 
         // Once more the other way round, over a store that exists by now.
@@ -235,16 +235,16 @@ private Q_SLOTS:
         pressSlot(window, 7, Qt::MiddleButton);
         QCOMPARE(other.ask(waitLine(7, rgb(0, 0, 255))), QByteArray("shows"));
         QCOMPARE(other.ask(storeLine(2, rgb(9, 9, 9))), QByteArray("stored"));
-        QTRY_COMPARE(window.lbSlot[2]->BackColor(), rgb(9, 9, 9));
+        QTRY_COMPARE(WindowProbe::lbSlot(window)[2]->BackColor(), rgb(9, 9, 9));
         stored = storedSlots();
         QCOMPARE(stored.value(QStringLiteral("Color2")), QString::number(rgb(9, 9, 9)));
         QCOMPARE(stored.value(QStringLiteral("Color5")), QString::number(rgb(0, 255, 0)));
         QCOMPARE(stored.value(QStringLiteral("Color7")), QString::number(rgb(0, 0, 255)));
 
         frmColorPicker restarted;
-        QCOMPARE(restarted.lbSlot[2]->BackColor(), rgb(9, 9, 9));
-        QCOMPARE(restarted.lbSlot[5]->BackColor(), rgb(0, 255, 0));
-        QCOMPARE(restarted.lbSlot[7]->BackColor(), rgb(0, 0, 255));
+        QCOMPARE(WindowProbe::lbSlot(restarted)[2]->BackColor(), rgb(9, 9, 9));
+        QCOMPARE(WindowProbe::lbSlot(restarted)[5]->BackColor(), rgb(0, 255, 0));
+        QCOMPARE(WindowProbe::lbSlot(restarted)[7]->BackColor(), rgb(0, 0, 255));
     }
 
     void store_replacesTheFileWholeAndLeavesNothingBeside()
@@ -267,7 +267,7 @@ private Q_SLOTS:
         // A folder where the file should be cannot be read, whoever runs the test.
         QDir().mkpath(storePath());
         frmColorPicker window;
-        for (ColorLabel* slot : window.lbSlot)
+        for (ColorLabel* slot : WindowProbe::lbSlot(window))
             QCOMPARE(slot->BackColor(), kWhite);
         QVERIFY(window.noticeBar()->isVisible());
         QCOMPARE(window.noticeBar()->text(), texts::slotsUnreadable());
@@ -293,12 +293,12 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, rgb(12, 34, 56));
         pressSlot(window, 1, Qt::RightButton);
-        QCOMPARE(window.lbSlot[1]->BackColor(), rgb(12, 34, 56));
+        QCOMPARE(WindowProbe::lbSlot(window)[1]->BackColor(), rgb(12, 34, 56));
         QVERIFY(window.noticeBar()->isVisible());
         QCOMPARE(window.noticeBar()->text(), texts::slotsNotSaved());
         QVERIFY(!window.SaveSlots());
         pressSlot(window, 1, Qt::LeftButton);
-        QCOMPARE(window.CurrentColor, rgb(12, 34, 56));
+        QCOMPARE(window.state().committed(), rgb(12, 34, 56));
         QFile::remove(folder);
         QVERIFY(window.SaveSlots());
         QCOMPARE(storedSlots().value(QStringLiteral("Color1")), QString::number(rgb(12, 34, 56)));

@@ -120,7 +120,7 @@ void NoticeTest::causeSlotNotice()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     probe::commit(*m_window, rgb(12, 34, 56));
-    QVERIFY(realClickOn(m_window->lbSlot[4], 3));
+    QVERIFY(realClickOn(WindowProbe::lbSlot(*m_window)[4], 3));
     QVERIFY(m_window->noticeBar()->isVisible());
 }
 
@@ -140,15 +140,15 @@ void NoticeTest::failure_showsTheBarAndItStaysAfterTheRelease()
     NoticeBar* bar = m_window->noticeBar();
     if (failure == u"slot") {
         causeSlotNotice();
-        QCOMPARE(m_window->lbSlot[4]->BackColor(), rgb(12, 34, 56));
+        QCOMPARE(WindowProbe::lbSlot(*m_window)[4]->BackColor(), rgb(12, 34, 56));
     } else if (failure == u"shade") {
         // A temporary folder that is a file: the bitmap cannot be made.
         QFile blocker(QDir::tempPath() + QStringLiteral("/not-a-folder"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         qputenv("TMPDIR", QFile::encodeName(blocker.fileName()));
-        QVERIFY(realClickOn(m_window->opPal[0]));
-        QVERIFY(m_window->opPal[0]->isChecked());
+        QVERIFY(realClickOn(WindowProbe::opPal(*m_window)[0]));
+        QVERIFY(WindowProbe::opPal(*m_window)[0]->isChecked());
     } else {
         int attempts = 0;
         m_window->writeClipboard = [&](const QString&) {
@@ -156,19 +156,19 @@ void NoticeTest::failure_showsTheBarAndItStaysAfterTheRelease()
             return false;
         };
         // The button clicks on the release, so the notice comes with the release itself.
-        QVERIFY(realClickOn(m_window->btCopy[0]));
+        QVERIFY(realClickOn(WindowProbe::btCopy(*m_window)[0]));
         QCOMPARE(attempts, 1);
     }
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->text(), text);
     // On the screen, inside the window, along its bottom, over no colour control.
     QVERIFY(m_window->rect().contains(bar->geometry()));
-    QVERIFY(bar->geometry().top()
-            >= m_window->opModify[0]->mapTo(m_window.get(), QPoint(0, 0)).y() + m_window->opModify[0]->height());
+    QVERIFY(bar->geometry().top() >= WindowProbe::opModify(*m_window)[0]->mapTo(m_window.get(), QPoint(0, 0)).y()
+                                         + WindowProbe::opModify(*m_window)[0]->height());
     QVERIFY2(barColourOnScreen(bar) > 0.5, qPrintable(QString::number(barColourOnScreen(bar))));
 
     // Moving the pointer is no action: it stays, and shows.
-    QVERIFY(realMoveTo(m_window->lbColor));
+    QVERIFY(realMoveTo(WindowProbe::lbColor(*m_window)));
     QVERIFY(bar->isVisible());
     QVERIFY(barColourOnScreen(bar) > 0.5);
 }
@@ -178,17 +178,17 @@ void NoticeTest::nextPress_closesTheBarAndStillActs()
     causeSlotNotice();
     // A left press on a slot closes the notice and takes the slot's colour, as it would anyway.
     probe::commit(*m_window, rgb(1, 1, 1));
-    QVERIFY(realClickOn(m_window->lbSlot[4]));
+    QVERIFY(realClickOn(WindowProbe::lbSlot(*m_window)[4]));
     QVERIFY(!m_window->noticeBar()->isVisible());
-    QCOMPARE(m_window->CurrentColor, rgb(12, 34, 56));
+    QCOMPARE(m_window->state().committed(), rgb(12, 34, 56));
     QVERIFY(barColourOnScreen(m_window->noticeBar()) < 0.1);
 }
 
 void NoticeTest::nextKey_closesTheBar()
 {
     causeSlotNotice();
-    m_window->txCol[0]->setFocus();
-    QVERIFY(realMoveTo(m_window->txCol[0]));
+    WindowProbe::txCol(*m_window)[0]->setFocus();
+    QVERIFY(realMoveTo(WindowProbe::txCol(*m_window)[0]));
     QVERIFY(realKey(QStringLiteral("End")));
     QTRY_VERIFY(!m_window->noticeBar()->isVisible());
 }
@@ -202,7 +202,8 @@ void NoticeTest::clickOnTheBar_closesItAndReachesNothingBeneath()
     };
     causeSlotNotice();
     // Where the bar lies over the browse button.
-    const QRect button(m_window->btDialog->mapTo(m_window.get(), QPoint(0, 0)), m_window->btDialog->size());
+    const QRect button(WindowProbe::btDialog(*m_window)->mapTo(m_window.get(), QPoint(0, 0)),
+                       WindowProbe::btDialog(*m_window)->size());
     const QRect overlap = m_window->noticeBar()->geometry() & button;
     QVERIFY(!overlap.isEmpty());
     QVERIFY(realClickInWindow(m_window.get(), overlap.center()));

@@ -16,7 +16,10 @@ using namespace tintwell::probe;
 
 namespace {
 
-QPoint panelPoint(const frmColorPicker& window, QPointF inner) { return at(*window.pcMain, inner.x(), inner.y()); }
+QPoint panelPoint(const frmColorPicker& window, QPointF inner)
+{
+    return at(*WindowProbe::pcMain(window), inner.x(), inner.y());
+}
 
 QStringList temporaryFiles() { return QDir(QDir::tempPath()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
@@ -43,13 +46,13 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, rgb(255, 0, 0));
         const int k = 1; // entry 2: red 204, green 102, blue 0
-        QTest::mousePress(window.pcMain, Qt::LeftButton, Qt::KeyboardModifiers(modifiers),
+        QTest::mousePress(WindowProbe::pcMain(window), Qt::LeftButton, Qt::KeyboardModifiers(modifiers),
                           panelPoint(window, standardCentre(window, k)));
         QVERIFY(window.PaletteDragging);
         QCOMPARE(shown(window), kStandardColors[k]);
-        QCOMPARE(window.CurrentColor, kStandardColors[k]);
+        QCOMPARE(window.state().committed(), kStandardColors[k]);
         QCOMPARE(showsBlend(window, rgb(255, 0, 0), kStandardColors[k]), blends);
-        QTest::mouseRelease(window.pcMain, Qt::LeftButton, Qt::KeyboardModifiers(modifiers),
+        QTest::mouseRelease(WindowProbe::pcMain(window), Qt::LeftButton, Qt::KeyboardModifiers(modifiers),
                             panelPoint(window, standardCentre(window, k)));
         QVERIFY(!window.PaletteDragging);
     }
@@ -57,36 +60,39 @@ private Q_SLOTS:
     void pressOnAnOutline_takesTheOutlinesColour()
     {
         frmColorPicker window;
-        const double w = window.pcMain->ScaleWidth() / 16;
-        QTest::mouseClick(window.pcMain, Qt::LeftButton, {}, panelPoint(window, QPointF(std::lround(w), 5)));
+        const double w = WindowProbe::pcMain(window)->ScaleWidth() / 16;
+        QTest::mouseClick(WindowProbe::pcMain(window), Qt::LeftButton, {},
+                          panelPoint(window, QPointF(std::lround(w), 5)));
         QCOMPARE(shown(window), kBlack);
     }
 
     void drag_showsEachCellUnderThePointerAndNothingBeyondTheEdge()
     {
         frmColorPicker window;
-        QTest::mousePress(window.pcMain, Qt::RightButton, {}, panelPoint(window, standardCentre(window, 0)));
+        QTest::mousePress(WindowProbe::pcMain(window), Qt::RightButton, {},
+                          panelPoint(window, standardCentre(window, 0)));
         for (const int k : {15, 40, 223}) {
             QMouseEvent move(QEvent::MouseMove, panelPoint(window, standardCentre(window, k)),
-                             window.pcMain->mapToGlobal(panelPoint(window, standardCentre(window, k))), Qt::NoButton,
-                             Qt::RightButton, Qt::AltModifier);
-            QCoreApplication::sendEvent(window.pcMain, &move);
+                             WindowProbe::pcMain(window)->mapToGlobal(panelPoint(window, standardCentre(window, k))),
+                             Qt::NoButton, Qt::RightButton, Qt::AltModifier);
+            QCoreApplication::sendEvent(WindowProbe::pcMain(window), &move);
             QCOMPARE(shown(window), kStandardColors[k]);
         }
         const QStringList before = texts(window);
-        QMouseEvent outside(QEvent::MouseMove, QPointF(-40, 300), window.pcMain->mapToGlobal(QPointF(-40, 300)),
-                            Qt::NoButton, Qt::RightButton, {});
-        QCoreApplication::sendEvent(window.pcMain, &outside);
+        QMouseEvent outside(QEvent::MouseMove, QPointF(-40, 300),
+                            WindowProbe::pcMain(window)->mapToGlobal(QPointF(-40, 300)), Qt::NoButton, Qt::RightButton,
+                            {});
+        QCoreApplication::sendEvent(WindowProbe::pcMain(window), &outside);
         QCOMPARE(texts(window), before);
-        QTest::mouseRelease(window.pcMain, Qt::RightButton, {}, QPoint(-40, 300));
+        QTest::mouseRelease(WindowProbe::pcMain(window), Qt::RightButton, {}, QPoint(-40, 300));
         QVERIFY(!window.PaletteDragging);
         QCOMPARE(texts(window), before);
 
         // Without a press, moves show nothing.
         QMouseEvent hover(QEvent::MouseMove, panelPoint(window, standardCentre(window, 5)),
-                          window.pcMain->mapToGlobal(panelPoint(window, standardCentre(window, 5))), Qt::NoButton,
-                          Qt::NoButton, {});
-        QCoreApplication::sendEvent(window.pcMain, &hover);
+                          WindowProbe::pcMain(window)->mapToGlobal(panelPoint(window, standardCentre(window, 5))),
+                          Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(WindowProbe::pcMain(window), &hover);
         QCOMPARE(texts(window), before);
     }
 
@@ -107,18 +113,36 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, colour);
         frmColorPicker window;
-        QCOMPARE(window.pcVertical->ScaleWidth(), 18.0); // the strip's last column is hidden
-        QTest::mouseClick(window.pcVertical, Qt::LeftButton, {}, at(*window.pcVertical, 9, row));
+        QCOMPARE(WindowProbe::pcVertical(window)->ScaleWidth(), 18.0); // the strip's last column is hidden
+        QTest::mouseClick(WindowProbe::pcVertical(window), Qt::LeftButton, {},
+                          at(*WindowProbe::pcVertical(window), 9, row));
         QCOMPARE(shown(window), colour);
+    }
+
+    void hueStripRelease_runsNoEventLoopOfItsOwn()
+    {
+        // What was queued before the release runs after it, from the window's own event loop:
+        // the handler does not run the queue itself in the middle of the refresh.
+        frmColorPicker window;
+        bool queuedRan = false;
+        QMetaObject::invokeMethod(
+            &window, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+        QTest::mouseClick(WindowProbe::pcVertical(window), Qt::LeftButton, {},
+                          at(*WindowProbe::pcVertical(window), 9, 170));
+        QVERIFY(!queuedRan);
+        QCOMPARE(shown(window), rgb(0, 255, 0));
+        QTRY_VERIFY(queuedRan);
+        QCOMPARE(shown(window), rgb(0, 255, 0));
     }
 
     void hueStripReleaseWithAnyModifier_blends()
     {
         frmColorPicker window;
         commit(window, kWhite);
-        QTest::mouseClick(window.pcVertical, Qt::LeftButton, Qt::ControlModifier, at(*window.pcVertical, 5, 85));
+        QTest::mouseClick(WindowProbe::pcVertical(window), Qt::LeftButton, Qt::ControlModifier,
+                          at(*WindowProbe::pcVertical(window), 5, 85));
         QVERIFY(showsBlend(window, kWhite, rgb(0, 0, 255)));
-        QCOMPARE(window.CurrentColor, rgb(0, 0, 255));
+        QCOMPARE(window.state().committed(), rgb(0, 0, 255));
     }
 
     void shadeView_rendersTheCurrentColourAndLeavesNoFile()
@@ -126,11 +150,11 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, rgb(255, 128, 0));
         const QStringList before = temporaryFiles();
-        window.opPal[0]->click();
-        QCOMPARE(window.pcMain->Point(0, 0), kWhite);
-        QCOMPARE(window.pcMain->Point(255, 0), rgb(255, 128, 0));
-        QCOMPARE(window.pcMain->Point(255, 255), kBlack);
-        QCOMPARE(window.pcMain->Point(128, 64),
+        WindowProbe::opPal(window)[0]->click();
+        QCOMPARE(WindowProbe::pcMain(window)->Point(0, 0), kWhite);
+        QCOMPARE(WindowProbe::pcMain(window)->Point(255, 0), rgb(255, 128, 0));
+        QCOMPARE(WindowProbe::pcMain(window)->Point(255, 255), kBlack);
+        QCOMPARE(WindowProbe::pcMain(window)->Point(128, 64),
                  fromRgb(qRgb(shadeChannel(255, 128, 64), shadeChannel(128, 128, 64), shadeChannel(0, 128, 64))));
         QCOMPARE(temporaryFiles(), before);
         QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
@@ -140,32 +164,33 @@ private Q_SLOTS:
     void shadeView_aStripReleaseRendersTheHueTakenAndAPanelPressPicksFromIt()
     {
         frmColorPicker window;
-        window.opPal[0]->click();
+        WindowProbe::opPal(window)[0]->click();
         commit(window, rgb(0, 0, 204));
-        QTest::mouseClick(window.pcVertical, Qt::LeftButton, Qt::ShiftModifier, at(*window.pcVertical, 5, 170));
-        QCOMPARE(window.pcMain->Point(255, 0), rgb(0, 255, 0)); // the hue taken, green
-        QTest::mouseClick(window.pcMain, Qt::LeftButton, {}, at(*window.pcMain, 200, 10));
-        QCOMPARE(shown(window), window.pcMain->Point(200, 10));
+        QTest::mouseClick(WindowProbe::pcVertical(window), Qt::LeftButton, Qt::ShiftModifier,
+                          at(*WindowProbe::pcVertical(window), 5, 170));
+        QCOMPARE(WindowProbe::pcMain(window)->Point(255, 0), rgb(0, 255, 0)); // the hue taken, green
+        QTest::mouseClick(WindowProbe::pcMain(window), Qt::LeftButton, {}, at(*WindowProbe::pcMain(window), 200, 10));
+        QCOMPARE(shown(window), WindowProbe::pcMain(window)->Point(200, 10));
     }
 
     void shadePicture_staysUnderTheGrids()
     {
         frmColorPicker window;
         commit(window, rgb(0, 0, 255));
-        window.opPal[0]->click();
-        const QImage square = window.pcMain->Picture();
-        window.opPal[2]->click();
-        const double w = window.pcMain->ScaleWidth() / 12;
+        WindowProbe::opPal(window)[0]->click();
+        const QImage square = WindowProbe::pcMain(window)->Picture();
+        WindowProbe::opPal(window)[2]->click();
+        const double w = WindowProbe::pcMain(window)->ScaleWidth() / 12;
         const QPoint undrawn(static_cast<int>(10.5 * w), static_cast<int>(11.5 * w));
-        QCOMPARE(window.pcMain->Point(undrawn.x(), undrawn.y()), fromRgb(square.pixel(undrawn)));
-        window.opPal[1]->click();
-        QCOMPARE(window.pcMain->Picture(), square);
+        QCOMPARE(WindowProbe::pcMain(window)->Point(undrawn.x(), undrawn.y()), fromRgb(square.pixel(undrawn)));
+        WindowProbe::opPal(window)[1]->click();
+        QCOMPARE(WindowProbe::pcMain(window)->Picture(), square);
     }
 
     void unwritableTemporaryFolder_leavesThePanelAndThePointer()
     {
         frmColorPicker window;
-        const QImage grid = window.pcMain->image();
+        const QImage grid = WindowProbe::pcMain(window)->image();
         // A regular file where the temporary folder should be.
         const QString blocked = QDir::tempPath() + QStringLiteral("/not-a-folder");
         QFile file(blocked);
@@ -175,7 +200,7 @@ private Q_SLOTS:
         qputenv("TMPDIR", blocked.toLocal8Bit());
         QVERIFY(!window.ShowGradientPalette(rgb(1, 2, 3)));
         qputenv("TMPDIR", saved);
-        QCOMPARE(window.pcMain->image(), grid);
+        QCOMPARE(WindowProbe::pcMain(window)->image(), grid);
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(window.ShowGradientPalette(rgb(1, 2, 3))); // and works again once it can
     }
@@ -228,7 +253,7 @@ private Q_SLOTS:
 
         for (const ColorValue colour : {rgb(9, 99, 199), rgb(255, 0, 0), kBlack})
             QVERIFY(window.ShowGradientPalette(colour));
-        QCOMPARE(window.pcMain->Point(255, 0), kBlack);
+        QCOMPARE(WindowProbe::pcMain(window)->Point(255, 0), kBlack);
 
         QVERIFY(precious.open(QIODevice::ReadOnly));
         QCOMPARE(precious.readAll(), QByteArray("keep me"));
@@ -253,8 +278,8 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, rgb(0, 0, 51)); // marked in the standard grid
-        window.opPal[2]->click();
-        window.opPal[1]->click();
+        WindowProbe::opPal(window)[2]->click();
+        WindowProbe::opPal(window)[1]->click();
         for (int k = 0; k < kStandardPaletteCount; ++k)
             QCOMPARE(standardOutline(window, k), kBlack);
     }

@@ -35,7 +35,7 @@ void moveOver(QWidget* widget, QPointF at, Qt::MouseButtons held)
 QList<ColorValue> slotColours(const frmColorPicker& window)
 {
     QList<ColorValue> colours;
-    for (const ColorLabel* slot : window.lbSlot)
+    for (const ColorLabel* slot : WindowProbe::lbSlot(window))
         colours << slot->BackColor();
     return colours;
 }
@@ -60,10 +60,10 @@ private Q_SLOTS:
     void dragOverThePanel_showsEveryCellAndEndsOnTheLast()
     {
         frmColorPicker window;
-        window.opPal[1]->click();
+        WindowProbe::opPal(window)[1]->click();
         const QList<ColorValue> slots = slotColours(window);
-        QTest::mousePress(window.pcMain, Qt::LeftButton, {},
-                          at(*window.pcMain, 0, 0) + standardCentre(window, 0).toPoint());
+        QTest::mousePress(WindowProbe::pcMain(window), Qt::LeftButton, {},
+                          at(*WindowProbe::pcMain(window), 0, 0) + standardCentre(window, 0).toPoint());
         QVERIFY(window.PaletteDragging);
 
         // Each cell is crossed in a few steps inside its interior before the pointer jumps on, so
@@ -74,24 +74,25 @@ private Q_SLOTS:
             if (move % 5 == 0)
                 cell = (cell + 37) % kStandardPaletteCount;
             const QPointF centre = standardCentre(window, cell) + QPointF(move % 5 - 2, 2 - move % 5);
-            moveOver(window.pcMain, QPointF(at(*window.pcMain, centre.x(), centre.y())), Qt::LeftButton);
+            moveOver(WindowProbe::pcMain(window), QPointF(at(*WindowProbe::pcMain(window), centre.x(), centre.y())),
+                     Qt::LeftButton);
             wrong += shown(window) != kStandardColors[cell];
         }
         QCOMPARE(wrong, 0);
         QVERIFY(window.PaletteDragging);
         QCOMPARE(shown(window), kStandardColors[cell]);
-        QCOMPARE(window.CurrentColor, kStandardColors[cell]);
+        QCOMPARE(window.state().committed(), kStandardColors[cell]);
         QVERIFY(showsWrittenForms(window, kStandardColors[cell]));
 
-        QTest::mouseRelease(window.pcMain, Qt::LeftButton, {},
-                            at(*window.pcMain, 0, 0) + standardCentre(window, cell).toPoint());
+        QTest::mouseRelease(WindowProbe::pcMain(window), Qt::LeftButton, {},
+                            at(*WindowProbe::pcMain(window), 0, 0) + standardCentre(window, cell).toPoint());
         QVERIFY(!window.PaletteDragging);
         QCOMPARE(slotColours(window), slots);
         QVERIFY(!QFile::exists(storePath()));
 
         // The window goes on as before: a slot stores the colour the drag ended on.
-        QTest::mouseClick(window.lbSlot[2], Qt::RightButton, {}, QPoint(5, 5));
-        QCOMPARE(window.lbSlot[2]->BackColor(), kStandardColors[cell]);
+        QTest::mouseClick(WindowProbe::lbSlot(window)[2], Qt::RightButton, {}, QPoint(5, 5));
+        QCOMPARE(WindowProbe::lbSlot(window)[2]->BackColor(), kStandardColors[cell]);
         QVERIFY(QFile::exists(storePath()));
     }
 
@@ -100,11 +101,11 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         frmColorPicker window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.opPal[0]->click(); // the shade square puts many colours on the screen
+        WindowProbe::opPal(window)[0]->click(); // the shade square puts many colours on the screen
         const QList<ColorValue> slots = slotColours(window);
         const int windowsBefore = QApplication::topLevelWidgets().size();
 
-        QTest::mouseClick(window.btPick, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe::btPick(window), Qt::LeftButton);
         frmScreen* overlay = window.shownOverlay();
         QVERIFY(overlay);
         QTRY_VERIFY(overlay->Picture1->Picture());
@@ -113,7 +114,8 @@ private Q_SLOTS:
 
         // Row by row over the snapshot of the shade square, 256 x 256 pixels, and on across the
         // rest of the window's image.
-        const QPoint origin = window.pcMain->mapToGlobal(window.pcMain->contentsRect().topLeft());
+        const QPoint origin =
+            WindowProbe::pcMain(window)->mapToGlobal(WindowProbe::pcMain(window)->contentsRect().topLeft());
         int wrong = 0;
         QPoint last;
         for (int move = 0; move < kMoves; ++move) {
@@ -125,14 +127,14 @@ private Q_SLOTS:
         const ColorValue expected = fromRgb(snapshot.pixel(last));
         QCOMPARE(shown(window), expected);
         QVERIFY(window.shownOverlay());
-        QVERIFY(!window.btPick->isEnabled());
+        QVERIFY(!WindowProbe::btPick(window)->isEnabled());
 
         QTest::mouseClick(overlay->Picture1, Qt::LeftButton, {}, last);
         QCOMPARE(shown(window), expected);
-        QCOMPARE(window.CurrentColor, expected);
+        QCOMPARE(window.state().committed(), expected);
         QVERIFY(showsWrittenForms(window, expected));
         QVERIFY(!window.shownOverlay());
-        QVERIFY(window.btPick->isEnabled());
+        QVERIFY(WindowProbe::btPick(window)->isEnabled());
         QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Hidden and kept for the next pick.

@@ -147,7 +147,7 @@ private Q_SLOTS:
         window().showInformation = [this](const QString& title, const QString&) { m_informationShown << title; };
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
         m_origin = serverGeometry(window().winId()).topLeft();
-        QVERIFY(realClickAt(centreOnScreen(window().lbGetColor)));
+        QVERIFY(realClickAt(centreOnScreen(WindowProbe::lbGetColor(window()))));
         QTRY_VERIFY(window().isActiveWindow());
     }
 
@@ -161,20 +161,20 @@ private Q_SLOTS:
     void clickFromTheDecimalIntoTheHexBox_selectsItsTextSoTypingReplacesIt()
     {
         commit(window(), rgb(255, 0, 0));
-        QVERIFY(clickOn(window().txCol[0]));
-        QVERIFY(window().txCol[0]->hasFocus());
+        QVERIFY(clickOn(WindowProbe::txCol(window())[0]));
+        QVERIFY(WindowProbe::txCol(window())[0]->hasFocus());
 
-        QVERIFY(clickOn(window().txCol[1]));
-        QVERIFY(window().txCol[1]->hasFocus());
-        QCOMPARE(window().txCol[1]->selectedText(), QStringLiteral("#FF0000"));
+        QVERIFY(clickOn(WindowProbe::txCol(window())[1]));
+        QVERIFY(WindowProbe::txCol(window())[1]->hasFocus());
+        QCOMPARE(WindowProbe::txCol(window())[1]->selectedText(), QStringLiteral("#FF0000"));
         QVERIFY(realType(QStringLiteral("#abc")));
-        QTRY_COMPARE(window().txCol[1]->text(), QStringLiteral("#abc"));
+        QTRY_COMPARE(WindowProbe::txCol(window())[1]->text(), QStringLiteral("#abc"));
     }
 
     void clickInAFocusedBox_placesTheCaretAndADragSelectsWhatItCovers()
     {
         commit(window(), rgb(255, 0, 0));
-        QLineEdit* hex = window().txCol[1];
+        QLineEdit* hex = WindowProbe::txCol(window())[1];
         QVERIFY(clickOn(hex));
         QCOMPARE(hex->selectedText(), QStringLiteral("#FF0000"));
         // The box has the focus now: a click puts the caret down where it lands.
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(hex->cursorPosition(), 7);
 
         // A drag into a box without the focus selects what it covers, not the whole text.
-        QLineEdit* decimal = window().txCol[0];
+        QLineEdit* decimal = WindowProbe::txCol(window())[0];
         decimal->setText(QStringLiteral("12345678"));
         const int charWidth = decimal->fontMetrics().horizontalAdvance(QLatin1Char('1'));
         const QPoint from = onScreen(decimal, QPoint(4, decimal->height() / 2));
@@ -214,16 +214,16 @@ private Q_SLOTS:
     void tabIntoABox_selectsItsText()
     {
         commit(window(), rgb(1, 2, 3));
-        QVERIFY(clickOn(window().txCol[0]));
-        QVERIFY(window().txCol[0]->hasFocus());
+        QVERIFY(clickOn(WindowProbe::txCol(window())[0]));
+        QVERIFY(WindowProbe::txCol(window())[0]->hasFocus());
         // The tab order runs from the decimal box to its copy button, then the hex box.
-        for (int i = 0; i < 8 && !window().txCol[1]->hasFocus(); ++i) {
+        for (int i = 0; i < 8 && !WindowProbe::txCol(window())[1]->hasFocus(); ++i) {
             const QWidget* before = QApplication::focusWidget();
             QVERIFY(realKey(QStringLiteral("Tab")));
             QTRY_VERIFY(QApplication::focusWidget() != before);
         }
-        QVERIFY(window().txCol[1]->hasFocus());
-        QCOMPARE(window().txCol[1]->selectedText(), QStringLiteral("#010203"));
+        QVERIFY(WindowProbe::txCol(window())[1]->hasFocus());
+        QCOMPARE(WindowProbe::txCol(window())[1]->selectedText(), QStringLiteral("#010203"));
     }
 
     void outsideResize_isUndone_data()
@@ -265,7 +265,8 @@ private Q_SLOTS:
     void f1_withAnyShiftState_showsTheInformationBox()
     {
         QFETCH(QString, keys);
-        for (QWidget* focus : {static_cast<QWidget*>(window().txCol[1]), static_cast<QWidget*>(window().scColor[0])}) {
+        for (QWidget* focus : {static_cast<QWidget*>(WindowProbe::txCol(window())[1]),
+                               static_cast<QWidget*>(WindowProbe::scColor(window())[0])}) {
             focus->setFocus();
             QTRY_VERIFY(focus->hasFocus());
             m_informationShown.clear();
@@ -293,24 +294,25 @@ private Q_SLOTS:
         QPoint pointAt;
         ColorValue far = kNoColor;
         if (target == u"swatch") {
-            widget = window().pcSmall[3];
+            widget = WindowProbe::pcSmall(window())[3];
             pointAt = widget->rect().center();
             far = kBlack;
         } else if (target == u"slot") {
-            window().lbSlot[4]->setBackColor(rgb(0, 0, 128));
-            widget = window().lbSlot[4];
+            WindowProbe::lbSlot(window())[4]->setBackColor(rgb(0, 0, 128));
+            widget = WindowProbe::lbSlot(window())[4];
             pointAt = widget->rect().center();
             far = rgb(0, 0, 128);
         } else if (target == u"panel") {
             const int k = 1; // red 204, green 102, blue 0
-            widget = window().pcMain;
-            pointAt = at(*window().pcMain, standardCentre(window(), k).x(), standardCentre(window(), k).y());
+            widget = WindowProbe::pcMain(window());
+            pointAt =
+                at(*WindowProbe::pcMain(window()), standardCentre(window(), k).x(), standardCentre(window(), k).y());
             far = kStandardColors[k];
         } else {
             const QPoint inner(8, 170);
-            widget = window().pcVertical;
-            pointAt = at(*window().pcVertical, inner.x(), inner.y());
-            far = window().pcVertical->Point(inner.x(), inner.y());
+            widget = WindowProbe::pcVertical(window());
+            pointAt = at(*WindowProbe::pcVertical(window()), inner.x(), inner.y());
+            far = WindowProbe::pcVertical(window())->Point(inner.x(), inner.y());
         }
         QVERIFY(far != red);
         commit(window(), red);
@@ -332,7 +334,7 @@ private Q_SLOTS:
     void closeGlyph_onlyALeftClickEndsTheProgram()
     {
         QFETCH(int, button);
-        OrvikForm* skin = window().OrvikForm1;
+        OrvikForm* skin = WindowProbe::OrvikForm1(window());
         QSignalSpy unload(skin, &OrvikForm::UnloadClick);
         QVERIFY(clickOn(skin->ImgClose(), skin->ImgClose()->rect().center(), button));
         // The press shows the pressed picture, and the click ends nothing.

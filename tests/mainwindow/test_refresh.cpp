@@ -14,23 +14,25 @@ private Q_SLOTS:
     void startup_showsWhiteEverywhereWithTheStandardGridUnmarked()
     {
         frmColorPicker window;
-        QCOMPARE(window.CurrentColor, kWhite);
+        QCOMPARE(window.state().committed(), kWhite);
         QCOMPARE(shown(window), kWhite);
         QCOMPARE(texts(window), (QStringList{u"16777215"_s, u"#FFFFFF"_s, u"255,255,255"_s}));
         QCOMPARE(bars(window), (QList<int>{255, 255, 255}));
-        QCOMPARE(window.lbRGB[0]->BackColor(), rgb(255, 0, 0));
-        QCOMPARE(window.lbRGB[1]->BackColor(), rgb(0, 255, 0));
-        QCOMPARE(window.lbRGB[2]->BackColor(), rgb(0, 0, 255));
-        QCOMPARE(window.pcSmall[0]->BackColor(), kWhite);
-        QCOMPARE(window.pcSmall[1]->BackColor(), kBlack);
-        QCOMPARE(window.cbWeb->currentText(), QStringLiteral("white"));
-        QCOMPARE(window.cbWeb->count(), 141);
-        QVERIFY(window.opPal[1]->isChecked());
-        QVERIFY(window.opModify[0]->isChecked());
-        QCOMPARE(modColor::DepthStep, std::int16_t(1));
+        QCOMPARE(WindowProbe::lbRGB(window)[0]->BackColor(), rgb(255, 0, 0));
+        QCOMPARE(WindowProbe::lbRGB(window)[1]->BackColor(), rgb(0, 255, 0));
+        QCOMPARE(WindowProbe::lbRGB(window)[2]->BackColor(), rgb(0, 0, 255));
+        QCOMPARE(WindowProbe::pcSmall(window)[0]->BackColor(), kWhite);
+        QCOMPARE(WindowProbe::pcSmall(window)[1]->BackColor(), kBlack);
+        QCOMPARE(WindowProbe::cbWeb(window)->currentText(), QStringLiteral("white"));
+        QCOMPARE(WindowProbe::cbWeb(window)->count(), 141);
+        QVERIFY(WindowProbe::opPal(window)[1]->isChecked());
+        QVERIFY(WindowProbe::opModify(window)[0]->isChecked());
+        QCOMPARE(window.state().depth(), std::int16_t(1));
         for (int k = 0; k < kStandardPaletteCount; ++k)
             QCOMPARE(standardOutline(window, k), kBlack);
-        QCOMPARE(window.pcMain->Point(window.pcMain->ScaleWidth() / 32, window.pcMain->ScaleHeight() / 28), kWhite);
+        QCOMPARE(WindowProbe::pcMain(window)->Point(WindowProbe::pcMain(window)->ScaleWidth() / 32,
+                                                    WindowProbe::pcMain(window)->ScaleHeight() / 28),
+                 kWhite);
     }
 
     void cyan_selectsAquaAndMagentaSelectsFuchia_data()
@@ -49,19 +51,19 @@ private Q_SLOTS:
         QFETCH(QString, item);
         frmColorPicker window;
         commit(window, colour);
-        QCOMPARE(window.cbWeb->currentText(), item);
-        QCOMPARE(window.CurrentColor, colour);
+        QCOMPARE(WindowProbe::cbWeb(window)->currentText(), item);
+        QCOMPARE(window.state().committed(), colour);
     }
 
     void enteringRedFromDarkGreen_leavesTheIntermediateColourMarked()
     {
         frmColorPicker window;
         commit(window, rgb(0, 51, 0));
-        window.txCol[2]->setText(QStringLiteral("255,0,0"));
-        window.txCol[2]->setFocus();
-        QTest::keyClick(window.txCol[2], Qt::Key_Return);
-        QCOMPARE(window.CurrentColor, rgb(255, 0, 0));
-        QCOMPARE(window.cbWeb->currentText(), QStringLiteral("red"));
+        WindowProbe::txCol(window)[2]->setText(QStringLiteral("255,0,0"));
+        WindowProbe::txCol(window)[2]->setFocus();
+        QTest::keyClick(WindowProbe::txCol(window)[2], Qt::Key_Return);
+        QCOMPARE(window.state().committed(), rgb(255, 0, 0));
+        QCOMPARE(WindowProbe::cbWeb(window)->currentText(), QStringLiteral("red"));
         // The nested refresh for red 255, green 51 (no web name) drew the marks; the refreshes for
         // red, a web colour, left them.
         const int intermediate = standardIndexOf(rgb(255, 51, 0));
@@ -74,23 +76,23 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, rgb(1, 2, 3));
-        window.txCol[0]->setText(QStringLiteral("123")); // typed, not applied
-        const QImage field = window.lbColor->image();
+        WindowProbe::txCol(window)[0]->setText(QStringLiteral("123")); // typed, not applied
+        const QImage field = WindowProbe::lbColor(window)->image();
         window.ShowColors(-1);
         window.ShowColors(-16777216);
-        QCOMPARE(window.txCol[0]->text(), QStringLiteral("123"));
-        QCOMPARE(window.lbColor->image(), field);
-        QCOMPARE(window.CurrentColor, rgb(1, 2, 3));
+        QCOMPARE(WindowProbe::txCol(window)[0]->text(), QStringLiteral("123"));
+        QCOMPARE(WindowProbe::lbColor(window)->image(), field);
+        QCOMPARE(window.state().committed(), rgb(1, 2, 3));
     }
 
     void refreshThatMovesNoBar_commitsNothingButRewritesTheTexts()
     {
         frmColorPicker window;
         commit(window, rgb(10, 20, 30));
-        window.CurrentColor = rgb(99, 99, 99);
-        window.txCol[1]->setText(QStringLiteral("#12")); // typed, lost by the refresh
+        window.state().setCommitted(rgb(99, 99, 99));
+        WindowProbe::txCol(window)[1]->setText(QStringLiteral("#12")); // typed, lost by the refresh
         window.ShowColors(rgb(10, 20, 30));
-        QCOMPARE(window.CurrentColor, rgb(99, 99, 99));
+        QCOMPARE(window.state().committed(), rgb(99, 99, 99));
         QCOMPARE(texts(window), (QStringList{u"1971210"_s, u"#0A141E"_s, u"10,20,30"_s}));
     }
 
@@ -98,37 +100,35 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         window.ShowColors(rgb(1, 2, 3)); // a caller that does not commit first
-        QCOMPARE(window.CurrentColor, rgb(1, 2, 3));
-        QCOMPARE(window.pcSmall[0]->BackColor(), rgb(1, 2, 3));
-        QCOMPARE(window.pcSmall[1]->BackColor(), rgb(254, 253, 252));
+        QCOMPARE(window.state().committed(), rgb(1, 2, 3));
+        QCOMPARE(WindowProbe::pcSmall(window)[0]->BackColor(), rgb(1, 2, 3));
+        QCOMPARE(WindowProbe::pcSmall(window)[1]->BackColor(), rgb(254, 253, 252));
     }
 
     void depth51_committingASlotColourKeepsItUnquantised()
     {
         // Red 204 shown and committed at depth 51; a caller commits red 210 first.
-        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
-        window.opModify[2]->click();
+        WindowProbe::opModify(window)[2]->click();
         commit(window, rgb(204, 0, 0));
         commit(window, rgb(210, 0, 0));
         QCOMPARE(shown(window), rgb(204, 0, 0));
-        QCOMPARE(window.txCol[0]->text(), QStringLiteral("204"));
-        QCOMPARE(window.CurrentColor, rgb(210, 0, 0));
-        QCOMPARE(window.pcSmall[0]->BackColor(), rgb(210, 0, 0));
-        QCOMPARE(window.pcSmall[1]->BackColor(), rgb(45, 255, 255));
-        QCOMPARE(window.cbWeb->currentIndex(), 0);
+        QCOMPARE(WindowProbe::txCol(window)[0]->text(), QStringLiteral("204"));
+        QCOMPARE(window.state().committed(), rgb(210, 0, 0));
+        QCOMPARE(WindowProbe::pcSmall(window)[0]->BackColor(), rgb(210, 0, 0));
+        QCOMPARE(WindowProbe::pcSmall(window)[1]->BackColor(), rgb(45, 255, 255));
+        QCOMPARE(WindowProbe::cbWeb(window)->currentIndex(), 0);
     }
 
     void depth51_previewWithoutCommit_movesTheBarOnlyForAnotherLevel()
     {
-        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
-        window.opModify[2]->click();
+        WindowProbe::opModify(window)[2]->click();
         commit(window, rgb(204, 0, 0));
         window.ShowColors(rgb(210, 0, 0));
-        QCOMPARE(window.CurrentColor, rgb(204, 0, 0));
+        QCOMPARE(window.state().committed(), rgb(204, 0, 0));
         window.ShowColors(rgb(255, 0, 0));
-        QCOMPARE(window.CurrentColor, rgb(255, 0, 0));
+        QCOMPARE(window.state().committed(), rgb(255, 0, 0));
     }
 
     void viewsRedrawOnlyForTheirKindOfColour()
@@ -136,43 +136,43 @@ private Q_SLOTS:
         frmColorPicker window;
         // Standard view: a colour with a web name leaves the grid as it was.
         commit(window, rgb(0, 0, 51)); // no web name: drawn with its mark
-        const QImage marked = window.pcMain->image();
+        const QImage marked = WindowProbe::pcMain(window)->image();
         commit(window, rgb(0, 0, 128)); // navy, reached by the blue bar alone
-        QCOMPARE(window.pcMain->image(), marked);
+        QCOMPARE(WindowProbe::pcMain(window)->image(), marked);
 
         // Web view: a colour without a web name leaves the web grid and selects item 0.
-        window.opPal[2]->click();
-        const QImage web = window.pcMain->image();
+        WindowProbe::opPal(window)[2]->click();
+        const QImage web = WindowProbe::pcMain(window)->image();
         commit(window, rgb(1, 2, 3));
-        QCOMPARE(window.pcMain->image(), web);
-        QCOMPARE(window.cbWeb->currentIndex(), 0);
+        QCOMPARE(WindowProbe::pcMain(window)->image(), web);
+        QCOMPARE(WindowProbe::cbWeb(window)->currentIndex(), 0);
         commit(window, rgb(255, 0, 0));
-        QVERIFY(window.pcMain->image() != web); // red is marked now
+        QVERIFY(WindowProbe::pcMain(window)->image() != web); // red is marked now
     }
 
     void colourAboveTheRange_showsItsLowBits()
     {
         frmColorPicker window;
         commit(window, rgb(0, 0, 0));
-        window.CurrentColor = 16777216 + rgb(1, 2, 3);
-        window.ShowColors(window.CurrentColor);
+        window.state().setCommitted(16777216 + rgb(1, 2, 3));
+        window.ShowColors(window.state().committed());
         QCOMPARE(shown(window), rgb(1, 2, 3));
-        QCOMPARE(window.CurrentColor, rgb(1, 2, 3)); // the bars moved and committed it
+        QCOMPARE(window.state().committed(), rgb(1, 2, 3)); // the bars moved and committed it
 
         commit(window, rgb(1, 2, 3));
-        window.CurrentColor = 16777216 + rgb(1, 2, 3);
-        window.ShowColors(window.CurrentColor); // no bar moves: stays above the range
-        QCOMPARE(window.CurrentColor, 16777216 + rgb(1, 2, 3));
-        QCOMPARE(window.cbWeb->currentIndex(), 0);
-        QCOMPARE(window.pcSmall[0]->BackColor(), rgb(1, 2, 3));
+        window.state().setCommitted(16777216 + rgb(1, 2, 3));
+        window.ShowColors(window.state().committed()); // no bar moves: stays above the range
+        QCOMPARE(window.state().committed(), 16777216 + rgb(1, 2, 3));
+        QCOMPARE(WindowProbe::cbWeb(window)->currentIndex(), 0);
+        QCOMPARE(WindowProbe::pcSmall(window)[0]->BackColor(), rgb(1, 2, 3));
     }
 
     void scrollBarStep_commitsTheBarsColour()
     {
         frmColorPicker window;
         commit(window, rgb(100, 100, 100));
-        window.scColor[1]->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        QCOMPARE(window.CurrentColor, rgb(100, 116, 100));
+        WindowProbe::scColor(window)[1]->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(window.state().committed(), rgb(100, 116, 100));
         QCOMPARE(texts(window).at(2), QStringLiteral("100,116,100"));
     }
 };

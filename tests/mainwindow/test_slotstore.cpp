@@ -9,6 +9,7 @@
 #include "mainwindow/texts.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -16,6 +17,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -84,7 +87,7 @@ QStringList entries(const QString& folder)
 void storeInSlot(frmColorPicker& window, int index, ColorValue colour)
 {
     commit(window, colour);
-    QTest::mouseClick(window.lbSlot[index], Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseClick(WindowProbe::lbSlot(window)[index], Qt::RightButton, {}, QPoint(5, 5));
 }
 
 qint64 freeBytes(const QString& folder)
@@ -149,7 +152,7 @@ private Q_SLOTS:
         {
             frmColorPicker window;
             storeInSlot(window, 3, rgb(255, 0, 0));
-            QCOMPARE(window.lbSlot[3]->BackColor(), rgb(255, 0, 0));
+            QCOMPARE(WindowProbe::lbSlot(window)[3]->BackColor(), rgb(255, 0, 0));
             if (window.noticeBar()->isVisible()) {
                 QCOMPARE(window.noticeBar()->text(), texts::slotsNotSaved());
                 QCOMPARE(readFile(storePath()), contents);
@@ -265,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(linkText.isEmpty() ? target : linkText, storePath()));
         {
             frmColorPicker window;
-            QCOMPARE(window.lbSlot[10]->BackColor(), 11);
+            QCOMPARE(WindowProbe::lbSlot(window)[10]->BackColor(), 11);
             storeInSlot(window, 3, rgb(255, 0, 0));
             QVERIFY(!window.noticeBar()->isVisible());
         }
@@ -331,6 +334,75 @@ private Q_SLOTS:
         }
         QCOMPARE(QFileInfo::exists(leftover), !removed);
         verifyElevenWith(storePath(), 3, rgb(255, 0, 0));
+    }
+
+    void terminationDuringALongStore_leavesTheOldFileAndNothingBeside()
+    {
+        // A store with many other lines to keep takes a while to write and put on the disk; the
+        // request to end arrives while it runs.
+        QByteArray contents = elevenSlots();
+        const QByteArray line = "; kept as it is, line by line, by every store of the slots\n";
+        contents.reserve(contents.size() + 80 * 1024 * 1024);
+        while (contents.size() < 64 * 1024 * 1024)
+            contents += line;
+        QVERIFY(writeFile(storePath(), contents));
+        SlotInstance instance;
+        QVERIFY(instance.start());
+        QVERIFY(instance.send("store 3 255"));
+        // The store holds its lock from the first read to the last write.
+        const QString lock = storePath() + QStringLiteral(".lock");
+        QElapsedTimer waited;
+        waited.start();
+        bool storing = false;
+        while (!storing && waited.elapsed() < 60000)
+            storing = QFileInfo::exists(lock);
+        QVERIFY2(storing, "the store never began");
+        QVERIFY(instance.endsOnTermination());
+        QCOMPARE(entries(storeFolder()), QStringList{QStringLiteral("Tintwell.ini")});
+        QVERIFY(readFile(storePath()) == contents);
+    }
+
+    void relativeConfigHome_isIgnoredForTheOneInHome()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString home = folder.path() + QStringLiteral("/home");
+        const QString working = folder.path() + QStringLiteral("/working");
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(QDir().mkpath(working));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("relative-config"));
+        {
+            SlotInstance instance;
+            QVERIFY(instance.start({}, environment, working));
+            QCOMPARE(instance.ask("store 2 4660"), QByteArray("stored"));
+            QVERIFY(instance.endsCleanly());
+        }
+        QCOMPARE(entries(working), QStringList());
+        const QString store = home + QStringLiteral("/.config/Tintwell/Tintwell.ini");
+        QVERIFY2(QFileInfo::exists(store), qPrintable(entries(home).join(u' ')));
+        QCOMPARE(slotsIn(store).value(QStringLiteral("Color2")), QStringLiteral("4660"));
+    }
+
+    void configFolderRemovedAndMadeAnew_othersStoresStillShow()
+    {
+        // The folder above the store's, removed with everything in it and made anew while a window
+        // runs: what another instance stores afterwards shows in the window all the same.
+        const QString configHome = QFileInfo(storeFolder()).path();
+        SlotInstance instance;
+        QVERIFY(instance.start());
+        frmColorPicker window;
+        QCOMPARE(instance.ask("store 4 1193046"), QByteArray("stored"));
+        QTRY_COMPARE(WindowProbe::lbSlot(window)[4]->BackColor(), 1193046);
+
+        QVERIFY(QDir(configHome).removeRecursively());
+        QCoreApplication::processEvents();
+        QVERIFY(QDir().mkpath(configHome));
+        QCoreApplication::processEvents();
+        QCOMPARE(instance.ask("store 5 6636321"), QByteArray("stored"));
+        QTRY_COMPARE(WindowProbe::lbSlot(window)[5]->BackColor(), 6636321);
+        QVERIFY(instance.endsCleanly());
     }
 };
 

@@ -56,16 +56,16 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, kept);
         frmColorPicker window;
-        window.txCol[box]->setFocus();
-        window.txCol[box]->clear();
-        typeText(window.txCol[box], typed);
-        QCOMPARE(window.txCol[box]->text(), kept);
+        WindowProbe::txCol(window)[box]->setFocus();
+        WindowProbe::txCol(window)[box]->clear();
+        typeText(WindowProbe::txCol(window)[box], typed);
+        QCOMPARE(WindowProbe::txCol(window)[box]->text(), kept);
     }
 
     void controlKeys_passInEveryBox()
     {
         frmColorPicker window;
-        for (QLineEdit* box : window.txCol) {
+        for (QLineEdit* box : WindowProbe::txCol(window)) {
             box->setText(QStringLiteral("1234"));
             box->setCursorPosition(4);
             QTest::keyClick(box, Qt::Key_Backspace);
@@ -104,12 +104,12 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, colour);
         frmColorPicker window;
-        window.txCol[box]->setFocus();
-        window.txCol[box]->setText(text); // pasted text is not filtered
-        QTest::keyClick(window.txCol[box], Qt::Key_Return);
+        WindowProbe::txCol(window)[box]->setFocus();
+        WindowProbe::txCol(window)[box]->setText(text); // pasted text is not filtered
+        QTest::keyClick(WindowProbe::txCol(window)[box], Qt::Key_Return);
         QCOMPARE(shown(window), colour);
-        QCOMPARE(window.txCol[box]->selectedText(), window.txCol[box]->text());
-        QCOMPARE(window.txCol[box]->selectionStart(), 0);
+        QCOMPARE(WindowProbe::txCol(window)[box]->selectedText(), WindowProbe::txCol(window)[box]->text());
+        QCOMPARE(WindowProbe::txCol(window)[box]->selectionStart(), 0);
         QCOMPARE(texts(window).at(1),
                  QString::asprintf("#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16));
     }
@@ -117,26 +117,26 @@ private Q_SLOTS:
     void enterInHexBox_rewritesTheFormInUpperCase()
     {
         frmColorPicker window;
-        window.txCol[1]->setFocus();
-        window.txCol[1]->clear();
-        QTest::keyClicks(window.txCol[1], QStringLiteral("#abc"));
-        QTest::keyClick(window.txCol[1], Qt::Key_Enter);
+        WindowProbe::txCol(window)[1]->setFocus();
+        WindowProbe::txCol(window)[1]->clear();
+        QTest::keyClicks(WindowProbe::txCol(window)[1], QStringLiteral("#abc"));
+        QTest::keyClick(WindowProbe::txCol(window)[1], Qt::Key_Enter);
         QCOMPARE(texts(window), (QStringList{u"3243"_s, u"#AB0C00"_s, u"171,12,0"_s}));
-        QCOMPARE(window.txCol[1]->selectedText(), QStringLiteral("#AB0C00"));
-        QCOMPARE(window.CurrentColor, rgb(171, 12, 0));
+        QCOMPARE(WindowProbe::txCol(window)[1]->selectedText(), QStringLiteral("#AB0C00"));
+        QCOMPARE(window.state().committed(), rgb(171, 12, 0));
     }
 
     void pastedNegative_leavesTheDisplayAsItWas()
     {
         frmColorPicker window;
         commit(window, rgb(1, 2, 3));
-        window.txCol[0]->setText(QStringLiteral("-5"));
-        QTest::keyClick(window.txCol[0], Qt::Key_Return);
+        WindowProbe::txCol(window)[0]->setText(QStringLiteral("-5"));
+        QTest::keyClick(WindowProbe::txCol(window)[0], Qt::Key_Return);
         QCOMPARE(shown(window), rgb(1, 2, 3));
-        QCOMPARE(window.txCol[0]->text(), QStringLiteral("-5"));
-        QCOMPARE(window.CurrentColor, -5);
+        QCOMPARE(WindowProbe::txCol(window)[0]->text(), QStringLiteral("-5"));
+        QCOMPARE(window.state().committed(), -5);
         // The swatches keep their colours; a later pick still works.
-        QCOMPARE(window.pcSmall[0]->BackColor(), rgb(1, 2, 3));
+        QCOMPARE(WindowProbe::pcSmall(window)[0]->BackColor(), rgb(1, 2, 3));
         commit(window, rgb(4, 5, 6));
         QCOMPARE(texts(window).at(2), QStringLiteral("4,5,6"));
     }
@@ -145,26 +145,27 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, kWhite);
-        QLineEdit* decimal = window.txCol[0];
+        QLineEdit* decimal = WindowProbe::txCol(window)[0];
         decimal->setFocus();
         decimal->selectAll();
         QGuiApplication::clipboard()->setText(QStringLiteral("-5"));
         QTest::keyClick(decimal, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(decimal->text(), QStringLiteral("-5"));
         QTest::keyClick(decimal, Qt::Key_Return);
-        QCOMPARE(window.CurrentColor, -5);
+        QCOMPARE(window.state().committed(), -5);
         // A press on the panel's white cell shows the colour already shown, so no bar moves and
         // the refresh commits nothing: the swatches keep the last colour committed.
         const QPointF whiteCell = standardCentre(window, standardIndexOf(kWhite));
-        QTest::mouseClick(window.pcMain, Qt::LeftButton, {}, at(*window.pcMain, whiteCell.x(), whiteCell.y()));
+        QTest::mouseClick(WindowProbe::pcMain(window), Qt::LeftButton, {},
+                          at(*WindowProbe::pcMain(window), whiteCell.x(), whiteCell.y()));
         QCOMPARE(shown(window), kWhite);
-        QCOMPARE(window.CurrentColor, -5);
-        QCOMPARE(window.pcSmall[0]->BackColor(), kWhite);
-        QCOMPARE(window.pcSmall[1]->BackColor(), kBlack);
-        QTest::mouseClick(window.pcSmall[0], Qt::LeftButton, {}, QPoint(4, 4));
-        QCOMPARE(window.CurrentColor, kWhite);
-        QTest::mouseClick(window.pcSmall[1], Qt::LeftButton, {}, QPoint(4, 4));
-        QCOMPARE(window.CurrentColor, kBlack);
+        QCOMPARE(window.state().committed(), -5);
+        QCOMPARE(WindowProbe::pcSmall(window)[0]->BackColor(), kWhite);
+        QCOMPARE(WindowProbe::pcSmall(window)[1]->BackColor(), kBlack);
+        QTest::mouseClick(WindowProbe::pcSmall(window)[0], Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(window.state().committed(), kWhite);
+        QTest::mouseClick(WindowProbe::pcSmall(window)[1], Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(window.state().committed(), kBlack);
     }
 
     void hugePastedText_isAppliedOrRefused_data()
@@ -203,8 +204,8 @@ private Q_SLOTS:
         QFETCH(QString, suffix);
         QFETCH(int, colour);
         frmColorPicker window;
-        window.txCol[box]->setText(prefix + piece.repeated(count) + suffix);
-        QTest::keyClick(window.txCol[box], Qt::Key_Return);
+        WindowProbe::txCol(window)[box]->setText(prefix + piece.repeated(count) + suffix);
+        QTest::keyClick(WindowProbe::txCol(window)[box], Qt::Key_Return);
         QCOMPARE(shown(window), colour);
         // The pasted text is gone from every box: each holds the written form of what is shown.
         QCOMPARE(texts(window),
@@ -281,10 +282,10 @@ private Q_SLOTS:
         frmColorPicker window;
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        window.txCol[0]->setFocus(Qt::MouseFocusReason);
-        QCOMPARE(window.txCol[0]->selectedText(), QStringLiteral("16777215"));
-        window.txCol[2]->setFocus(Qt::OtherFocusReason);
-        QCOMPARE(window.txCol[2]->selectedText(), QStringLiteral("255,255,255"));
+        WindowProbe::txCol(window)[0]->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(WindowProbe::txCol(window)[0]->selectedText(), QStringLiteral("16777215"));
+        WindowProbe::txCol(window)[2]->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(WindowProbe::txCol(window)[2]->selectedText(), QStringLiteral("255,255,255"));
     }
 };
 

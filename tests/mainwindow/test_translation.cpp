@@ -73,7 +73,7 @@ QList<QPair<QString, QString>> everyText(frmColorPicker& window)
         if (auto* label = qobject_cast<ColorLabel*>(widget))
             found << qMakePair(where, label->Caption());
     }
-    found << qMakePair(u"caption"_s, window.OrvikForm1->Caption());
+    found << qMakePair(u"caption"_s, WindowProbe::OrvikForm1(window)->Caption());
     return found;
 }
 
@@ -112,12 +112,12 @@ private Q_SLOTS:
     {
         QVERIFY(!installTranslation(*QCoreApplication::instance(), {u"zh-CN"_s, u"en"_s}));
         frmColorPicker window;
-        QCOMPARE(window.btPick->text(), u"抓色  "_s);
-        QCOMPARE(window.opModify[2]->text(), u"网页颜色"_s);
-        QCOMPARE(window.opPal[2]->text(), u"网页颜色"_s);
-        QCOMPARE(window.pcSmall[0]->toolTip(), u"Current color"_s);
-        QCOMPARE(window.lbSlot[0]->toolTip(), u"Right-click to remember, left-click to retrieve"_s);
-        QCOMPARE(window.btCopy[0]->toolTip(), u"复制十进制值"_s);
+        QCOMPARE(WindowProbe::btPick(window)->text(), u"抓色  "_s);
+        QCOMPARE(WindowProbe::opModify(window)[2]->text(), u"网页颜色"_s);
+        QCOMPARE(WindowProbe::opPal(window)[2]->text(), u"网页颜色"_s);
+        QCOMPARE(WindowProbe::pcSmall(window)[0]->toolTip(), u"Current color"_s);
+        QCOMPARE(WindowProbe::lbSlot(window)[0]->toolTip(), u"Right-click to remember, left-click to retrieve"_s);
+        QCOMPARE(WindowProbe::btCopy(window)[0]->toolTip(), u"复制十进制值"_s);
     }
 
     void english_showsNoUntranslatedText()
@@ -125,16 +125,16 @@ private Q_SLOTS:
         English english;
         QVERIFY(english.loaded());
         frmColorPicker window;
-        window.btCopy[1]->click(); // the confirmation shows too
+        WindowProbe::btCopy(window)[1]->click(); // the confirmation shows too
         QVERIFY(window.copyConfirmation()->isVisible());
         const auto found = everyText(window);
         QVERIFY(found.size() > 100);
         for (const auto& [where, text] : found)
             QVERIFY2(!hasHanCharacters(text), qPrintable(where + u": "_s + text));
-        QCOMPARE(window.btPick->text(), u"Pick"_s);
-        QCOMPARE(window.btExit->text(), u"Quit"_s);
+        QCOMPARE(WindowProbe::btPick(window)->text(), u"Pick"_s);
+        QCOMPARE(WindowProbe::btExit(window)->text(), u"Quit"_s);
         // The two captions that read alike in the source say different things.
-        QVERIFY(window.opModify[2]->text() != window.opPal[2]->text());
+        QVERIFY(WindowProbe::opModify(window)[2]->text() != WindowProbe::opPal(window)[2]->text());
         for (const QString& text : {texts::informationText(), texts::clipboardFailed(), texts::slotsNotSaved(),
                                     texts::shadeSquareFailed(), window.contrastTip(), texts::copyAs()})
             QVERIFY2(!hasHanCharacters(text), qPrintable(text));
@@ -152,29 +152,30 @@ private Q_SLOTS:
             QVERIFY(accessible);
             QVERIFY2(!accessible->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(nameOf(widget)));
         }
-        QCOMPARE(window.pcSmall[0]->accessibleName(), u"Current colour"_s);
-        QCOMPARE(window.lbSlot[10]->accessibleName(), u"Memory slot 11"_s);
+        QCOMPARE(WindowProbe::pcSmall(window)[0]->accessibleName(), u"Current colour"_s);
+        QCOMPARE(WindowProbe::lbSlot(window)[10]->accessibleName(), u"Memory slot 11"_s);
     }
 
     void shownColours_areToldWithTheDisplay()
     {
         frmColorPicker window;
         commit(window, rgb(0xFF, 0x80, 0x00));
-        QCOMPARE(window.lbColor->accessibleDescription(), u"#FF8000"_s);
-        QCOMPARE(window.pcSmall[0]->accessibleDescription(), u"#FF8000"_s);
-        QCOMPARE(window.pcSmall[1]->accessibleDescription(), u"#007FFF"_s);
-        QCOMPARE(window.pcSmall[3]->accessibleDescription(), u"#000000"_s);
+        QCOMPARE(WindowProbe::lbColor(window)->accessibleDescription(), u"#FF8000"_s);
+        QCOMPARE(WindowProbe::pcSmall(window)[0]->accessibleDescription(), u"#FF8000"_s);
+        QCOMPARE(WindowProbe::pcSmall(window)[1]->accessibleDescription(), u"#007FFF"_s);
+        QCOMPARE(WindowProbe::pcSmall(window)[3]->accessibleDescription(), u"#000000"_s);
         {
-            const DepthScope web(51);
+            window.state().setDepth(51);
             commit(window, rgb(210, 0, 0));
-            QCOMPARE(window.lbColor->accessibleDescription(), u"#CC0000"_s); // the colour shown
+            QCOMPARE(WindowProbe::lbColor(window)->accessibleDescription(), u"#CC0000"_s); // the colour shown
+            window.state().setDepth(1);
         }
-        QTest::mouseClick(window.lbSlot[4], Qt::RightButton); // remembers the shown colour
-        QCOMPARE(window.lbSlot[4]->accessibleDescription(), u"#CC0000"_s);
-        QCOMPARE(window.lbSlot[5]->accessibleDescription(), u"#FFFFFF"_s);
-        QTest::mouseClick(window.pcSmall[2], Qt::LeftButton);
-        QCOMPARE(window.lbColor->accessibleDescription(), u"#FFFFFF"_s);
-        QCOMPARE(window.pcSmall[1]->accessibleDescription(), u"#000000"_s);
+        QTest::mouseClick(WindowProbe::lbSlot(window)[4], Qt::RightButton); // remembers the shown colour
+        QCOMPARE(WindowProbe::lbSlot(window)[4]->accessibleDescription(), u"#CC0000"_s);
+        QCOMPARE(WindowProbe::lbSlot(window)[5]->accessibleDescription(), u"#FFFFFF"_s);
+        QTest::mouseClick(WindowProbe::pcSmall(window)[2], Qt::LeftButton);
+        QCOMPARE(WindowProbe::lbColor(window)->accessibleDescription(), u"#FFFFFF"_s);
+        QCOMPARE(WindowProbe::pcSmall(window)[1]->accessibleDescription(), u"#000000"_s);
     }
 
     void english_everyTextFitsItsControl()
@@ -200,8 +201,9 @@ private Q_SLOTS:
                                .arg(option->sizeHint().width())
                                .arg(option->width());
         }
-        check(window.lbGetColor, window.lbGetColor->text(), window.lbGetColor->contentsRect().width());
-        for (ColorLabel* label : window.lbCol)
+        check(WindowProbe::lbGetColor(window), WindowProbe::lbGetColor(window)->text(),
+              WindowProbe::lbGetColor(window)->contentsRect().width());
+        for (ColorLabel* label : WindowProbe::lbCol(window))
             check(label, label->Caption(), label->contentsRect().width());
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u"\n"_s)));
     }

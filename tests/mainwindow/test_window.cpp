@@ -44,12 +44,18 @@ private Q_SLOTS:
         QFETCH(QRect, pixels);
         frmColorPicker window;
         const std::map<QString, QWidget*> controls{
-            {QStringLiteral("lbColor"), window.lbColor},       {QStringLiteral("lbSlot0"), window.lbSlot[0]},
-            {QStringLiteral("lbSlot9"), window.lbSlot[9]},     {QStringLiteral("lbSlot10"), window.lbSlot[10]},
-            {QStringLiteral("txCol1"), window.txCol[1]},       {QStringLiteral("btCopy1"), window.btCopy[1]},
-            {QStringLiteral("scColor1"), window.scColor[1]},   {QStringLiteral("opModify2"), window.opModify[2]},
-            {QStringLiteral("btExit"), window.btExit},         {QStringLiteral("pcMain"), window.pcMain},
-            {QStringLiteral("pcVertical"), window.pcVertical}, {QStringLiteral("opPal2"), window.opPal[2]},
+            {QStringLiteral("lbColor"), WindowProbe::lbColor(window)},
+            {QStringLiteral("lbSlot0"), WindowProbe::lbSlot(window)[0]},
+            {QStringLiteral("lbSlot9"), WindowProbe::lbSlot(window)[9]},
+            {QStringLiteral("lbSlot10"), WindowProbe::lbSlot(window)[10]},
+            {QStringLiteral("txCol1"), WindowProbe::txCol(window)[1]},
+            {QStringLiteral("btCopy1"), WindowProbe::btCopy(window)[1]},
+            {QStringLiteral("scColor1"), WindowProbe::scColor(window)[1]},
+            {QStringLiteral("opModify2"), WindowProbe::opModify(window)[2]},
+            {QStringLiteral("btExit"), WindowProbe::btExit(window)},
+            {QStringLiteral("pcMain"), WindowProbe::pcMain(window)},
+            {QStringLiteral("pcVertical"), WindowProbe::pcVertical(window)},
+            {QStringLiteral("opPal2"), WindowProbe::opPal(window)[2]},
         };
         QCOMPARE(controls.at(control)->geometry(), pixels);
     }
@@ -57,37 +63,36 @@ private Q_SLOTS:
     void controls_carryTheirCaptionsTipsAndSettings()
     {
         frmColorPicker window;
-        QCOMPARE(window.btPick->text(), QStringLiteral(u"抓色  "));
-        QCOMPARE(window.btDialog->text(), QStringLiteral(u"浏览  "));
-        QCOMPARE(window.btExit->text(), QStringLiteral(u"取消  "));
-        QCOMPARE(window.btPick->font().pointSize(), 9);
-        QCOMPARE(window.lbCol[2]->Caption(), QStringLiteral(u"原色:"));
-        QCOMPARE(window.opModify[1]->text(), QStringLiteral(u"16-进制颜色"));
-        QCOMPARE(window.opPal[0]->text(), QStringLiteral(u"黑白颜色"));
-        QCOMPARE(window.pcSmall[1]->toolTip(), QStringLiteral("Invert color"));
-        QCOMPARE(window.pcVertical->toolTip(), QStringLiteral(u"Shift + 单击鼠标可获取混合色彩"));
-        QCOMPARE(window.lbRGB[0]->font().family(), QStringLiteral("Arial"));
-        QVERIFY(window.lbRGB[0]->font().bold());
-        for (QScrollBar* bar : window.scColor) {
+        QCOMPARE(WindowProbe::btPick(window)->text(), QStringLiteral(u"抓色  "));
+        QCOMPARE(WindowProbe::btDialog(window)->text(), QStringLiteral(u"浏览  "));
+        QCOMPARE(WindowProbe::btExit(window)->text(), QStringLiteral(u"取消  "));
+        QCOMPARE(WindowProbe::btPick(window)->font().pointSize(), 9);
+        QCOMPARE(WindowProbe::lbCol(window)[2]->Caption(), QStringLiteral(u"原色:"));
+        QCOMPARE(WindowProbe::opModify(window)[1]->text(), QStringLiteral(u"16-进制颜色"));
+        QCOMPARE(WindowProbe::opPal(window)[0]->text(), QStringLiteral(u"黑白颜色"));
+        QCOMPARE(WindowProbe::pcSmall(window)[1]->toolTip(), QStringLiteral("Invert color"));
+        QCOMPARE(WindowProbe::pcVertical(window)->toolTip(), QStringLiteral(u"Shift + 单击鼠标可获取混合色彩"));
+        QCOMPARE(WindowProbe::lbRGB(window)[0]->font().family(), QStringLiteral("Arial"));
+        QVERIFY(WindowProbe::lbRGB(window)[0]->font().bold());
+        for (QScrollBar* bar : WindowProbe::scColor(window)) {
             QCOMPARE(bar->minimum(), 0);
             QCOMPARE(bar->maximum(), 255);
             QCOMPARE(bar->pageStep(), 16);
             QVERIFY(!bar->hasTracking());
         }
-        QCOMPARE(window.lbColor->cursor().shape(), Qt::BitmapCursor);
-        QCOMPARE(window.lbSlot[0]->cursor().hotSpot(), QPoint(16, 16));
+        QCOMPARE(WindowProbe::lbColor(window)->cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(WindowProbe::lbSlot(window)[0]->cursor().hotSpot(), QPoint(16, 16));
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
     }
 
     void optionGroups_areIndependent()
     {
-        const DepthScope depth; // puts back the step the depth options below change
         frmColorPicker window;
-        window.opPal[2]->click();
-        QVERIFY(window.opModify[0]->isChecked());
-        window.opModify[1]->click();
-        QVERIFY(window.opPal[2]->isChecked());
-        QVERIFY(!window.opModify[0]->isChecked());
+        WindowProbe::opPal(window)[2]->click();
+        QVERIFY(WindowProbe::opModify(window)[0]->isChecked());
+        WindowProbe::opModify(window)[1]->click();
+        QVERIFY(WindowProbe::opPal(window)[2]->isChecked());
+        QVERIFY(!WindowProbe::opModify(window)[0]->isChecked());
     }
 
     void optionButtons_sitOnTheWindowColourAsTheFramesDo()
@@ -96,10 +101,10 @@ private Q_SLOTS:
         const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRgb windowColour = QApplication::palette().color(QPalette::Base).rgb();
         // The frames show the window colour in their empty corners.
-        for (QWidget* frame : {window.Frame1, window.Frame2})
+        for (QWidget* frame : {WindowProbe::Frame1(window), WindowProbe::Frame2(window)})
             QCOMPARE(QColor(shown.pixel(frame->mapTo(&window, QPoint(1, 1)))), QColor(windowColour));
-        QList<QRadioButton*> options(window.opModify.begin(), window.opModify.end());
-        options.append(QList<QRadioButton*>(window.opPal.begin(), window.opPal.end()));
+        QList<QRadioButton*> options(WindowProbe::opModify(window).begin(), WindowProbe::opModify(window).end());
+        options.append(QList<QRadioButton*>(WindowProbe::opPal(window).begin(), WindowProbe::opPal(window).end()));
         for (QRadioButton* option : options) {
             // Everything of the button but its round indicator and its caption's glyphs.
             QStyleOptionButton style;
@@ -131,19 +136,19 @@ private Q_SLOTS:
     void webListAndItsLabel_areNeverVisible()
     {
         frmColorPicker window;
-        QVERIFY(!window.cbWeb->isVisible());
-        QVERIFY(!window.Label2->isVisible());
+        QVERIFY(!WindowProbe::cbWeb(window)->isVisible());
+        QVERIFY(!WindowProbe::Label2(window)->isVisible());
         commit(window, rgb(255, 0, 0));
-        QVERIFY(!window.cbWeb->isVisible());
-        QCOMPARE(window.Label2->text(), QStringLiteral("IE:"));
+        QVERIFY(!WindowProbe::cbWeb(window)->isVisible());
+        QCOMPARE(WindowProbe::Label2(window)->text(), QStringLiteral("IE:"));
     }
 
     void swatches_standInARowAgainstTheRightEdge()
     {
         frmColorPicker window;
-        const QPoint inner = window.lbColor->contentsRect().topLeft();
+        const QPoint inner = WindowProbe::lbColor(window)->contentsRect().topLeft();
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(window.pcSmall[i]->pos() - inner, QPoint(224 + 8 * i, -1));
+            QCOMPARE(WindowProbe::pcSmall(window)[i]->pos() - inner, QPoint(224 + 8 * i, -1));
     }
 
     void window_isCentredByItsDesignedSizeAndBoundToTheSkin()
@@ -152,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(window.size(), QSize(617, 353)); // 9250 x 5295 twips
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(window.pos(), QPoint((screen.width() - 616) / 2, (screen.height() - 352) / 2));
-        QCOMPARE(window.OrvikForm1->pos(), QPoint(0, 0));
+        QCOMPARE(WindowProbe::OrvikForm1(window)->pos(), QPoint(0, 0));
         window.resize(800, 200);
         QTRY_COMPARE(window.size(), QSize(617, 353));
         window.setFixedWidth(300);
@@ -170,15 +175,16 @@ private Q_SLOTS:
         };
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        for (QWidget* focus : {static_cast<QWidget*>(window.txCol[1]), static_cast<QWidget*>(window.btPick),
-                               static_cast<QWidget*>(window.scColor[2])}) {
+        for (QWidget* focus :
+             {static_cast<QWidget*>(WindowProbe::txCol(window)[1]), static_cast<QWidget*>(WindowProbe::btPick(window)),
+              static_cast<QWidget*>(WindowProbe::scColor(window)[2])}) {
             focus->setFocus();
             QTest::keyClick(focus, Qt::Key_F1);
         }
         QCOMPARE(shownTitles, (QStringList{u"Tintwell"_s, u"Tintwell"_s, u"Tintwell"_s}));
         QCOMPARE(shownText.split(QLatin1Char('\n')).size(), 4);
         QVERIFY(shownText.startsWith(QStringLiteral("Tintwell")));
-        QTest::keyClick(window.txCol[1], Qt::Key_F2);
+        QTest::keyClick(WindowProbe::txCol(window)[1], Qt::Key_F2);
         QCOMPARE(shownTitles.size(), 3);
     }
 
@@ -195,8 +201,8 @@ private Q_SLOTS:
         frmColorPicker window;
         QTimer::singleShot(0, &window, [&] {
             switch (path) {
-            case 0: window.btExit->click(); break;
-            case 1: Q_EMIT window.OrvikForm1->UnloadClick(); break;
+            case 0: WindowProbe::btExit(window)->click(); break;
+            case 1: Q_EMIT WindowProbe::OrvikForm1(window)->UnloadClick(); break;
             default: window.close(); break;
             }
         });

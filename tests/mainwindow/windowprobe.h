@@ -4,9 +4,9 @@
 
 #include "colormodel/colortables.h"
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "palette/blendbar.h"
 #include "palette/grids.h"
-#include "support/depthscope.h"
 #include "surface/colorlabel.h"
 #include "surface/picturesurface.h"
 
@@ -25,37 +25,36 @@ namespace tintwell::probe {
 /// The three texts, decimal, hex and channel.
 inline QStringList texts(const frmColorPicker& window)
 {
-    return {window.txCol[0]->text(), window.txCol[1]->text(), window.txCol[2]->text()};
+    return {WindowProbe::txCol(window)[0]->text(), WindowProbe::txCol(window)[1]->text(),
+            WindowProbe::txCol(window)[2]->text()};
 }
 
 inline QList<int> bars(const frmColorPicker& window)
 {
-    return {window.scColor[0]->value(), window.scColor[1]->value(), window.scColor[2]->value()};
+    return {WindowProbe::scColor(window)[0]->value(), WindowProbe::scColor(window)[1]->value(),
+            WindowProbe::scColor(window)[2]->value()};
 }
 
 /// The colour of the large field.
-inline ColorValue shown(const frmColorPicker& window) { return window.lbColor->BackColor(); }
+inline ColorValue shown(const frmColorPicker& window) { return WindowProbe::lbColor(window)->BackColor(); }
 
 /// Commits and shows a colour, as a click on a swatch of that colour would.
-inline void commit(frmColorPicker& window, ColorValue colour)
-{
-    window.CurrentColor = colour;
-    window.ShowColors(colour);
-}
+inline void commit(frmColorPicker& window, ColorValue colour) { window.state().commit(colour); }
 
 /// The outline colour of standard grid cell k (0-based palette index) on the panel.
 inline ColorValue standardOutline(const frmColorPicker& window, int k)
 {
-    const double w = window.pcMain->ScaleWidth() / kStandardGridColumns;
-    const double h = window.pcMain->ScaleHeight() / kStandardGridRows;
-    return window.pcMain->Point(std::lround((k / kStandardGridRows) * w), std::lround((k % kStandardGridRows) * h));
+    const double w = WindowProbe::pcMain(window)->ScaleWidth() / kStandardGridColumns;
+    const double h = WindowProbe::pcMain(window)->ScaleHeight() / kStandardGridRows;
+    return WindowProbe::pcMain(window)->Point(std::lround((k / kStandardGridRows) * w),
+                                              std::lround((k % kStandardGridRows) * h));
 }
 
 /// The centre of standard grid cell k in the panel's pixels.
 inline QPointF standardCentre(const frmColorPicker& window, int k)
 {
-    const double w = window.pcMain->ScaleWidth() / kStandardGridColumns;
-    const double h = window.pcMain->ScaleHeight() / kStandardGridRows;
+    const double w = WindowProbe::pcMain(window)->ScaleWidth() / kStandardGridColumns;
+    const double h = WindowProbe::pcMain(window)->ScaleHeight() / kStandardGridRows;
     return QPointF((k / kStandardGridRows + 0.5) * w, (k % kStandardGridRows + 0.5) * h);
 }
 
@@ -77,11 +76,9 @@ inline int standardIndexOf(ColorValue colour)
 inline bool showsBlend(const frmColorPicker& window, ColorValue first, ColorValue second)
 {
     for (int i = 0; i < 200; i += 37)
-        if (window.lbColor->Point(i, 2) != blendColumnColor(i, first, second))
+        if (WindowProbe::lbColor(window)->Point(i, 2) != blendColumnColor(i, first, second, window.state().depth()))
             return false;
     return true;
 }
-
-using tintwell::testing::DepthScope;
 
 } // namespace tintwell::probe

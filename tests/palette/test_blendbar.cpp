@@ -1,5 +1,4 @@
 #include "palette/blendbar.h"
-#include "support/depthscope.h"
 #include "surface/picturesurface.h"
 
 #include <QTest>
@@ -7,7 +6,6 @@
 #include <set>
 
 using namespace tintwell;
-using tintwell::testing::DepthScope;
 
 namespace {
 
@@ -43,7 +41,7 @@ private Q_SLOTS:
         QFETCH(int, first);
         QFETCH(int, second);
         auto field = makeField();
-        drawBlendBar(*field, first, second);
+        drawBlendBar(*field, first, second, 1);
         for (int i = 0; i < 256; ++i) {
             int expected = 0;
             for (int shift : {16, 8, 0}) {
@@ -51,7 +49,7 @@ private Q_SLOTS:
                 const int c = static_cast<int>(std::lround(((255.0 - i) * c1 + i * c2) / 255.0));
                 expected |= c << shift;
             }
-            QCOMPARE(blendColumnColor(i, first, second), expected);
+            QCOMPARE(blendColumnColor(i, first, second, 1), expected);
             QCOMPARE(field->Point(i, 0), expected);
             QCOMPARE(field->Point(i, 20), expected);
         }
@@ -62,9 +60,9 @@ private Q_SLOTS:
     void rulerAndTicks_invertTheBarUnderThem()
     {
         auto field = makeField();
-        drawBlendBar(*field, 0x00FF00, 0x0000FF);
+        drawBlendBar(*field, 0x00FF00, 0x0000FF, 1);
         for (int x = 0; x < 256; ++x) {
-            const int bar = blendColumnColor(x, 0x00FF00, 0x0000FF);
+            const int bar = blendColumnColor(x, 0x00FF00, 0x0000FF, 1);
             QCOMPARE(field->Point(x, kRuler), 0xFFFFFF - bar);
             for (int y = 21; y < kRuler; ++y)
                 QCOMPARE(field->Point(x, y), isTickColumn(x) ? 0xFFFFFF - bar : bar);
@@ -75,7 +73,7 @@ private Q_SLOTS:
     void equalColours_giveAUniformBar()
     {
         auto field = makeField();
-        drawBlendBar(*field, 0x336699, 0x336699);
+        drawBlendBar(*field, 0x336699, 0x336699, 1);
         for (int x = 0; x < 256; ++x)
             for (int y = 0; y < 21; ++y)
                 QCOMPARE(field->Point(x, y), 0x336699);
@@ -83,9 +81,8 @@ private Q_SLOTS:
 
     void depth51_fallsIntoWebSafeBands()
     {
-        DepthScope depth(51);
         auto field = makeField();
-        drawBlendBar(*field, 0xFFFFFF, 0x000000);
+        drawBlendBar(*field, 0xFFFFFF, 0x000000, 51);
         std::set<int> bands;
         for (int x = 0; x < 256; ++x) {
             const int colour = field->Point(x, 0);
@@ -101,7 +98,7 @@ private Q_SLOTS:
     {
         // On a white bar the black numbers are the only dark pixels below the ruler.
         auto field = makeField();
-        drawBlendBar(*field, 0xFFFFFF, 0xFFFFFF);
+        drawBlendBar(*field, 0xFFFFFF, 0xFFFFFF, 1);
         const auto darkIn = [&](int from, int to) {
             int dark = 0;
             for (int y = kRuler + 1; y < 39; ++y)

@@ -1,6 +1,5 @@
 #include "palette/modbmp.h"
 #include "palette/shadesquare.h"
-#include "support/depthscope.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -11,7 +10,6 @@
 #include <set>
 
 using namespace tintwell;
-using tintwell::testing::DepthScope;
 
 namespace {
 
@@ -51,8 +49,7 @@ private Q_SLOTS:
         QFETCH(int, step);
         QFETCH(int, colour);
         QFETCH(int, topRight);
-        DepthScope depth(static_cast<std::int16_t>(step));
-        const auto buffer = shadeSquareBuffer(colour);
+        const auto buffer = shadeSquareBuffer(colour, step);
         QCOMPARE(pixelAt(buffer, 0, 0), qRgb(255, 255, 255));
         QCOMPARE(pixelAt(buffer, 0, 255), qRgb(255, 255, 255));
         QCOMPARE(pixelAt(buffer, 255, 255), qRgb(0, 0, 0));
@@ -62,7 +59,7 @@ private Q_SLOTS:
     void innerPixels_followTheMix()
     {
         const int colour = rgb(200, 100, 50);
-        const auto buffer = shadeSquareBuffer(colour);
+        const auto buffer = shadeSquareBuffer(colour, 1);
         for (const QPoint p : {QPoint(128, 64), QPoint(1, 254), QPoint(77, 13), QPoint(254, 1)}) {
             const int x = p.x(), y = p.y();
             const auto mix = [&](int c) {
@@ -74,7 +71,7 @@ private Q_SLOTS:
 
     void black_givesTheSameGreyRampInEveryRow()
     {
-        const auto buffer = shadeSquareBuffer(0);
+        const auto buffer = shadeSquareBuffer(0, 1);
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x)
                 QCOMPARE(pixelAt(buffer, x, y), qRgb(255 - x, 255 - x, 255 - x));
@@ -82,8 +79,7 @@ private Q_SLOTS:
 
     void depth51_givesOnlyWebSafeLevels()
     {
-        DepthScope depth(51);
-        const auto buffer = shadeSquareBuffer(rgb(123, 45, 210));
+        const auto buffer = shadeSquareBuffer(rgb(123, 45, 210), 51);
         const std::set<int> levels{0, 51, 102, 153, 204, 255};
         std::set<int> seen(buffer.begin() + modBMP::kHeaderSize, buffer.end());
         for (const int value : seen)
@@ -92,7 +88,7 @@ private Q_SLOTS:
 
     void bitmapFile_hasEveryHeaderFieldAndReadsBackWithTheSamePixels()
     {
-        auto buffer = shadeSquareBuffer(rgb(255, 64, 32));
+        auto buffer = shadeSquareBuffer(rgb(255, 64, 32), 1);
         QBuffer file;
         file.open(QIODevice::WriteOnly);
         QVERIFY(modBMP::WriteBitmapFile(256, 256, buffer, file));

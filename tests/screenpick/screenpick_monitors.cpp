@@ -7,6 +7,7 @@
 #include "support/realinput.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/screenapi.h"
 #include "screenpick/screenpicker.h"
@@ -98,7 +99,7 @@ void TwoMonitorTest::pick_takesColoursFromEitherMonitor()
     QFETCH(bool, right);
     ColourPatch* patch = right ? m_onRight.get() : m_onLeft.get();
     ColourPatch* other = right ? m_onLeft.get() : m_onRight.get();
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     // One overlay on each monitor, covering it.
     const std::vector<frmScreen*> overlays = m_window->screenPicker()->overlays();
     QCOMPARE(overlays.size(), std::size_t(2));
@@ -109,10 +110,10 @@ void TwoMonitorTest::pick_takesColoursFromEitherMonitor()
     // Real pointer moves and a real click, each delivered by the server to the overlay under it.
     QVERIFY(realMove(other->centre() + QPoint(1, 0)));
     QVERIFY(realMove(other->centre()));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), other->colour());
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), other->colour());
     QVERIFY(realClickAt(patch->centre()));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->lbColor->BackColor(), patch->colour());
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), patch->colour());
     QVERIFY(!m_window->shownOverlay());
     // The snapshot goes with the overlays, once the button is up.
     QTRY_COMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
@@ -121,10 +122,10 @@ void TwoMonitorTest::pick_takesColoursFromEitherMonitor()
 void TwoMonitorTest::realPointer_onTheSecondMonitor_previewsAndTakes()
 {
     // Black first, so that only a preview can show the patch's colour.
-    m_window->txCol[0]->setText(QStringLiteral("0"));
-    QTest::keyClick(m_window->txCol[0], Qt::Key_Return);
-    QCOMPARE(m_window->lbColor->BackColor(), kBlack);
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    WindowProbe::txCol(*m_window)[0]->setText(QStringLiteral("0"));
+    QTest::keyClick(WindowProbe::txCol(*m_window)[0], Qt::Key_Return);
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), kBlack);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     QVERIFY(m_window->shownOverlay());
     QVERIFY(QTest::qWaitForWindowExposed(m_window->shownOverlay()));
     m_onRight->setColour(rgb(1, 2, 3)); // under the overlay now; the frozen colour is taken
@@ -132,14 +133,14 @@ void TwoMonitorTest::realPointer_onTheSecondMonitor_previewsAndTakes()
     const QPoint at = m_onRight->centre();
     QVERIFY(realMove(at + QPoint(-1, 0)));
     QVERIFY(realMove(at));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), rgb(20, 60, 240));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(20, 60, 240));
     // The magnifier shows on the second monitor, from the snapshot, whole on that monitor.
     frmScreen* right = m_window->screenPicker()->overlayOn(m_onRight->screen());
     QTRY_COMPARE(magnifierMismatch(*right, at), QString());
     QVERIFY(!m_window->screenPicker()->overlayOn(m_onLeft->screen())->magnifier->isShown());
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}), 0);
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->lbColor->BackColor(), rgb(20, 60, 240));
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(20, 60, 240));
 }
 
 QTEST_MAIN(TwoMonitorTest)

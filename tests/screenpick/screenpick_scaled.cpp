@@ -6,6 +6,7 @@
 #include "magnifiercheck.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/screenapi.h"
 #include "screenpick/screenpicker.h"
@@ -113,7 +114,7 @@ void ScaledScreenTest::snapshot_isTheScreenInDevicePixels()
 
 void ScaledScreenTest::overlay_showsTheSnapshotUnscaledAndUnshifted()
 {
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
@@ -145,7 +146,7 @@ void ScaledScreenTest::overlay_showsTheSnapshotUnscaledAndUnshifted()
 
 void ScaledScreenTest::realPointer_previewsAndTakesThePixelUnderIt()
 {
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     QVERIFY(m_window->shownOverlay());
     QVERIFY(QTest::qWaitForWindowExposed(m_window->shownOverlay()));
 
@@ -156,7 +157,8 @@ void ScaledScreenTest::realPointer_previewsAndTakesThePixelUnderIt()
         for (const QPoint& device : {start + QPoint(step, 0), start + QPoint(0, step)}) {
             QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(device.x()), QString::number(device.y())}));
             const QPoint inPattern = device - m_patternDevice.topLeft();
-            QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(patternAt(inPattern.x(), inPattern.y())));
+            QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(),
+                         fromRgb(patternAt(inPattern.x(), inPattern.y())));
             // The magnifier follows, exact in every enlarged device pixel.
             QTRY_COMPARE(m_window->screenPicker()->aim(), device);
             QTRY_COMPARE(magnifierMismatch(*m_window->shownOverlay(), device), QString());
@@ -167,8 +169,8 @@ void ScaledScreenTest::realPointer_previewsAndTakesThePixelUnderIt()
     QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(press.x()), QString::number(press.y())}));
     QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->lbColor->BackColor(), fromRgb(patternAt(23, 25)));
-    QVERIFY(m_window->btPick->isEnabled());
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(patternAt(23, 25)));
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
 }
 
 QTEST_MAIN(ScaledScreenTest)

@@ -9,6 +9,7 @@
 #include "portalpicture.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "mainwindow/texts.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/portalscreenshot.h"
@@ -173,7 +174,6 @@ void PortalPickTest::cleanup()
     m_portal.reset();
     m_folder.reset();
     setPortalTimeout(kPortalTimeout);
-    modColor::DepthStep = 1;
     QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
     QCOMPARE(overlayWindows(), 0);
 }
@@ -183,7 +183,7 @@ void PortalPickTest::expectFailedPick()
 {
     QVERIFY(!m_window->shownOverlay());
     QCOMPARE(overlayWindows(), 0);
-    QVERIFY(m_window->btPick->isEnabled());
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
@@ -207,11 +207,11 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
     const QSize pictureSize = m_desktop.size() * scale;
     QVERIFY(m_portal->start(mode, m_folder->path(), pictureSize));
 
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     QPointer<frmScreen> overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QVERIFY(overlay->isVisible());
-    QVERIFY(!m_window->btPick->isEnabled());
+    QVERIFY(!WindowProbe::btPick(*m_window)->isEnabled());
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
     QVERIFY(m_told.empty());
     QCOMPARE(overlay->geometry(), m_desktop);
@@ -244,7 +244,7 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
     };
     for (const auto& [at, colour] : places) {
         QTest::mouseMove(window, at);
-        QCOMPARE(m_window->lbColor->BackColor(), fromRgb(colour));
+        QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(colour));
     }
     QCOMPARE(overlay->Picture1->Point(0, 0), fromRgb(kFirstPixel));
     if (scale == 1)
@@ -257,15 +257,15 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
     const QPoint press(3 * w / 4 + 5, h / 4 + 7);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, press);
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, press);
-    QCOMPARE(m_window->CurrentColor, fromRgb(kTopRightQuarter));
-    QCOMPARE(m_window->lbColor->BackColor(), fromRgb(kTopRightQuarter));
-    QVERIFY(m_window->btPick->isEnabled());
+    QCOMPARE(m_window->state().committed(), fromRgb(kTopRightQuarter));
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(kTopRightQuarter));
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QVERIFY(!m_window->shownOverlay());
     QVERIFY(overlay && !overlay->isVisible());
     QVERIFY(m_told.empty());
 
     // The next pick asks the portal again, for a new file, and removes that one too.
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     QVERIFY(m_window->shownOverlay());
     const QString second = m_portal->nextLine();
     QVERIFY2(second.startsWith(u"wrote "_s) && second != written, qPrintable(second));
@@ -302,7 +302,7 @@ void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy()
     if (shortWait)
         setPortalTimeout(kShortWait);
 
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     expectFailedPick();
     QCOMPARE(m_told.size(), std::size_t(1));
     QCOMPARE(m_told.front().text, texts::captureFailed(failure));
@@ -322,7 +322,7 @@ void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy()
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), written);
 
     // Each failed pick says why: the person who tries again sees the reason again.
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     expectFailedPick();
     QCOMPARE(m_told.size(), std::size_t(2));
     QCOMPARE(m_told.back().text, texts::captureFailed(failure));
@@ -331,10 +331,10 @@ void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy()
 void PortalPickTest::laterFailureForAnotherReason_isToldWithItsOwnReason()
 {
     QVERIFY(m_portal->start(u"refuse"_s, m_folder->path(), m_desktop.size()));
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     expectFailedPick();
     m_portal->stop();
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     expectFailedPick();
     QCOMPARE(m_told.size(), std::size_t(2));
     QCOMPARE(m_told.front().text, texts::captureFailed(CaptureFailure::PortalRefused));
@@ -342,9 +342,9 @@ void PortalPickTest::laterFailureForAnotherReason_isToldWithItsOwnReason()
 
     // A portal that comes back serves the next pick.
     QVERIFY(m_portal->start(u"succeed"_s, m_folder->path(), m_desktop.size()));
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     QVERIFY(m_window->shownOverlay());
-    QVERIFY(!m_window->btPick->isEnabled());
+    QVERIFY(!WindowProbe::btPick(*m_window)->isEnabled());
 }
 
 // Runs the tests on a session bus of their own: the program starts itself again under

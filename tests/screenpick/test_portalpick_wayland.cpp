@@ -7,6 +7,7 @@
 #include "support/waylandsession.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "mainwindow/texts.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/portalscreenshot.h"
@@ -93,7 +94,7 @@ void PortalPickWaylandTest::cleanup()
 
 bool PortalPickWaylandTest::clickPickButton()
 {
-    QPushButton* button = m_window->btPick;
+    QPushButton* button = WindowProbe::btPick(*m_window);
     const QPoint centre = button->mapTo(m_window.get(), button->rect().center());
     return m_pointer.clickAt(m_windowRect.topLeft() + centre);
 }
@@ -113,7 +114,7 @@ void PortalPickWaylandTest::emptyWorkspace_pickTakesThePixelUnderThePointer()
 
     QVERIFY(clickPickButton());
     QTRY_VERIFY(m_window->shownOverlay());
-    QVERIFY(!m_window->btPick->isEnabled());
+    QVERIFY(!WindowProbe::btPick(*m_window)->isEnabled());
     QVERIFY(m_told.empty());
     // The picture was taken with the marker on it; the marker goes, and the overlay shows it
     // where it was.
@@ -123,39 +124,39 @@ void PortalPickWaylandTest::emptyWorkspace_pickTakesThePixelUnderThePointer()
 
     // The preview follows the pointer over the desktop's picture, pixel for pixel.
     QVERIFY(m_pointer.move(desktopPoint));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(wayland::backgroundColour()));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(wayland::backgroundColour()));
     QVERIFY(m_pointer.move(kMarkerPlace.topLeft()));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColour));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(kMarkerColour));
     QVERIFY(m_pointer.move(kMarkerPlace.topLeft() - QPoint(1, 0)));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(wayland::backgroundColour()));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(wayland::backgroundColour()));
 
     // The press takes the pixel under the pointer and ends the pick.
     QVERIFY(m_pointer.clickAt(kMarkerPlace.bottomRight()));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, fromRgb(kMarkerColour));
-    QCOMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColour));
-    QVERIFY(m_window->btPick->isEnabled());
+    QCOMPARE(m_window->state().committed(), fromRgb(kMarkerColour));
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(kMarkerColour));
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QVERIFY(m_told.empty());
 }
 
 void PortalPickWaylandTest::refusedScreenshot_leavesThePickButtonAndTells()
 {
     QVERIFY(wayland::stopService(u"xdg-desktop-portal-wlr"_s));
-    const ColorValue before = m_window->CurrentColor;
+    const ColorValue before = m_window->state().committed();
 
     QVERIFY(clickPickButton());
     QTRY_COMPARE(m_told.size(), std::size_t(1));
     QCOMPARE(m_told.front().text, texts::captureFailed(CaptureFailure::PortalRefused));
     QVERIFY(!m_window->shownOverlay());
-    QVERIFY(m_window->btPick->isEnabled());
-    QCOMPARE(m_window->CurrentColor, before);
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
+    QCOMPARE(m_window->state().committed(), before);
 
     // The button still answers, and ends the same way, told again.
     QVERIFY(clickPickButton());
     QTRY_COMPARE(m_told.size(), std::size_t(2));
     QCOMPARE(m_told.back().text, texts::captureFailed(CaptureFailure::PortalRefused));
     QVERIFY(!m_window->shownOverlay());
-    QVERIFY(m_window->btPick->isEnabled());
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
 }
 
 QTEST_MAIN(PortalPickWaylandTest)

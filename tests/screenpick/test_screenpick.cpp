@@ -5,6 +5,7 @@
 #include "colourpatch.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "mainwindow/texts.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/magnifier.h"
@@ -128,7 +129,6 @@ void ScreenPickTest::cleanup()
     m_right.reset();
     finishDeferredDeletes();
     setScreenGrabber(nullptr);
-    modColor::DepthStep = 1;
     QCOMPARE(liveSnapshots(), 0);
     QCOMPARE(overlayWindows(), 0);
 }
@@ -145,7 +145,7 @@ void ScreenPickTest::pickButton_coversTheDesktopWithTheSnapshotAndWaits()
         return grabScreen(screen);
     });
 
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     // The overlays freeze the screen as they show; the screen is read from them as soon as the
@@ -155,13 +155,13 @@ void ScreenPickTest::pickButton_coversTheDesktopWithTheSnapshotAndWaits()
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
     QVERIFY(!QGuiApplication::overrideCursor());
 
-    QVERIFY(!m_window->btPick->isEnabled());
+    QVERIFY(!WindowProbe::btPick(*m_window)->isEnabled());
     QVERIFY(overlay->isVisible());
     QVERIFY(overlay->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(overlay->geometry(), QRect(0, 0, 1920, 1080));
     QCOMPARE(overlay->Picture1->geometry(), QRect(0, 0, 1920, 1080));
     QCOMPARE(overlay->cursor().shape(), Qt::BitmapCursor);
-    QCOMPARE(overlay->cursor().pixmap().toImage(), m_window->lbColor->cursor().pixmap().toImage());
+    QCOMPARE(overlay->cursor().pixmap().toImage(), WindowProbe::lbColor(*m_window)->cursor().pixmap().toImage());
     QCOMPARE(liveSnapshots(), 1);
 
     // The snapshot is the screen as it was at the click, this program's own window included.
@@ -169,13 +169,13 @@ void ScreenPickTest::pickButton_coversTheDesktopWithTheSnapshotAndWaits()
     QCOMPARE(snapshot.size(), QSize(1920, 1080));
     QCOMPARE(fromRgb(snapshot.pixel(m_left->centre())), m_left->colour());
     QCOMPARE(fromRgb(snapshot.pixel(m_right->centre())), m_right->colour());
-    const QPoint field = m_window->lbColor->mapToGlobal(m_window->lbColor->rect().center());
+    const QPoint field = WindowProbe::lbColor(*m_window)->mapToGlobal(WindowProbe::lbColor(*m_window)->rect().center());
     QCOMPARE(fromRgb(snapshot.pixel(field)), kWhite);
 }
 
 void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
 {
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
@@ -208,13 +208,13 @@ void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
     // The real pointer over the frozen image previews; the live main window lies in front, so
     // the preview shows on the screen over the frozen image of the large field.
     QCursor::setPos(m_right->centre());
-    QTRY_COMPARE(m_window->lbColor->BackColor(), m_right->colour());
-    const QPoint field = m_window->lbColor->mapToGlobal(m_window->lbColor->rect().center());
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), m_right->colour());
+    const QPoint field = WindowProbe::lbColor(*m_window)->mapToGlobal(WindowProbe::lbColor(*m_window)->rect().center());
     QTRY_COMPARE(screenPixel(field), m_right->colour());
 
     // And it stays usable: its depth options work during the pick.
-    QTest::mouseClick(m_window->opModify[2], Qt::LeftButton);
-    QCOMPARE(modColor::DepthStep, 51);
+    QTest::mouseClick(WindowProbe::opModify(*m_window)[2], Qt::LeftButton);
+    QCOMPARE(m_window->state().depth(), 51);
     QVERIFY(m_window->shownOverlay());
 }
 
@@ -230,7 +230,7 @@ void ScreenPickTest::overlay_showsTheSnapshotBeforeTheProgramDrawsAgain()
             m_left->setColour(rgb(0, 255, 0));
         return shown;
     });
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QCOMPARE(screenPixel(m_left->centre()), rgb(200, 30, 60));
@@ -239,7 +239,7 @@ void ScreenPickTest::overlay_showsTheSnapshotBeforeTheProgramDrawsAgain()
     // The snapshot's pixels come to the program as well: the patch is taken as it was read.
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
     pressOnOverlay(overlay, m_left.get(), m_left->centre() + QPoint(5, 5));
-    QCOMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(200, 30, 60));
     QVERIFY(!m_window->shownOverlay());
 }
 
@@ -249,7 +249,7 @@ void ScreenPickTest::screenChangedAfterTheClick_isNeitherShownNorTaken()
     // or read the screen: the click froze the screen, so the change shows nowhere, and the
     // snapshot holds the colour the patch had at the click.
     const ColorValue atClick = m_left->colour();
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     m_left->setColour(rgb(0, 255, 0));
@@ -259,35 +259,35 @@ void ScreenPickTest::screenChangedAfterTheClick_isNeitherShownNorTaken()
     QCOMPARE(fromRgb(overlay->Picture1->Picture()->bitmap().pixel(m_left->centre())), atClick);
     QCOMPARE(screenPixel(m_left->centre()), atClick);
     pressOnOverlay(overlay, m_left.get(), m_left->centre() + QPoint(2, 2));
-    QCOMPARE(m_window->lbColor->BackColor(), atClick);
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), atClick);
     QTRY_COMPARE(screenPixel(m_left->centre()), rgb(0, 255, 0));
 }
 
 void ScreenPickTest::pointerMoves_previewLiveAndThePressTakesTheColour()
 {
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     QPointer<frmScreen> overlay = m_window->shownOverlay();
     QVERIFY(overlay);
 
     moveOnOverlay(overlay, m_left->centre());
-    QCOMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
-    QCOMPARE(m_window->txCol[0]->text(), QString::number(rgb(200, 30, 60)));
-    QCOMPARE(m_window->txCol[1]->text(), QStringLiteral("#C81E3C"));
-    QCOMPARE(m_window->txCol[2]->text(), QStringLiteral("200,30,60"));
-    QCOMPARE(m_window->CurrentColor, rgb(200, 30, 60)); // the bars moved, which commits
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(200, 30, 60));
+    QCOMPARE(WindowProbe::txCol(*m_window)[0]->text(), QString::number(rgb(200, 30, 60)));
+    QCOMPARE(WindowProbe::txCol(*m_window)[1]->text(), QStringLiteral("#C81E3C"));
+    QCOMPARE(WindowProbe::txCol(*m_window)[2]->text(), QStringLiteral("200,30,60"));
+    QCOMPARE(m_window->state().committed(), rgb(200, 30, 60)); // the bars moved, which commits
 
     moveOnOverlay(overlay, m_right->centre());
-    QCOMPARE(m_window->lbColor->BackColor(), rgb(10, 120, 250));
-    QCOMPARE(m_window->txCol[2]->text(), QStringLiteral("10,120,250"));
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(10, 120, 250));
+    QCOMPARE(WindowProbe::txCol(*m_window)[2]->text(), QStringLiteral("10,120,250"));
     QVERIFY(m_window->shownOverlay());
-    QVERIFY(!m_window->btPick->isEnabled());
+    QVERIFY(!WindowProbe::btPick(*m_window)->isEnabled());
 
     // The press shows the colour under it once more, wherever the last move was.
     pressOnOverlay(overlay, m_left.get(), m_left->centre() + QPoint(3, 4));
-    QCOMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
-    QCOMPARE(m_window->txCol[1]->text(), QStringLiteral("#C81E3C"));
-    QCOMPARE(m_window->CurrentColor, rgb(200, 30, 60));
-    QVERIFY(m_window->btPick->isEnabled());
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(200, 30, 60));
+    QCOMPARE(WindowProbe::txCol(*m_window)[1]->text(), QStringLiteral("#C81E3C"));
+    QCOMPARE(m_window->state().committed(), rgb(200, 30, 60));
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QVERIFY(!m_window->shownOverlay());
     // The window is kept hidden for the next pick, without the snapshot.
     QVERIFY(overlay && !overlay->isVisible());
@@ -320,77 +320,77 @@ void ScreenPickTest::press_withAnyButtonAndShiftState_takesTheColour()
 {
     QFETCH(Qt::MouseButton, button);
     QFETCH(Qt::KeyboardModifiers, modifiers);
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     pressOnOverlay(overlay, m_right.get(), m_right->centre(), button, modifiers);
-    QCOMPARE(m_window->lbColor->BackColor(), m_right->colour());
-    QCOMPARE(m_window->txCol[0]->text(), QString::number(m_right->colour()));
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), m_right->colour());
+    QCOMPARE(WindowProbe::txCol(*m_window)[0]->text(), QString::number(m_right->colour()));
     QVERIFY(!m_window->shownOverlay());
-    QVERIFY(m_window->btPick->isEnabled());
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QCOMPARE(liveSnapshots(), 0);
 }
 
 void ScreenPickTest::depth51_pressOutsideTheWindow_showsTheQuantisedColour()
 {
-    QTest::mouseClick(m_window->opModify[2], Qt::LeftButton);
-    QCOMPARE(modColor::DepthStep, 51);
+    QTest::mouseClick(WindowProbe::opModify(*m_window)[2], Qt::LeftButton);
+    QCOMPARE(m_window->state().depth(), 51);
     m_left->setColour(rgb(210, 100, 30));
 
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     pressOnOverlay(overlay, m_left.get(), m_left->centre());
     // 210 -> 204, 100 -> 51, 30 -> 0 at the web-safe steps.
-    QCOMPARE(m_window->lbColor->BackColor(), rgb(204, 51, 0));
-    QCOMPARE(m_window->txCol[0]->text(), QString::number(rgb(204, 51, 0)));
-    QCOMPARE(m_window->txCol[1]->text(), QStringLiteral("#CC3300"));
-    QCOMPARE(m_window->txCol[2]->text(), QStringLiteral("204,51,0"));
-    QCOMPARE(m_window->CurrentColor, rgb(204, 51, 0));
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(204, 51, 0));
+    QCOMPARE(WindowProbe::txCol(*m_window)[0]->text(), QString::number(rgb(204, 51, 0)));
+    QCOMPARE(WindowProbe::txCol(*m_window)[1]->text(), QStringLiteral("#CC3300"));
+    QCOMPARE(WindowProbe::txCol(*m_window)[2]->text(), QStringLiteral("204,51,0"));
+    QCOMPARE(m_window->state().committed(), rgb(204, 51, 0));
 }
 
 void ScreenPickTest::depth51_previewCommitsOnlyWhenABarMoves()
 {
-    QTest::mouseClick(m_window->opModify[2], Qt::LeftButton);
-    m_window->txCol[2]->setText(QStringLiteral("204,0,0"));
-    QTest::keyClick(m_window->txCol[2], Qt::Key_Return);
-    QCOMPARE(m_window->CurrentColor, rgb(204, 0, 0));
+    QTest::mouseClick(WindowProbe::opModify(*m_window)[2], Qt::LeftButton);
+    WindowProbe::txCol(*m_window)[2]->setText(QStringLiteral("204,0,0"));
+    QTest::keyClick(WindowProbe::txCol(*m_window)[2], Qt::Key_Return);
+    QCOMPARE(m_window->state().committed(), rgb(204, 0, 0));
     m_left->setColour(rgb(210, 0, 0));
     m_right->setColour(rgb(255, 0, 0));
 
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     // Red 210 shows as the 204 already shown: no bar moves, and the raw 210 is never committed.
     moveOnOverlay(overlay, m_left->centre());
-    QCOMPARE(m_window->txCol[0]->text(), QStringLiteral("204"));
-    QCOMPARE(m_window->CurrentColor, rgb(204, 0, 0));
+    QCOMPARE(WindowProbe::txCol(*m_window)[0]->text(), QStringLiteral("204"));
+    QCOMPARE(m_window->state().committed(), rgb(204, 0, 0));
     // Red 255 moves the red bar, which commits it.
     moveOnOverlay(overlay, m_right->centre());
-    QCOMPARE(m_window->txCol[0]->text(), QStringLiteral("255"));
-    QCOMPARE(m_window->CurrentColor, rgb(255, 0, 0));
+    QCOMPARE(WindowProbe::txCol(*m_window)[0]->text(), QStringLiteral("255"));
+    QCOMPARE(m_window->state().committed(), rgb(255, 0, 0));
     pressOnOverlay(overlay, m_left.get(), m_left->centre());
-    QCOMPARE(m_window->txCol[0]->text(), QStringLiteral("204"));
-    QCOMPARE(m_window->CurrentColor, rgb(204, 0, 0));
+    QCOMPARE(WindowProbe::txCol(*m_window)[0]->text(), QStringLiteral("204"));
+    QCOMPARE(m_window->state().committed(), rgb(204, 0, 0));
 }
 
 void ScreenPickTest::secondPick_seesTheChangedScreen()
 {
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     pressOnOverlay(m_window->shownOverlay(), m_left.get(), m_left->centre());
-    QCOMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(200, 30, 60));
     finishDeferredDeletes();
 
     m_left->setColour(rgb(17, 200, 99));
     QCOMPARE(screenPixel(m_left->centre()), rgb(17, 200, 99));
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     frmScreen* overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QTRY_COMPARE(liveSnapshots(), 1);
     QCOMPARE(fromRgb(overlay->Picture1->Picture()->bitmap().pixel(m_left->centre())), rgb(17, 200, 99));
     pressOnOverlay(overlay, m_left.get(), m_left->centre());
-    QCOMPARE(m_window->lbColor->BackColor(), rgb(17, 200, 99));
-    QCOMPARE(m_window->txCol[2]->text(), QStringLiteral("17,200,99"));
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(17, 200, 99));
+    QCOMPARE(WindowProbe::txCol(*m_window)[2]->text(), QStringLiteral("17,200,99"));
     QCOMPARE(liveSnapshots(), 0);
 }
 
@@ -399,7 +399,7 @@ void ScreenPickTest::twoHundredPicks_shareOneWindowAndReleaseEverySnapshot()
     const int windowsBefore = QApplication::topLevelWidgets().size();
     frmScreen* first = nullptr;
     for (int pick = 0; pick < 200; ++pick) {
-        QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
         frmScreen* overlay = m_window->shownOverlay();
         QVERIFY(overlay);
         if (!first)
@@ -408,9 +408,9 @@ void ScreenPickTest::twoHundredPicks_shareOneWindowAndReleaseEverySnapshot()
         QTRY_COMPARE(liveSnapshots(), 1);
         ColourPatch* patch = pick % 2 ? m_right.get() : m_left.get();
         pressOnOverlay(overlay, patch, patch->centre());
-        QCOMPARE(m_window->lbColor->BackColor(), patch->colour());
+        QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), patch->colour());
         QCOMPARE(liveSnapshots(), 0);
-        QVERIFY(m_window->btPick->isEnabled());
+        QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
         finishDeferredDeletes();
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore + 1);
     }
@@ -425,7 +425,7 @@ void ScreenPickTest::keptOverlay_isLetGoAfterTheKeepTime()
     // A pick that lasts longer than the keep time keeps its overlay. The pick lasts until a
     // precise timer of twice the keep time, started after the pick began, has fired: a release
     // wrongly armed when the pick began would have fired before it.
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     QVERIFY(m_window->shownOverlay());
     QTimer keepTimePassed;
     keepTimePassed.setSingleShot(true);
@@ -446,11 +446,11 @@ void ScreenPickTest::keptOverlay_isLetGoAfterTheKeepTime()
     QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
 
     m_right->setColour(rgb(3, 2, 1));
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     QVERIFY(m_window->shownOverlay());
-    QVERIFY(!m_window->btPick->isEnabled());
+    QVERIFY(!WindowProbe::btPick(*m_window)->isEnabled());
     pressOnOverlay(m_window->shownOverlay(), m_right.get(), m_right->centre());
-    QCOMPARE(m_window->lbColor->BackColor(), rgb(3, 2, 1));
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(3, 2, 1));
     QCOMPARE(liveSnapshots(), 0);
 }
 
@@ -461,37 +461,37 @@ void ScreenPickTest::failedCapture_leavesEverythingAsItWas()
         ++reads;
         return QImage();
     });
-    m_window->txCol[2]->setText(QStringLiteral("1,2,3"));
-    QTest::keyClick(m_window->txCol[2], Qt::Key_Return);
-    const ColorValue committed = m_window->CurrentColor;
-    const ColorValue shown = m_window->lbColor->BackColor();
+    WindowProbe::txCol(*m_window)[2]->setText(QStringLiteral("1,2,3"));
+    QTest::keyClick(WindowProbe::txCol(*m_window)[2], Qt::Key_Return);
+    const ColorValue committed = m_window->state().committed();
+    const ColorValue shown = WindowProbe::lbColor(*m_window)->BackColor();
     QStringList texts;
-    for (QLineEdit* box : m_window->txCol)
+    for (QLineEdit* box : WindowProbe::txCol(*m_window))
         texts << box->text();
     QStringList told;
     connect(m_window.get(), &frmColorPicker::noticeShown, this, [&told](const QString& text) { told << text; });
 
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     QTRY_COMPARE(reads, 1);
     QTRY_VERIFY(!m_window->shownOverlay());
     QTRY_COMPARE(overlayWindows(), 0);
     // The person learns why nothing happened.
     QCOMPARE(told, QStringList{texts::captureFailed(CaptureFailure::ScreenUnreadable)});
-    QVERIFY(m_window->btPick->isEnabled());
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(m_window->CurrentColor, committed);
-    QCOMPARE(m_window->lbColor->BackColor(), shown);
+    QCOMPARE(m_window->state().committed(), committed);
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), shown);
     for (int i = 0; i < kTextBoxCount; ++i)
-        QCOMPARE(m_window->txCol[i]->text(), texts.at(i));
+        QCOMPARE(WindowProbe::txCol(*m_window)[i]->text(), texts.at(i));
     QCOMPARE(liveSnapshots(), 0);
 
     // Once the screen can be read again, a pick works.
     setScreenGrabber(nullptr);
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     QVERIFY(m_window->shownOverlay());
     pressOnOverlay(m_window->shownOverlay(), m_left.get(), m_left->centre());
-    QCOMPARE(m_window->lbColor->BackColor(), m_left->colour());
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), m_left->colour());
 }
 
 void ScreenPickTest::startingWhileTheOverlayShows_closesItWithoutASnapshot()
@@ -501,7 +501,7 @@ void ScreenPickTest::startingWhileTheOverlayShows_closesItWithoutASnapshot()
         ++reads;
         return grabScreen(screen);
     });
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     QPointer<frmScreen> overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QTRY_COMPARE(reads, 1);
@@ -519,7 +519,7 @@ void ScreenPickTest::startingWhileTheOverlayShows_closesItWithoutASnapshot()
 void ScreenPickTest::closingTheMainWindowDuringAPick_endsTheProgram()
 {
     // Last in the run: the program's event loop ends here.
-    QTest::mouseClick(m_window->btPick, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     QPointer<frmScreen> overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QMetaObject::invokeMethod(m_window.get(), &QWidget::close, Qt::QueuedConnection);

@@ -7,6 +7,7 @@
 #include "support/waylandsession.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/magnifier.h"
 #include "screenpick/portalscreenshot.h"
@@ -101,7 +102,7 @@ void ScreenPickWaylandTest::cleanup()
 
 bool ScreenPickWaylandTest::clickPickButton()
 {
-    QPushButton* button = m_window->btPick;
+    QPushButton* button = WindowProbe::btPick(*m_window);
     return m_pointer.clickAt(m_windowRect.topLeft() + button->mapTo(m_window.get(), button->rect().center()));
 }
 
@@ -216,7 +217,7 @@ void ScreenPickWaylandTest::pick_takesThePixelUnderThePointerOnEveryOutput()
         // Each output shows its part of the picture where it showed the desktop.
         QTRY_COMPARE(wayland::screenPixel(markerCentre(int(i))), kMarkerColours[i]);
         QVERIFY(m_pointer.move(markerCentre(int(i))));
-        QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColours[i]));
+        QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(kMarkerColours[i]));
         // The magnifier beside the pointer shows the snapshot around the aimed pixel, which lies
         // in the marker.
         const auto screens = QGuiApplication::screens();
@@ -229,13 +230,13 @@ void ScreenPickWaylandTest::pick_takesThePixelUnderThePointerOnEveryOutput()
         QCOMPARE(m_window->screenPicker()->colourAt(aim), fromRgb(kMarkerColours[i]));
         QTRY_COMPARE(magnifierMismatchOnScreen(*overlay, aim, outputs[i]), QString());
         QVERIFY(m_pointer.move(markerCentre(int(i)) + QPoint(kMarkerPlace.width(), 0)));
-        QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(wayland::backgroundColour()));
+        QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(wayland::backgroundColour()));
     }
     const int last = int(outputs.size()) - 1;
     QVERIFY(m_pointer.clickAt(markerCentre(last)));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, fromRgb(kMarkerColours[last]));
-    QVERIFY(m_window->btPick->isEnabled());
+    QCOMPARE(m_window->state().committed(), fromRgb(kMarkerColours[last]));
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QCOMPARE(m_told, 0);
 }
 
@@ -254,27 +255,27 @@ void ScreenPickWaylandTest::pick_withAnotherTiledWindow_coversTheOutputAndTakesT
     }
     QTRY_COMPARE(wayland::screenPixel(markerCentre(0)), kMarkerColours[0]);
     QVERIFY(m_pointer.move(markerCentre(0)));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColours[0]));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(kMarkerColours[0]));
     // The press ends the pick wherever it lands on the output.
     QVERIFY(m_pointer.clickAt(markerCentre(0)));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, fromRgb(kMarkerColours[0]));
+    QCOMPARE(m_window->state().committed(), fromRgb(kMarkerColours[0]));
 }
 
 void ScreenPickWaylandTest::escape_endsThePickAndKeepsTheColour()
 {
-    const ColorValue before = m_window->CurrentColor;
+    const ColorValue before = m_window->state().committed();
     {
         const QString problem = startPickOverMarkers();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
     QVERIFY(m_pointer.move(markerCentre(0)));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), fromRgb(kMarkerColours[0]));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(kMarkerColours[0]));
     QVERIFY(wayland::typeKeys({u"Escape"_s}));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, before);
-    QCOMPARE(m_window->lbColor->BackColor(), before);
-    QVERIFY(m_window->btPick->isEnabled());
+    QCOMPARE(m_window->state().committed(), before);
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), before);
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
 }
 
 void ScreenPickWaylandTest::secondPick_keepsTheTakenColourUntilThePointerReachesTheOverlay()
@@ -286,13 +287,13 @@ void ScreenPickWaylandTest::secondPick_keepsTheTakenColourUntilThePointerReaches
     QVERIFY(m_pointer.clickAt(markerCentre(0)));
     QTRY_VERIFY(!m_window->shownOverlay());
     const ColorValue taken = fromRgb(kMarkerColours[0]);
-    QCOMPARE(m_window->CurrentColor, taken);
+    QCOMPARE(m_window->state().committed(), taken);
 
     // On the way back to the pick button and through the second click, with the pointer over
     // the main window all along, the shown colour stays the one taken.
     QVERIFY(clickPickButton());
     QTRY_VERIFY(m_window->shownOverlay());
-    QCOMPARE(m_window->lbColor->BackColor(), taken);
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), taken);
 }
 
 void ScreenPickWaylandTest::pickStartedWithoutAMove_aimsWhereThePointerRests()
@@ -304,16 +305,16 @@ void ScreenPickWaylandTest::pickStartedWithoutAMove_aimsWhereThePointerRests()
     // is checked, and that Enter takes the colour there.)
     QVERIFY(placeMarkers().isEmpty());
     QVERIFY(m_pointer.move(markerCentre(0)));
-    m_window->btPick->click();
+    WindowProbe::btPick(*m_window)->click();
     QTRY_VERIFY(m_window->shownOverlay());
     const wayland::Output first = wayland::outputs().front();
     const QPoint resting = (markerCentre(0) - first.geometry.topLeft()) * first.scale;
     QTRY_COMPARE(m_window->screenPicker()->aim(), resting);
     const ColorValue there = m_window->screenPicker()->colourAt(resting);
-    QCOMPARE(m_window->lbColor->BackColor(), there);
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), there);
     QVERIFY(wayland::typeKeys({u"Return"_s}));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, there);
+    QCOMPARE(m_window->state().committed(), there);
 }
 
 QTEST_MAIN(ScreenPickWaylandTest)

@@ -6,6 +6,7 @@
 #include "support/realinput.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/magnifier.h"
 #include "screenpick/screenpicker.h"
@@ -136,13 +137,12 @@ void ScreenPickUnderWindowManagerTest::cleanup()
     m_left.reset();
     m_right.reset();
     m_pattern.reset();
-    modColor::DepthStep = 1;
     QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
 }
 
 bool ScreenPickUnderWindowManagerTest::startPick()
 {
-    if (!realClickAt(centreOf(m_window->btPick)))
+    if (!realClickAt(centreOf(WindowProbe::btPick(*m_window))))
         return false;
     if (!QTest::qWaitFor([this] { return m_window->shownOverlay() && m_window->shownOverlay()->isVisible(); }))
         return false;
@@ -152,17 +152,17 @@ bool ScreenPickUnderWindowManagerTest::startPick()
 void ScreenPickUnderWindowManagerTest::preview_showsOnTheScreenInTheMainWindowDuringThePick()
 {
     QVERIFY(startPick());
-    QVERIFY(!m_window->btPick->isEnabled());
+    QVERIFY(!WindowProbe::btPick(*m_window)->isEnabled());
     // The patch changes under the overlay: the screen keeps showing it as it was.
     m_left->setColour(rgb(0, 255, 0));
     QVERIFY(realMove(m_left->centre()));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), rgb(200, 30, 60));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(200, 30, 60));
     // What a person sees: the live main window in front of the frozen screen, showing the colour
     // under the pointer in its large field and its current swatch.
-    QTRY_COMPARE(shownOnScreen(m_window->lbColor), rgb(200, 30, 60));
+    QTRY_COMPARE(shownOnScreen(WindowProbe::lbColor(*m_window)), rgb(200, 30, 60));
     QVERIFY(realMove(m_right->centre()));
-    QTRY_COMPARE(shownOnScreen(m_window->lbColor), rgb(10, 120, 250));
-    QTRY_COMPARE(screenPixel(centreOf(m_window->pcSmall[0])), rgb(10, 120, 250));
+    QTRY_COMPARE(shownOnScreen(WindowProbe::lbColor(*m_window)), rgb(10, 120, 250));
+    QTRY_COMPARE(screenPixel(centreOf(WindowProbe::pcSmall(*m_window)[0])), rgb(10, 120, 250));
     QVERIFY(m_window->shownOverlay());
 }
 
@@ -174,15 +174,15 @@ void ScreenPickUnderWindowManagerTest::heldClicks_takeTheColourAndLaterMovesChan
         QVERIFY(realMove(patch->centre()));
         QVERIFY(realClick(1, 150));
         QTRY_VERIFY(!m_window->shownOverlay());
-        QCOMPARE(m_window->CurrentColor, patch->colour());
+        QCOMPARE(m_window->state().committed(), patch->colour());
         // Back over the main window and around it: the colour taken stays.
-        QVERIFY(realMove(centreOf(m_window->lbColor)));
-        QVERIFY(realMove(centreOf(m_window->opModify[0]) + QPoint(3, 2)));
+        QVERIFY(realMove(centreOf(WindowProbe::lbColor(*m_window))));
+        QVERIFY(realMove(centreOf(WindowProbe::opModify(*m_window)[0]) + QPoint(3, 2)));
         QVERIFY(realMove(QPoint(5, 1000)));
-        QCOMPARE(m_window->CurrentColor, patch->colour());
-        QCOMPARE(m_window->lbColor->BackColor(), patch->colour());
-        QVERIFY(m_window->btPick->isEnabled());
-        QTRY_COMPARE(shownOnScreen(m_window->lbColor), patch->colour());
+        QCOMPARE(m_window->state().committed(), patch->colour());
+        QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), patch->colour());
+        QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
+        QTRY_COMPARE(shownOnScreen(WindowProbe::lbColor(*m_window)), patch->colour());
     }
 }
 
@@ -200,41 +200,42 @@ void ScreenPickUnderWindowManagerTest::laterPick_liesAboveWindowsRaisedSinceTheF
     QVERIFY(startPick());
     later.setColour(rgb(1, 1, 1)); // under the overlay now
     QVERIFY(realMove(QPoint(1850, 1000)));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), rgb(90, 90, 10));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(90, 90, 10));
     // The overlay lies over it: the press goes to the overlay and ends the pick.
     QVERIFY(realClick());
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, rgb(90, 90, 10));
+    QCOMPARE(m_window->state().committed(), rgb(90, 90, 10));
 }
 
 void ScreenPickUnderWindowManagerTest::escape_bringsBackWhatWasShownAndCommitted()
 {
     // A colour typed in, then the depth of the web-safe steps: shown 204,51,0, committed as typed.
-    m_window->txCol[2]->setText(QStringLiteral("210,100,30"));
-    QTest::keyClick(m_window->txCol[2], Qt::Key_Return);
-    QVERIFY(realClickAt(centreOf(m_window->opModify[2])));
-    QTRY_COMPARE(modColor::DepthStep, 51);
-    const ColorValue committed = m_window->CurrentColor;
+    WindowProbe::txCol(*m_window)[2]->setText(QStringLiteral("210,100,30"));
+    QTest::keyClick(WindowProbe::txCol(*m_window)[2], Qt::Key_Return);
+    QVERIFY(realClickAt(centreOf(WindowProbe::opModify(*m_window)[2])));
+    QTRY_COMPARE(m_window->state().depth(), 51);
+    const ColorValue committed = m_window->state().committed();
     QStringList texts;
-    for (QLineEdit* box : m_window->txCol)
+    for (QLineEdit* box : WindowProbe::txCol(*m_window))
         texts << box->text();
-    const ColorValue shown = m_window->lbColor->BackColor();
-    const ColorValue swatch = m_window->pcSmall[0]->BackColor();
+    const ColorValue shown = WindowProbe::lbColor(*m_window)->BackColor();
+    const ColorValue swatch = WindowProbe::pcSmall(*m_window)[0]->BackColor();
 
     QVERIFY(startPick());
     QVERIFY(realMove(m_right->centre()));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), modColor::QuantizeColor(m_right->colour()));
-    QVERIFY(m_window->CurrentColor != committed);
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(),
+                 modColor::QuantizeColor(m_right->colour(), m_window->state().depth()));
+    QVERIFY(m_window->state().committed() != committed);
     QVERIFY(realKey(QStringLiteral("Escape")));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, committed);
-    QCOMPARE(m_window->lbColor->BackColor(), shown);
-    QCOMPARE(m_window->pcSmall[0]->BackColor(), swatch);
+    QCOMPARE(m_window->state().committed(), committed);
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), shown);
+    QCOMPARE(WindowProbe::pcSmall(*m_window)[0]->BackColor(), swatch);
     for (int i = 0; i < kTextBoxCount; ++i)
-        QCOMPARE(m_window->txCol[i]->text(), texts.at(i));
-    QVERIFY(m_window->btPick->isEnabled());
+        QCOMPARE(WindowProbe::txCol(*m_window)[i]->text(), texts.at(i));
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
-    QTRY_COMPARE(shownOnScreen(m_window->lbColor), shown);
+    QTRY_COMPARE(shownOnScreen(WindowProbe::lbColor(*m_window)), shown);
 }
 
 void ScreenPickUnderWindowManagerTest::enterAndSpace_takeTheColourUnderThePointer_data()
@@ -250,11 +251,11 @@ void ScreenPickUnderWindowManagerTest::enterAndSpace_takeTheColourUnderThePointe
     QFETCH(QString, key);
     QVERIFY(startPick());
     QVERIFY(realMove(m_left->centre()));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), m_left->colour());
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), m_left->colour());
     QVERIFY(realMove(m_right->centre()));
     QVERIFY(realKey(key));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, m_right->colour());
+    QCOMPARE(m_window->state().committed(), m_right->colour());
     QCOMPARE(m_dialogs, 0);
 }
 
@@ -263,7 +264,7 @@ void ScreenPickUnderWindowManagerTest::arrows_moveTheAimByOneOrTenDevicePixels()
     QVERIFY(startPick());
     const QPoint start(1600, 150);
     QVERIFY(realMove(start));
-    QTRY_COMPARE(m_window->lbColor->BackColor(), m_pattern->colourAt(start));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), m_pattern->colourAt(start));
 
     const struct
     {
@@ -276,19 +277,19 @@ void ScreenPickUnderWindowManagerTest::arrows_moveTheAimByOneOrTenDevicePixels()
     for (const auto& move : moves) {
         at += move.step;
         QVERIFY(realKey(QString::fromLatin1(move.keys)));
-        QTRY_COMPARE(m_window->lbColor->BackColor(), m_pattern->colourAt(at));
+        QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), m_pattern->colourAt(at));
         QTRY_COMPARE(realPointer(), at);
         QVERIFY(m_window->shownOverlay());
     }
     QVERIFY(realKey(QStringLiteral("Return")));
     QTRY_VERIFY(!m_window->shownOverlay());
-    QCOMPARE(m_window->CurrentColor, m_pattern->colourAt(at));
+    QCOMPARE(m_window->state().committed(), m_pattern->colourAt(at));
 }
 
 void ScreenPickUnderWindowManagerTest::spaceWithThePickButtonFocused_neverOpensTheDialog()
 {
     // The keyboard starts the pick: Tab to the pick button and Space.
-    m_window->btPick->setFocus();
+    WindowProbe::btPick(*m_window)->setFocus();
     QVERIFY(realMove(m_left->centre()));
     QVERIFY(realKey(QStringLiteral("space")));
     QTRY_VERIFY(m_window->shownOverlay());
@@ -297,9 +298,9 @@ void ScreenPickUnderWindowManagerTest::spaceWithThePickButtonFocused_neverOpensT
     QVERIFY(realKey(QStringLiteral("space")));
     QTRY_VERIFY(!m_window->shownOverlay());
     QCOMPARE(m_dialogs, 0);
-    QCOMPARE(m_window->CurrentColor, m_left->colour());
+    QCOMPARE(m_window->state().committed(), m_left->colour());
     // After the pick the focus is back on the pick button, not on the dialog's.
-    QTRY_VERIFY(m_window->btPick->hasFocus());
+    QTRY_VERIFY(WindowProbe::btPick(*m_window)->hasFocus());
     QCOMPARE(m_dialogs, 0);
 }
 

@@ -2,6 +2,7 @@
 // what lies behind it, a drag on the title band moves it, and the close button ends the program.
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "skin/orvikform.h"
 
 #include <QGuiApplication>
@@ -101,7 +102,7 @@ private Q_SLOTS:
         paintNow(window, *behind);
 
         const QImage shown = screenAt(window.geometry());
-        const QImage face = window.OrvikForm1->image();
+        const QImage face = WindowProbe::OrvikForm1(window)->image();
         const int r = shown.width() - 1;
         const int b = shown.height() - 1;
         const QList<QPoint> cut{{0, 0}, {1, 0}, {0, 1},     {r, 0}, {r - 1, 0}, {r, 1},
@@ -129,15 +130,15 @@ private Q_SLOTS:
         const QImage before = screenAt(window.geometry());
         QWindow* handle = window.windowHandle();
         const QPoint pressAt(150, 12);
-        QVERIFY(window.OrvikForm1->LbJack()->geometry().contains(pressAt));
+        QVERIFY(WindowProbe::OrvikForm1(window)->LbJack()->geometry().contains(pressAt));
         const QPoint drag(60, 40);
 
         QTest::mousePress(handle, Qt::LeftButton, {}, pressAt);
-        QCOMPARE(window.OrvikForm1->cursor().shape(), Qt::SizeAllCursor);
+        QCOMPARE(WindowProbe::OrvikForm1(window)->cursor().shape(), Qt::SizeAllCursor);
         QTest::mouseMove(handle, pressAt + drag);
         QCOMPARE(window.pos(), start + drag);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, pressAt); // the window has come along
-        QVERIFY(!window.OrvikForm1->testAttribute(Qt::WA_SetCursor));
+        QVERIFY(!WindowProbe::OrvikForm1(window)->testAttribute(Qt::WA_SetCursor));
         QCOMPARE(window.pos(), start + drag);
 
         // The X server has the window at its new place, showing what it showed before.

@@ -4,6 +4,7 @@
 #include "support/waylandsession.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "skin/orvikform.h"
 
 #include <QTest>
@@ -35,7 +36,7 @@ private Q_SLOTS:
         // The window's pixels: the region's inside shows the face, its outside the desktop.
         const QRegion region = OrvikForm::targetRegion(window.width() * double(kTwipsPerPixel),
                                                        window.height() * double(kTwipsPerPixel), 5);
-        const QImage face = window.OrvikForm1->image();
+        const QImage face = WindowProbe::OrvikForm1(window)->image();
         const QRgb desktop = wayland::backgroundColour();
         QImage shown;
         const auto corner = [&](int x, int y) { return shown.pixel(x, y); };

@@ -1,4 +1,4 @@
-#include "mainwindow/slotvalue.h"
+#include "state/slotvalue.h"
 
 #include <algorithm>
 #include <optional>
