@@ -201,7 +201,7 @@ private Q_SLOTS:
     void middleButtonPasteOfAHugeSelection_putsInItsLeadingPartAndSaysSo()
     {
         commit(window(), rgb(0, 0, 0));
-        QLineEdit* decimal = window().txCol[0];
+        QLineEdit* decimal = WindowProbe::txCol(window())[0];
         QVERIFY(clickOn(decimal));
         // The selection another program holds: 10 MB of digits. The click above selected the
         // box's text, so the selection is set after it.

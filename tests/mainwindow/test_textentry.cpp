@@ -233,7 +233,7 @@ private Q_SLOTS:
         frmColorPicker window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QLineEdit* hex = window.txCol[1];
+        QLineEdit* hex = WindowProbe::txCol(window)[1];
         hex->setFocus();
         hex->selectAll();
         const QString pasted = (u"#FF8000"_s + u"0"_s.repeated(length)).left(length);
@@ -258,7 +258,7 @@ private Q_SLOTS:
         frmColorPicker window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QLineEdit* decimal = window.txCol[0];
+        QLineEdit* decimal = WindowProbe::txCol(window)[0];
         decimal->setFocus();
         decimal->selectAll();
         QGuiApplication::clipboard()->setText(u"1"_s.repeated(10 << 20));
