@@ -46,7 +46,7 @@ constexpr int kOfferedWaitMs = 2000;
 constexpr qint64 kLargestSide = 32768;
 constexpr qint64 kLargestPicture = qint64(1) << 30;
 
-// Exit codes of the local wait; 0 is left to an exit from outside (the program quitting).
+// Exit codes of the local wait; 0 is left to an exit from outside (the thread told to quit).
 constexpr int kDone = 1;
 constexpr int kWaitedTooLong = 2;
 constexpr int kFailed = 3;
