@@ -4,6 +4,7 @@
 #include "resources/artwork.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/screenpicker.h"
+#include "surface/platform.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -113,10 +114,9 @@ bool holdClosedStandardOutput()
 int runCommandLinePick(PickFormat format)
 {
     // These draw into memory alone: no one sees the overlay, and no pick could ever end.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+    if (showsNoScreen()) {
         std::fprintf(stderr, "tintwell: nothing can be picked on the %s platform: it shows no screen\n",
-                     qPrintable(platform));
+                     qPrintable(platformName()));
         return kCaptureFailed;
     }
     static const bool hookedExit = std::atexit(endLostPick) == 0;
@@ -172,6 +172,9 @@ int runCommandLinePick(PickFormat format)
     }
     const int status = QApplication::exec();
     pickUnderway = false;
+    // The program was asked to quit while the compositor's picture was awaited: nothing to tell.
+    if (!end.isFinished() && picker.isCapturing())
+        return kNothingTaken;
     if (!end.isFinished()) {
         // Something else ended the event loop, with a status that is not the pick's.
         std::fputs("tintwell: the pick was ended before a colour was taken\n", stderr);

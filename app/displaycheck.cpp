@@ -10,7 +10,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef TINTWELL_HAVE_XCB
 #include <xcb/xcb.h>
+#endif
 
 #include <array>
 #include <cerrno>
@@ -72,6 +74,7 @@ QStringList platformPluginKeys(const QString& extraPath)
     return keys;
 }
 
+#ifdef TINTWELL_HAVE_XCB
 // Whether a failed connection may well succeed a moment later: the server took the connection
 // and hung up before answering it, as an X server does while it resets when its last client has
 // gone (programs started together, each connecting and leaving in turn). No server, or one that
@@ -124,6 +127,12 @@ bool x11DisplayAnswers(const QString& displayName)
         std::this_thread::sleep_for(std::chrono::milliseconds(kRetryDelaysMs[attempt]));
     }
 }
+#else
+// Without libxcb the display is not asked beforehand: Qt says why when it cannot open it.
+void holdConnection(std::nullptr_t) {}
+
+bool x11DisplayAnswers(const QString& displayName) { return !displayName.isEmpty(); }
+#endif
 
 bool waylandNamed()
 {

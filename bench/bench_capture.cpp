@@ -22,6 +22,7 @@
 #include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
 #include "surface/picturesurface.h"
+#include "surface/platform.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -74,9 +75,9 @@ constexpr QRgb kOtherPatch = 0xff5e13a7;
 // shows the overlay's pixels the server has painted them.
 xcb_connection_t* qtConnection()
 {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    require(x11 && x11->connection(), "the program runs on X11");
-    return x11->connection();
+    xcb_connection_t* connection = x11Connection();
+    require(connection, "the program runs on X11");
+    return connection;
 }
 
 const xcb_screen_t* firstScreen(xcb_connection_t* connection, int number)

@@ -56,14 +56,14 @@ void frmColorPicker::btPick_Click()
 {
     StartScreenPick();
     // A pick that could take no snapshot never started: the button stays available.
-    if (m_picker->isPicking())
+    if (m_picker->isPicking() || m_picker->isCapturing())
         btPick->setEnabled(false);
 }
 
 void frmColorPicker::StartScreenPick()
 {
     Screen::setMousePointer(Screen::kBusyPointer);
-    if (m_picker->isPicking()) {
+    if (m_picker->isPicking() || m_picker->isCapturing()) {
         m_picker->close();
         screenPickEnded();
         Screen::setMousePointer(Screen::kNormalPointer);
@@ -71,8 +71,9 @@ void frmColorPicker::StartScreenPick()
     }
 
     m_beforePick = {m_state.committed(), m_state.shown(), lbColor->image(), focusWidget() == btPick};
-    const CaptureFailure failure = m_picker->start(this, lbColor->cursor());
+    // The pick shows the busy pointer itself while it reads the screen.
     Screen::setMousePointer(Screen::kNormalPointer);
+    const CaptureFailure failure = m_picker->start(this, lbColor->cursor());
     if (failure != CaptureFailure::None && failure != CaptureFailure::Abandoned)
         showNotice(btPick, texts::captureFailed(failure));
 }

@@ -3,7 +3,6 @@
 #include "screenpick/portalrequest.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -46,7 +45,7 @@ constexpr int kOfferedWaitMs = 2000;
 constexpr qint64 kLargestSide = 32768;
 constexpr qint64 kLargestPicture = qint64(1) << 30;
 
-// Exit codes of the local wait; 0 is left to an exit from outside (the program quitting).
+// Exit codes of the local wait; 0 is left to an exit from outside (the thread told to quit).
 constexpr int kDone = 1;
 constexpr int kWaitedTooLong = 2;
 constexpr int kFailed = 3;
@@ -181,7 +180,16 @@ private:
 bool kwinScreenshotOffered()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kKWinService))
+    if (!bus.isConnected())
+        return false;
+    // Asked with a plain message rather than through the bus's interface object, which belongs to
+    // the thread that made it: the question may come from a capture's own thread.
+    QDBusMessage owned = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                        u"org.freedesktop.DBus"_s, u"NameHasOwner"_s);
+    owned << kKWinService;
+    const QDBusMessage hasOwner = bus.call(owned, QDBus::Block, kOfferedWaitMs);
+    if (hasOwner.type() != QDBusMessage::ReplyMessage || hasOwner.arguments().isEmpty()
+        || !hasOwner.arguments().constFirst().toBool())
         return false;
     // KWin registers the interface only with the screenshot support loaded; its version is
     // readable by every program, authorised or not.

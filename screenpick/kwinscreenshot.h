@@ -16,7 +16,7 @@ namespace tintwell {
 bool kwinScreenshotOffered();
 
 /// The whole workspace as an RGB32 picture in device pixels, without the pointer; waits at most
-/// timeout. On failure the image is null: PortalMissing (no KWin on the bus), PortalRefused (KWin
+/// timeout, blocking the calling thread (run it off the GUI thread). On failure the image is null: PortalMissing (no KWin on the bus), PortalRefused (KWin
 /// does not authorise this program), TimedOut, Unreadable (the pixels could not be read).
 PortalShot captureKWinWorkspace(std::chrono::milliseconds timeout);
 

@@ -1,7 +1,6 @@
 #include "screenpick/portalscreenshot.h"
 
 #include "screenpick/portalrequest.h"
-#include "screenpick/windowsystem.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -13,7 +12,6 @@
 #include <QDBusPendingReply>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -43,7 +41,7 @@ const QString kScreenshotInterface = u"org.freedesktop.portal.Screenshot"_s;
 const QString kRequestInterface = u"org.freedesktop.portal.Request"_s;
 const QString kResponse = u"Response"_s;
 
-// Exit codes of the local wait; 0 is left to an exit from outside (the program quitting).
+// Exit codes of the local wait; 0 is left to an exit from outside (the thread told to quit).
 constexpr int kAnswered = 1;
 constexpr int kWaitedTooLong = 2;
 constexpr int kCallFailed = 3;
@@ -176,18 +174,6 @@ CaptureFailure busFailure(const QDBusError& error, CaptureFailure otherwise)
         return CaptureFailure::PortalMissing;
     return otherwise;
 }
-
-bool usesPortal(const QString& platformName, const QString& forced)
-{
-    return platformName.startsWith(u"wayland"_s) || forced == u"portal"_s;
-}
-
-bool portalCaptureWanted()
-{
-    return usesPortal(QGuiApplication::platformName(), qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE")) || onXWayland();
-}
-
-bool portalCaptureForced() { return qEnvironmentVariable("TINTWELL_SCREEN_CAPTURE") == u"portal"_s; }
 
 QString requestPath(const QString& uniqueName, const QString& token)
 {

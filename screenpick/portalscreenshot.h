@@ -5,12 +5,13 @@
 //
 // The portal's Screenshot call is asked over the session bus, without any dialog; the answer
 // arrives as a Response signal on a request object, and names a file holding the picture. The
-// wait runs a local event loop that repaints but holds back the person's input, so the click
-// that started the capture cannot start another one inside it; the busy pointer stays on.
+// wait runs an event loop of its own on the calling thread, which is why a pick asks the portal
+// from a thread of its own (CaptureBackend): the program's windows go on answering meanwhile.
 //
 // When the portal cannot give a picture, the reason comes back with the capture.
 
 #include "screenpick/screenapi.h"
+#include "surface/platform.h"
 
 #include <QImage>
 #include <QPoint>
@@ -27,7 +28,7 @@ namespace tintwell {
 inline constexpr std::chrono::milliseconds kPortalTimeout{30000};
 
 /// What one portal request gave: the picture (null on failure) and why it failed. abandoned is
-/// true when the program began to quit during the wait: no picture, and nothing to tell.
+/// true when the wait was given up (its thread told to quit): no picture, and nothing to tell.
 struct PortalShot
 {
     QImage image;
@@ -37,18 +38,6 @@ struct PortalShot
     /// picture (a Wayland program cannot ask where the pointer is).
     std::optional<QPoint> pointer = std::nullopt;
 };
-
-/// True when the desktop is captured through the portal: on a platform whose name starts with
-/// "wayland", or whenever forced is exactly "portal" (the value of TINTWELL_SCREEN_CAPTURE).
-bool usesPortal(const QString& platformName, const QString& forced);
-
-/// usesPortal for this program's platform and environment, read at each call; true under
-/// Xwayland as well, whose X server cannot read the compositor's screen.
-bool portalCaptureWanted();
-
-/// True when TINTWELL_SCREEN_CAPTURE is exactly "portal": the desktop portal pictures the
-/// desktop even where the compositor's outputs could be read directly.
-bool portalCaptureForced();
 
 /// The object path on which the portal answers the request with token from the bus connection
 /// uniqueName (":1.42"): the name without its colon, dots turned into underscores.
@@ -60,7 +49,8 @@ QString requestPath(const QString& uniqueName, const QString& token);
 qreal portalPictureRatio(QSize imageSize, QSize desktopSize);
 
 /// Asks the portal for a picture of the whole desktop and waits at most timeout for it, with the
-/// person's input held back meanwhile. The picture's file is removed once it has been decoded; an
+/// calling thread blocked meanwhile (its own event loop runs the wait; a request to quit that
+/// thread's loop ends it as abandoned). The picture's file is removed once it has been decoded; an
 /// answer that is not a regular file of a readable picture (a link, a pipe, a folder, a file too
 /// large or of no picture) leaves every file in place and fails as Unreadable.
 PortalShot takePortalScreenshot(std::chrono::milliseconds timeout);

@@ -1,11 +1,9 @@
 #include "screenpick/screenapi.h"
 
-#include "screenpick/kwinscreenshot.h"
-#include "screenpick/portalscreenshot.h"
-#include "screenpick/screencast.h"
+#include "screenpick/capturebackend.h"
 #include "screenpick/sharedgrab.h"
-#include "screenpick/windowsystem.h"
 #include "screenpick/wlrscreencopy.h"
+#include "surface/platform.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -38,15 +36,6 @@ struct MonitorArea
     QScreen* screen;
     QRect device;
 };
-
-bool onWayland() { return QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
-
-// GNOME names itself in the desktop list of the session ("GNOME", "ubuntu:GNOME").
-bool onGnome()
-{
-    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':');
-    return desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
-}
 
 // On X11 Qt keeps a monitor's position in device pixels and scales only its size, so the device
 // rectangle starts where the logical one does. A Wayland compositor places its outputs in
@@ -117,30 +106,6 @@ QPoint toDevice(const QWindow& window, QPoint logical)
     const QPoint origin = screen->geometry().topLeft();
     const QPointF scaled = QPointF(logical - origin) * screen->devicePixelRatio();
     return origin + scaled.toPoint();
-}
-
-// The desktop from each output's own picture, where the compositor offers them and each
-// monitor Qt knows has one of the size Qt gives it; null otherwise (the portal is then asked).
-ScreenAPI::Picture captureOutputs()
-{
-    if (!onWayland())
-        return nullptr;
-    const std::optional<std::vector<OutputPicture>> outputs = captureWlrOutputs();
-    const std::vector<MonitorArea> monitors = desktopMonitors();
-    if (!outputs || outputs->empty() || monitors.empty())
-        return nullptr;
-    std::vector<std::pair<QImage, QRect>> parts;
-    for (const MonitorArea& monitor : monitors) {
-        // Outputs are known by name; a nameless one only where it is the only one.
-        const auto shown = std::find_if(outputs->begin(), outputs->end(), [&](const OutputPicture& output) {
-            return output.name.isEmpty() ? outputs->size() == 1 && monitors.size() == 1
-                                         : output.name == monitor.screen->name();
-        });
-        if (shown == outputs->end() || shown->image.size() != monitor.device.size())
-            return nullptr;
-        parts.emplace_back(shown->image, monitor.device);
-    }
-    return composed(parts, deviceDesktop(monitors), QGuiApplication::primaryScreen()->devicePixelRatio());
 }
 
 } // namespace
@@ -295,41 +260,46 @@ QRect desktopRect()
                                          static_cast<int>(std::ceil(device.height() / ratio))));
 }
 
-Capture captureDesktop()
+Capture captureOwnRead()
 {
     const QRect desktop = desktopRect();
     if (desktop.isEmpty())
         return {nullptr, CaptureFailure::NoScreen};
-    if (!portalCaptureWanted()) {
-        ScreenAPI::Picture picture = ScreenAPI::CaptureWindow(nullptr, false, 0, 0, desktop.width(), desktop.height());
-        const CaptureFailure failure = picture ? CaptureFailure::None : CaptureFailure::ScreenUnreadable;
-        return {std::move(picture), failure};
+    ScreenAPI::Picture picture = ScreenAPI::CaptureWindow(nullptr, false, 0, 0, desktop.width(), desktop.height());
+    const CaptureFailure failure = picture ? CaptureFailure::None : CaptureFailure::ScreenUnreadable;
+    return {std::move(picture), failure};
+}
+
+ScreenAPI::Picture pictureOfOutputs(const std::vector<OutputPicture>& outputs)
+{
+    const std::vector<MonitorArea> monitors = desktopMonitors();
+    if (outputs.empty() || monitors.empty())
+        return nullptr;
+    std::vector<std::pair<QImage, QRect>> parts;
+    for (const MonitorArea& monitor : monitors) {
+        // Outputs are known by name; a nameless one only where it is the only one.
+        const auto shown = std::find_if(outputs.begin(), outputs.end(), [&](const OutputPicture& output) {
+            return output.name.isEmpty() ? outputs.size() == 1 && monitors.size() == 1
+                                         : output.name == monitor.screen->name();
+        });
+        if (shown == outputs.end() || shown->image.size() != monitor.device.size())
+            return nullptr;
+        parts.emplace_back(shown->image, monitor.device);
     }
-    // Where the program's own read cannot see the desktop (Wayland, and X11 under Xwayland), the
-    // compositor is asked: a wlroots compositor's outputs are read directly, KWin pictures its
-    // workspace itself, GNOME's screen is read from a screen cast (its screenshots flash the whole
-    // screen), and every other desktop's is pictured by the desktop portal. The pointer is left
-    // out of every picture but the portal's.
-    if (!portalCaptureForced()) {
-        if (ScreenAPI::Picture picture = captureOutputs())
-            return {std::move(picture), CaptureFailure::None};
-        std::optional<PortalShot> shot;
-        if (kwinScreenshotOffered()) {
-            shot = captureKWinWorkspace(portalTimeout());
-            // A KWin that does not know this program (no installed desktop file that names it)
-            // refuses; the portal still answers.
-            if (shot->failure == CaptureFailure::PortalRefused || shot->failure == CaptureFailure::PortalMissing)
-                shot.reset();
-        } else if (onGnome() && screenCastOffered()) {
-            shot = captureScreenCast(portalTimeout());
-            // Without PipeWire or a screen cast the portal's screenshot still serves.
-            if (shot->failure == CaptureFailure::PortalMissing)
-                shot.reset();
-        }
-        if (shot)
-            return pictureOfDesktop(std::move(*shot), desktop);
-    }
-    return capturePortalDesktop(desktop);
+    return composed(parts, deviceDesktop(monitors), QGuiApplication::primaryScreen()->devicePixelRatio());
+}
+
+Capture captureDesktop()
+{
+    std::optional<Capture> outcome;
+    const std::unique_ptr<CaptureBackend> backend = makeCaptureBackend();
+    backend->capture([&outcome](Capture capture) { outcome = std::move(capture); });
+    // A fallback starts only once the way before it has answered: each is waited for in turn.
+    while (!outcome && backend->isBusy())
+        backend->finish();
+    if (!outcome)
+        return {nullptr, CaptureFailure::ScreenUnreadable};
+    return std::move(*outcome);
 }
 
 } // namespace tintwell

@@ -22,6 +22,8 @@ class QWindow;
 
 namespace tintwell {
 
+struct OutputPicture;
+
 /// A monitor's pixels as a picture shows them, kept on the X server: a pixmap holding the
 /// device pixels of device from its top-left on (it may be larger).
 struct ServerCopy
@@ -96,7 +98,7 @@ enum class CaptureFailure {
     PortalRefused,    // the portal answered with a cancel or an error
     TimedOut,         // no answer within the wait
     Unreadable,       // an answer whose file is not a local picture that can be read
-    Abandoned,        // the program began to quit during the wait: nothing to tell
+    Abandoned,        // the wait was given up (the program quitting): nothing to tell
     StoredRefusal,    // the desktop refuses screenshots to this program from a refusal it stored
     ShareDeclined,    // the person declined, in the desktop's own dialog, to share the screen
 };
@@ -141,8 +143,16 @@ QRect deviceRect(const QScreen* screen);
 /// desktop starts and ends. Empty without a screen.
 QRect deviceDesktopRect();
 
-/// CaptureScreen with the reason when there is no picture: through the desktop portal where the
-/// program's own read cannot see the desktop, through CaptureWindow otherwise.
+/// CaptureScreen with the reason when there is no picture, read the way makeCaptureBackend
+/// chooses. Where the compositor is asked this blocks the calling thread until it has answered
+/// (up to the portal's wait); a pick captures through a CaptureBackend instead, without waiting.
 Capture captureDesktop();
+
+/// The whole desktop through the program's own read (CaptureWindow of desktopRect), at once.
+Capture captureOwnRead();
+
+/// The desktop from a Wayland compositor's pictures of its outputs, laid where Qt places each
+/// monitor; null unless every monitor Qt knows has a picture of its device size.
+ScreenAPI::Picture pictureOfOutputs(const std::vector<OutputPicture>& outputs);
 
 } // namespace tintwell

@@ -71,7 +71,7 @@ constexpr std::chrono::milliseconds kFirstShareWait{120000};
 // How long the offer check waits: the portal may be started on demand by that very call.
 constexpr int kOfferTimeoutMs = 5000;
 
-// Exit codes of the local waits; 0 is left to an exit from outside (the program quitting).
+// Exit codes of the local waits; 0 is left to an exit from outside (the thread told to quit).
 constexpr int kDone = 1;
 constexpr int kWaitedTooLong = 2;
 constexpr int kFailed = 3;
@@ -98,7 +98,7 @@ int remainingMs(const QDeadlineTimer& deadline)
 }
 
 // Calls a ScreenCast method that answers through a request object and waits for the answer until
-// deadline, with the person's input held back. options gains the request's handle token.
+// deadline, blocking the calling thread. options gains the request's handle token.
 RequestOutcome callRequest(QDBusConnection& bus, const QString& method, QVariantList arguments, QVariantMap options,
                            const QDeadlineTimer& deadline)
 {

@@ -20,7 +20,8 @@ bool screenCastOffered();
 
 /// The whole desktop through the portal's screen cast: every shared monitor's first frame laid
 /// where the portal says the monitor lies, as an RGB32 picture, without the pointer, and where
-/// the pointer was when the compositor tells it. Waits at most timeout, or two minutes where no
+/// the pointer was when the compositor tells it. Blocks the calling thread (run it off the GUI
+/// thread) at most timeout, or two minutes where no
 /// grant is kept and the person is asked first. On failure the image is null: PortalMissing (no
 /// ScreenCast portal, no PipeWire), ShareDeclined (the person cancelled the dialog),
 /// PortalRefused (any other refusal), TimedOut, Unreadable (no frame could be read).

@@ -1,5 +1,6 @@
 #include "screenpick/screenpicker.h"
 
+#include "screenpick/capturebackend.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/frontmirror.h"
 #include "screenpick/magnifier.h"
@@ -7,6 +8,7 @@
 #include "screenpick/snapshotsurface.h"
 #include "screenpick/windowsystem.h"
 #include "surface/picturesurface.h"
+#include "surface/platform.h"
 #include "surface/screen.h"
 
 #include <QApplication>
@@ -45,7 +47,44 @@ std::vector<QScreen*> desktopScreens()
     return std::vector<QScreen*>(siblings.begin(), siblings.end());
 }
 
+bool takesInput(PickState state)
+{
+    return state == PickState::Capturing || state == PickState::Frozen || state == PickState::Picking;
+}
+
+bool showsOverlays(PickState state) { return state == PickState::Frozen || state == PickState::Picking; }
+
 } // namespace
+
+std::optional<PickState> nextPickState(PickState state, PickEvent event)
+{
+    switch (state) {
+    case PickState::Idle:
+        if (event == PickEvent::Capture)
+            return PickState::Capturing;
+        if (event == PickEvent::Freeze)
+            return PickState::Frozen;
+        return std::nullopt;
+    case PickState::Capturing:
+    case PickState::Frozen:
+        if (event == PickEvent::SnapshotReady)
+            return PickState::Picking;
+        if (event == PickEvent::CaptureFailed || event == PickEvent::Cancel)
+            return PickState::Idle;
+        return std::nullopt;
+    case PickState::Picking:
+        if (event == PickEvent::Take || event == PickEvent::Cancel)
+            return PickState::Idle;
+        if (event == PickEvent::TakeByPress)
+            return PickState::Releasing;
+        return std::nullopt;
+    case PickState::Releasing:
+        if (event == PickEvent::Released || event == PickEvent::Cancel)
+            return PickState::Idle;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent)
 {
@@ -60,13 +99,13 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent)
     m_showMagnifier->setSingleShot(true);
     m_showMagnifier->setInterval(0);
     connect(m_showMagnifier, &QTimer::timeout, this, [this] {
-        if (m_picking)
+        if (m_state == PickState::Picking)
             showMagnifier(overlayOf(m_aim));
     });
     m_takeSnapshot = new QTimer(this);
     m_takeSnapshot->setSingleShot(true);
     m_takeSnapshot->setInterval(0);
-    connect(m_takeSnapshot, &QTimer::timeout, this, &ScreenPicker::ensureSnapshot);
+    connect(m_takeSnapshot, &QTimer::timeout, this, [this] { ensureSnapshot(); });
     // The front window's live picture follows each preview once the window has drawn it.
     m_refreshMirror = new QTimer(this);
     m_refreshMirror->setSingleShot(true);
@@ -80,7 +119,7 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent)
     m_aimAtEntry->setInterval(kEntrySettleMs);
     connect(m_aimAtEntry, &QTimer::timeout, this, [this] {
         frmScreen* overlay = std::exchange(m_enteredOverlay, nullptr);
-        if (!overlay || !m_picking || !m_snapshot || m_aimSettled)
+        if (!overlay || m_state != PickState::Picking || !m_snapshot || m_aimSettled)
             return;
         const QPoint pixel = overlay->Picture1->pixelAt(m_enteredAt);
         if (pixel == m_aim)
@@ -92,10 +131,10 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent)
     m_hideAfterPress = new QTimer(this);
     m_hideAfterPress->setSingleShot(true);
     m_hideAfterPress->setInterval(kReleaseWaitMs);
-    connect(m_hideAfterPress, &QTimer::timeout, this, &ScreenPicker::hideOverlays);
+    connect(m_hideAfterPress, &QTimer::timeout, this, &ScreenPicker::pointerReleased);
     // A monitor that goes away takes its overlay with it; a pick on it ends.
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen* screen) {
-        if (m_picking && overlayOn(screen))
+        if (isPicking() && overlayOn(screen))
             cancel();
         std::erase_if(m_overlays, [screen](const auto& overlay) { return overlay->screen() == screen; });
     });
@@ -108,24 +147,138 @@ ScreenPicker::~ScreenPicker()
     releaseSharedGrabBuffer();
 }
 
+// The one place a pick changes state. What leaving a state undoes is done here; what the new
+// state shows is done by the caller, in the order the window system needs.
+bool ScreenPicker::handle(PickEvent event)
+{
+    const std::optional<PickState> next = nextPickState(m_state, event);
+    if (!next)
+        return false;
+    const PickState from = std::exchange(m_state, *next);
+    if (from == PickState::Capturing || from == PickState::Frozen) {
+        m_takeSnapshot->stop();
+        if (m_backend && m_backend->isBusy()) {
+            m_backend->cancel();
+            Screen::setMousePointer(m_pointerBeforeRead);
+        }
+    }
+    if (takesInput(from) && !takesInput(*next)) {
+        // No more previews, and the keyboard goes back.
+        m_grabRetry->stop();
+        m_showMagnifier->stop();
+        m_refreshMirror->stop();
+        m_mirrorOverlay = nullptr;
+        m_aimAtEntry->stop();
+        m_enteredOverlay = nullptr;
+        qApp->removeEventFilter(this);
+        if (m_keyboardOwner && m_keyboardOwner->windowHandle())
+            m_keyboardOwner->windowHandle()->setKeyboardGrabEnabled(false);
+        m_keyboardOwner = nullptr;
+    }
+    if (!takesInput(from) && takesInput(*next))
+        qApp->installEventFilter(this);
+    // The overlays go, and the snapshot with them, as the pick ends; after a press, once its
+    // button is up.
+    if (*next == PickState::Releasing)
+        m_hideAfterPress->start();
+    else if (*next == PickState::Idle && (showsOverlays(from) || from == PickState::Releasing))
+        hideOverlays();
+    return true;
+}
+
 CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCursor& cursor)
 {
     close();
+    m_front = frontWindow;
+    m_cursor = cursor;
+    m_backend = makeCaptureBackend();
+    m_startFailure = CaptureFailure::None;
+    m_starting = true;
     // Where an overlay with nothing drawn on it keeps what the screen showed, the overlays freeze
     // the screen as they map, and the snapshot is read from them once the click has been
     // answered: the frozen screen shows at once, and the snapshot is what it shows. Anywhere else
-    // the snapshot is taken before any overlay shows, and the overlays show it.
-    const bool freezeByShowing = mappingFreezesScreen();
-    Capture capture;
-    if (!freezeByShowing) {
-        capture = captureDesktop();
-        if (!capture.picture)
-            return failureOf(capture);
+    // the snapshot is taken before any overlay shows, and the overlays show it; so too where the
+    // desktop is read by asking the compositor, whose answer the overlays wait for.
+    bool frozen = false;
+    if (mappingFreezesScreen() && m_backend->readsAtOnce()) {
+        prepareOverlays();
+        frozen = true;
+        for (const auto& overlay : m_overlays) {
+            if (frozen && !overlay->freezeScreen())
+                frozen = false;
+        }
     }
+    if (frozen) {
+        handle(PickEvent::Freeze);
+        showOverlays();
+        m_takeSnapshot->start();
+        beginInput();
+    } else {
+        handle(PickEvent::Capture);
+        beginRead();
+    }
+    m_starting = false;
+    return std::exchange(m_startFailure, CaptureFailure::None);
+}
+
+// Reads the desktop for the pick, under the busy pointer; the snapshot comes to captured, at once
+// or once the compositor has answered.
+void ScreenPicker::beginRead()
+{
+    m_pointerBeforeRead = Screen::MousePointer();
+    Screen::setMousePointer(Screen::kBusyPointer);
+    m_backend->capture([this](Capture capture) { captured(std::move(capture)); });
+}
+
+void ScreenPicker::captured(Capture capture)
+{
+    Screen::setMousePointer(m_pointerBeforeRead);
+    if (!capture.picture) {
+        const PickState before = m_state;
+        // The program began to quit during the wait: the pick ends as if cancelled, with nothing
+        // to tell.
+        if (capture.failure == CaptureFailure::Abandoned) {
+            handle(PickEvent::Cancel);
+            if (!m_starting)
+                Q_EMIT cancelled();
+            else
+                m_startFailure = CaptureFailure::Abandoned;
+            return;
+        }
+        handle(PickEvent::CaptureFailed);
+        if (before == PickState::Frozen) {
+            // Nothing is left of the pick: the overlays go with the snapshot's buffers, once the
+            // event that may have asked for the read (on an overlay) is over.
+            QTimer::singleShot(0, this, &ScreenPicker::releaseKept);
+        }
+        if (m_starting)
+            m_startFailure = failureOf(capture);
+        else
+            Q_EMIT failed(failureOf(capture));
+        return;
+    }
+    if (m_state == PickState::Frozen) {
+        handle(PickEvent::SnapshotReady);
+        attachSnapshot(std::move(capture.picture));
+        // Only now that the screen has been read does the front window come in front: until then
+        // the overlays show its frozen picture, and what it draws meanwhile (its pick button made
+        // unavailable, for one) stays out of the snapshot.
+        keepFrontWindowInFront();
+        return;
+    }
+    if (!handle(PickEvent::SnapshotReady))
+        return;
+    prepareOverlays();
+    attachSnapshot(std::move(capture.picture), capture.pointer);
+    showOverlays();
+    beginInput();
+}
+
+// An overlay on every monitor of the desktop, placed and made, not shown yet.
+void ScreenPicker::prepareOverlays()
+{
     m_release->stop();
     m_deviceDesktop = deviceDesktopRect();
-    m_front = frontWindow;
-
     const std::vector<QScreen*> screens = desktopScreens();
     std::erase_if(m_overlays, [&screens](const auto& overlay) {
         return std::find(screens.begin(), screens.end(), overlay->screen()) == screens.end();
@@ -137,66 +290,36 @@ CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCursor& cursor)
             overlay = m_overlays.back().get();
         }
         overlay->setGeometry(screen->geometry());
-        overlay->setCursor(cursor);
+        overlay->setCursor(m_cursor);
         overlay->winId();
     }
-    bool frozen = freezeByShowing;
-    for (const auto& overlay : m_overlays) {
-        if (frozen && !overlay->freezeScreen())
-            frozen = false;
-    }
-    if (freezeByShowing && !frozen) {
-        capture = captureDesktop();
-        if (!capture.picture)
-            return failureOf(capture);
-    }
-    m_picking = true;
-    if (frozen) {
-        showOverlays();
-        m_takeSnapshot->start();
-    } else {
-        attachSnapshot(std::move(capture.picture), capture.pointer);
-        showOverlays();
-    }
+}
 
-    // The overlay under the pointer takes the keyboard, which belongs to the pick; the front
-    // window comes in front of the overlays.
+// The overlay under the pointer takes the keyboard, which belongs to the pick; the front window
+// comes in front of the overlays.
+void ScreenPicker::beginInput()
+{
     m_keyboardOwner = overlayUnder(QCursor::pos());
     m_keyboardOwner->activateWindow();
     keepFrontWindowInFront();
-    qApp->installEventFilter(this);
     m_grabTries = 0;
     m_activationAsked = false;
     grabKeyboard();
-    return CaptureFailure::None;
 }
 
 bool ScreenPicker::ensureSnapshot()
 {
     if (m_snapshot)
         return true;
-    if (!m_picking)
+    if (m_state != PickState::Frozen)
         return false;
     m_takeSnapshot->stop();
-    // The read is covered by the busy pointer, as a read before the overlays show is.
-    const int pointer = Screen::MousePointer();
-    Screen::setMousePointer(Screen::kBusyPointer);
-    Capture capture = captureDesktop();
-    Screen::setMousePointer(pointer);
-    if (!capture.picture) {
-        // Nothing is left of the pick: the overlays go with the snapshot's buffers, once the
-        // event that may have asked for the read (on an overlay) is over.
-        end(true);
-        QTimer::singleShot(0, this, &ScreenPicker::releaseKept);
-        Q_EMIT failed(failureOf(capture));
-        return false;
-    }
-    attachSnapshot(std::move(capture.picture));
-    // Only now that the screen has been read does the front window come in front: until then
-    // the overlays show its frozen picture, and what it draws meanwhile (its pick button made
-    // unavailable, for one) stays out of the snapshot.
-    keepFrontWindowInFront();
-    return true;
+    // The read is covered by the busy pointer, as a read before the overlays show is. The
+    // overlays freeze the screen only where it is read at once: the snapshot is in when it
+    // returns.
+    if (!m_backend->isBusy())
+        beginRead();
+    return m_snapshot != nullptr;
 }
 
 // The overlays show the snapshot (where the screen is not frozen by them already), and the aim
@@ -247,7 +370,7 @@ void ScreenPicker::attachSnapshot(ScreenAPI::Picture snapshot, std::optional<QPo
 void ScreenPicker::placeFrontMirror()
 {
     m_mirrorOverlay = nullptr;
-    if (!m_front || !m_front->isVisible() || !QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
+    if (!m_front || !m_front->isVisible() || !onWayland())
         return;
     const std::optional<QPoint> found = findPicture(m_snapshot->bitmap(), m_front->grab().toImage());
     if (!found)
@@ -262,7 +385,7 @@ void ScreenPicker::placeFrontMirror()
 
 void ScreenPicker::refreshFrontMirror()
 {
-    if (!m_picking || !m_mirrorOverlay || !m_front)
+    if (m_state != PickState::Picking || !m_mirrorOverlay || !m_front)
         return;
     m_mirrorOverlay->mirror->showPicture(m_front->grab().toImage(), m_mirrorPlace);
 }
@@ -279,7 +402,7 @@ void ScreenPicker::showOverlays()
 
 void ScreenPicker::keepFrontWindowInFront()
 {
-    if (!m_picking || !m_front || !m_snapshot)
+    if (!isPicking() || !m_front || !m_snapshot)
         return;
     // A transient is kept in front of its parent by every window manager, a full-screen parent
     // included; without a window manager the raise alone does it.
@@ -292,7 +415,7 @@ void ScreenPicker::keepFrontWindowInFront()
 
 void ScreenPicker::grabKeyboard()
 {
-    if (!m_picking || !m_keyboardOwner) {
+    if (!isPicking() || !m_keyboardOwner) {
         m_grabRetry->stop();
         return;
     }
@@ -327,7 +450,7 @@ void ScreenPicker::previewAt(frmScreen& overlay, double x, double y)
 
 void ScreenPicker::pointerEntered(frmScreen& overlay, QPointF position)
 {
-    if (!m_picking || !m_snapshot || m_aimSettled)
+    if (m_state != PickState::Picking || !m_snapshot || m_aimSettled)
         return;
     m_enteredOverlay = &overlay;
     m_enteredAt = position;
@@ -372,53 +495,22 @@ void ScreenPicker::takeColour(bool hideNow)
     if (!ensureSnapshot())
         return;
     const ColorValue colour = colourAt(m_aim);
-    end(hideNow);
+    handle(hideNow ? PickEvent::Take : PickEvent::TakeByPress);
     Q_EMIT picked(colour);
 }
 
-void ScreenPicker::pointerReleased()
-{
-    if (m_hideAfterPress->isActive())
-        hideOverlays();
-}
+void ScreenPicker::pointerReleased() { handle(PickEvent::Released); }
 
 void ScreenPicker::cancel()
 {
-    if (!m_picking)
+    const bool running = isPicking() || isCapturing();
+    if (!running)
         return;
-    end(true);
+    handle(PickEvent::Cancel);
     Q_EMIT cancelled();
 }
 
-void ScreenPicker::close()
-{
-    if (m_picking)
-        end(true);
-    else if (m_hideAfterPress->isActive())
-        hideOverlays();
-}
-
-// Ends the pick: no more previews, and the keyboard goes back. The overlays are hidden and the
-// snapshot released now or, after a press, once the button is up.
-void ScreenPicker::end(bool hideNow)
-{
-    m_picking = false;
-    m_grabRetry->stop();
-    m_showMagnifier->stop();
-    m_takeSnapshot->stop();
-    m_refreshMirror->stop();
-    m_mirrorOverlay = nullptr;
-    m_aimAtEntry->stop();
-    m_enteredOverlay = nullptr;
-    qApp->removeEventFilter(this);
-    if (m_keyboardOwner && m_keyboardOwner->windowHandle())
-        m_keyboardOwner->windowHandle()->setKeyboardGrabEnabled(false);
-    m_keyboardOwner = nullptr;
-    if (hideNow)
-        hideOverlays();
-    else
-        m_hideAfterPress->start();
-}
+void ScreenPicker::close() { handle(PickEvent::Cancel); }
 
 // The windows stay, hidden, until the keep time is over: the press that ends a pick runs inside
 // an overlay's own mouse event, and the next pick shows at once.
@@ -437,10 +529,9 @@ void ScreenPicker::hideOverlays()
 
 void ScreenPicker::releaseKept()
 {
-    if (m_picking)
+    if (isPicking())
         return;
-    if (m_hideAfterPress->isActive())
-        hideOverlays();
+    handle(PickEvent::Released);
     m_overlays.clear();
     releaseSharedGrabBuffer();
 }
@@ -450,7 +541,7 @@ void ScreenPicker::setKeepTime(std::chrono::milliseconds time) { m_release->setI
 std::vector<frmScreen*> ScreenPicker::overlays() const
 {
     std::vector<frmScreen*> shown;
-    if (m_picking) {
+    if (isPicking()) {
         for (const auto& overlay : m_overlays)
             shown.push_back(overlay.get());
     }
@@ -537,7 +628,25 @@ bool ScreenPicker::handleKey(const QKeyEvent& key)
 // shortcuts included.
 bool ScreenPicker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_picking || !watched->isWidgetType())
+    if (!watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    if (m_state == PickState::Capturing) {
+        // While the desktop is read the program's windows take no input; Escape gives up the pick.
+        switch (event->type()) {
+        case QEvent::ShortcutOverride: event->accept(); return true;
+        case QEvent::KeyPress:
+            if (static_cast<const QKeyEvent&>(*event).key() == Qt::Key_Escape)
+                cancel();
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel: return true;
+        default: return QObject::eventFilter(watched, event);
+        }
+    }
+    if (!isPicking())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::ShortcutOverride:

@@ -11,6 +11,8 @@
 #include "colormodel/modcolor.h"
 #include "screenpick/screenapi.h"
 
+#include <QCursor>
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -20,13 +22,38 @@
 #include <optional>
 #include <vector>
 
-class QCursor;
 class QScreen;
 class QTimer;
 
 namespace tintwell {
 
+class CaptureBackend;
 class frmScreen;
+
+/// Where a pick stands.
+enum class PickState {
+    Idle,      ///< no pick; hidden overlays may be kept for the next one
+    Capturing, ///< the desktop is being read; nothing shows yet
+    Frozen,    ///< the overlays show with nothing drawn and so freeze the screen; it is read next
+    Picking,   ///< the overlays show the snapshot; the pointer and the keys aim and take
+    Releasing, ///< a press took the colour; its overlay stays until the button is up
+};
+
+/// What happens to a pick.
+enum class PickEvent {
+    Capture,       ///< a pick starts by reading the desktop
+    Freeze,        ///< a pick starts by showing the overlays over the screen as it is
+    SnapshotReady, ///< the desktop has been read
+    CaptureFailed, ///< the desktop could not be read
+    Take,          ///< the colour at the aim is taken; the overlays go at once
+    TakeByPress,   ///< the colour is taken by a press; the overlays go with its release
+    Cancel,        ///< the pick ends without a colour
+    Released,      ///< the press's button is up, or the wait for it is over
+};
+
+/// The state a pick in state goes to on event; nothing where the event does not apply there (a
+/// take before the snapshot is in, a second start).
+std::optional<PickState> nextPickState(PickState state, PickEvent event);
 
 class ScreenPicker : public QObject
 {
@@ -38,12 +65,19 @@ public:
 
     /// Freezes the desktop and shows it on every monitor, with cursor as the pointer over it;
     /// frontWindow (which may be null) is kept in front of the overlays. None when the pick runs
-    /// now; otherwise why the desktop could not be captured, and nothing is shown. Where the
-    /// overlays freeze the screen as they show (see mappingFreezesScreen), the snapshot is read
-    /// from them once the event loop runs, or when first needed: should that read fail, the pick
-    /// ends with failed.
+    /// or is under way; otherwise why the desktop could not be captured, and nothing is shown.
+    /// Where the desktop is read at once (X11) the overlays show before this returns; where the
+    /// compositor is asked they show once its picture arrives (isCapturing until then), and a
+    /// capture that fails then ends the pick with failed. Where the overlays freeze the screen as
+    /// they show (see mappingFreezesScreen), the snapshot is read from them once the event loop
+    /// runs, or when first needed: should that read fail, the pick ends with failed.
     CaptureFailure start(QWidget* frontWindow, const QCursor& cursor);
-    bool isPicking() const { return m_picking; }
+    /// True while the overlays show a pick (frozen or with its snapshot).
+    bool isPicking() const { return m_state == PickState::Frozen || m_state == PickState::Picking; }
+    /// True while the desktop is being read for a pick that does not show yet; the pointer is
+    /// busy, and the program's windows take no input but Escape, which cancels.
+    bool isCapturing() const { return m_state == PickState::Capturing; }
+    PickState state() const { return m_state; }
 
     /// Takes the colour at the aim and ends the pick: picked. The overlays go at once.
     void take();
@@ -104,8 +138,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool handle(PickEvent event);
+    void leave(PickState state);
+    void enter(PickState state);
+    void beginRead();
+    void captured(Capture capture);
+    void prepareOverlays();
+    void beginInput();
     void takeColour(bool hideNow);
-    void end(bool hideNow);
     bool ensureSnapshot();
     void attachSnapshot(ScreenAPI::Picture snapshot, std::optional<QPoint> told = std::nullopt);
     void showOverlays();
@@ -118,12 +158,17 @@ private:
     frmScreen* overlayOf(QPoint pixel) const;
     bool handleKey(const QKeyEvent& key);
 
+    PickState m_state = PickState::Idle;
+    std::unique_ptr<CaptureBackend> m_backend;
+    bool m_starting = false; // start() runs: a failed capture is its answer, not a signal
+    CaptureFailure m_startFailure = CaptureFailure::None;
+    int m_pointerBeforeRead = 0;
+    QCursor m_cursor;
     std::vector<std::unique_ptr<frmScreen>> m_overlays;
     std::shared_ptr<const ScreenAPI::BitmapPicture> m_snapshot;
     QPointer<QWidget> m_front;
     QRect m_deviceDesktop;
     QPoint m_aim;
-    bool m_picking = false;
     frmScreen* m_keyboardOwner = nullptr;
     QTimer* m_release = nullptr;
     QTimer* m_grabRetry = nullptr;

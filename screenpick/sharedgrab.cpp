@@ -1,5 +1,7 @@
 #include "screenpick/sharedgrab.h"
 
+#include "surface/platform.h"
+
 #include <QGuiApplication>
 
 #include <sys/ipc.h>
@@ -73,19 +75,11 @@ State& state()
     return current;
 }
 
-xcb_connection_t* currentConnection()
-{
-    if (!qGuiApp)
-        return nullptr;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 void destroySegment(Segment* segment)
 {
     // After the program's connection has gone the server has let go of the memory already.
     // The detach is waited for, so that the memory is gone on both sides once this returns.
-    if (xcb_connection_t* connection = currentConnection(); connection == segment->connection) {
+    if (xcb_connection_t* connection = x11Connection(); connection == segment->connection) {
         if (segment->pixmap)
             xcb_free_pixmap(connection, segment->pixmap);
         std::free(xcb_request_check(connection, xcb_shm_detach_checked(connection, segment->id)));
@@ -262,7 +256,7 @@ void segmentReleased(void* info)
     State& current = state();
     std::erase(current.inUse, segment);
     segment->pending = false;
-    if (current.kept.size() < kKeptLimit && segment->connection == currentConnection())
+    if (current.kept.size() < kKeptLimit && segment->connection == x11Connection())
         current.kept.push_back(segment);
     else
         destroySegment(segment);
@@ -372,7 +366,7 @@ struct RootRead
 
 RootRead startRootRead(const QRect& rect)
 {
-    xcb_connection_t* connection = currentConnection();
+    xcb_connection_t* connection = x11Connection();
     if (!connection || rect.isEmpty())
         return {};
     const Display& display = displayOf(connection);
@@ -432,7 +426,7 @@ bool finishSharedGrab(const QImage& image)
     if (!segment || !segment->pending)
         return true;
     segment->pending = false;
-    xcb_connection_t* connection = currentConnection();
+    xcb_connection_t* connection = x11Connection();
     if (connection != segment->connection)
         return false;
     const QSize size = segment->pendingSize;
@@ -458,7 +452,7 @@ bool sharedGrabPending(const QImage& image)
 quint32 serverCopyOf(const QImage& image)
 {
     const Segment* segment = segmentOf(image);
-    if (!segment || !segment->pixmap || segment->connection != currentConnection())
+    if (!segment || !segment->pixmap || segment->connection != x11Connection())
         return 0;
     return segment->pixmap;
 }
@@ -484,7 +478,7 @@ void releaseSharedGrabBuffer()
 
 bool putImageShared(quint32 drawable, quint32 gc, const QImage& image)
 {
-    xcb_connection_t* connection = currentConnection();
+    xcb_connection_t* connection = x11Connection();
     if (!connection || image.isNull() || image.format() != QImage::Format_RGB32)
         return false;
     const Display& display = displayOf(connection);

@@ -1,6 +1,7 @@
 #include "screenpick/windowsystem.h"
 
 #include "screenpick/sharedgrab.h"
+#include "surface/platform.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -16,12 +17,6 @@
 namespace tintwell {
 
 namespace {
-
-xcb_connection_t* x11Connection()
-{
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // Takes a window of the program's own off the screen, where it shows.
 void unmapShown(quint32 window, bool& shown)
@@ -239,28 +234,6 @@ void skipTaskbar(QWindow* window)
                         XCB_ATOM_ATOM, 32, 2, skip);
 }
 
-bool onXWayland()
-{
-    xcb_connection_t* connection = x11Connection();
-    if (!connection)
-        return false;
-    // Xwayland names its monitors XWAYLAND0, XWAYLAND1, ..., and from version 23 offers an
-    // extension of its own name too; no other X server does either. Asked once a connection.
-    static xcb_connection_t* askedOn = nullptr;
-    static bool xwayland = false;
-    if (askedOn != connection) {
-        static constexpr char kName[] = "XWAYLAND";
-        xcb_query_extension_reply_t* reply =
-            xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof kName - 1, kName), nullptr);
-        xwayland = reply && reply->present;
-        std::free(reply);
-        for (const QScreen* screen : QGuiApplication::screens())
-            xwayland = xwayland || screen->name().startsWith(QLatin1String(kName));
-        askedOn = connection;
-    }
-    return xwayland;
-}
-
 bool mappingFreezesScreen()
 {
     xcb_connection_t* connection = x11Connection();
@@ -300,7 +273,7 @@ bool warpPointer(QPoint device)
         xcb_flush(connection);
         return true;
     }
-    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
+    if (onWayland())
         return false;
     QCursor::setPos(device);
     return true;

@@ -85,11 +85,6 @@ void skipTaskbar(QWindow* window);
 /// under a compositing manager, which shows windows from pictures of their own.
 bool mappingFreezesScreen();
 
-/// Whether the program runs on X11 served by Xwayland, a Wayland compositor's X server: there a
-/// read of the screen through X shows only the program's own windows and black elsewhere, so
-/// the screen is read the Wayland way. False off X11.
-bool onXWayland();
-
 /// Moves the pointer to a desktop position in device pixels. True when the window system allows
 /// it (X11 does; Wayland does not).
 bool warpPointer(QPoint device);

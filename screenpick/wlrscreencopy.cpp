@@ -5,6 +5,7 @@
 #include <wayland-client.h>
 
 #include <QDeadlineTimer>
+#include <QThread>
 
 #include <poll.h>
 #include <sys/mman.h>
@@ -21,6 +22,8 @@ namespace {
 
 // How long one output's frame may take before the read is given up.
 constexpr int kFrameTimeoutMs = 5000;
+// How often a wait for the compositor looks whether the read has been given up.
+constexpr qint64 kStopCheckMs = 100;
 
 struct Output
 {
@@ -168,11 +171,14 @@ bool dispatchUntil(wl_display* display, QDeadlineTimer deadline, Done done)
             return false;
         }
         pollfd watched = {wl_display_get_fd(display), POLLIN, 0};
-        const int left = int(std::max<qint64>(0, deadline.remainingTime()));
+        // Waited for in short spells, so that a read whose pick has been given up ends soon.
+        const int left = int(std::clamp<qint64>(deadline.remainingTime(), 0, kStopCheckMs));
         const int polled = poll(&watched, 1, left);
         if (polled <= 0) {
             wl_display_cancel_read(display);
-            if (polled < 0 && errno == EINTR)
+            if (QThread::currentThread()->isInterruptionRequested())
+                return false;
+            if ((polled < 0 && errno == EINTR) || (polled == 0 && !deadline.hasExpired()))
                 continue;
             return false;
         }

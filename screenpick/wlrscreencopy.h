@@ -22,7 +22,9 @@ struct OutputPicture
 
 /// Every output's picture, read on a connection of its own to the compositor of WAYLAND_DISPLAY.
 /// nullopt when there is no such compositor or it does not offer the protocol (then the portal
-/// is the way); an empty list when it offers it but a read failed.
+/// is the way); an empty list when it offers it but a read failed. Waits up to five seconds for
+/// each output, so it runs off the GUI thread; a thread asked to stop (requestInterruption) has
+/// its read given up within a tenth of a second, as a failed read.
 std::optional<std::vector<OutputPicture>> captureWlrOutputs();
 
 } // namespace tintwell

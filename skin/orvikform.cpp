@@ -1,5 +1,7 @@
 #include "skin/orvikform.h"
 
+#include "surface/platform.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -166,7 +168,7 @@ QRegion OrvikForm::targetRegion(double widthTwips, double heightTwips, int corne
     return roundRectRegion(twipsToPixels(widthTwips), twipsToPixels(heightTwips), corner);
 }
 
-bool shapesByTransparency(const QString& platformName) { return platformName.startsWith(u"wayland"); }
+bool shapesByTransparency(const QString& platformName) { return isWaylandPlatform(platformName); }
 
 void OrvikForm::SetRgn(QWidget* target, int corner)
 {
@@ -176,8 +178,7 @@ void OrvikForm::SetRgn(QWidget* target, int corner)
     // shows the rest of its buffer as it is. There the window is translucent as well: nothing is
     // painted outside the mask, so those pixels stay transparent and the desktop shows through
     // them. A window takes the translucency only before it is first shown.
-    if (target->isWindow() && !target->testAttribute(Qt::WA_WState_Created)
-        && shapesByTransparency(QGuiApplication::platformName()))
+    if (target->isWindow() && !target->testAttribute(Qt::WA_WState_Created) && onWayland())
         target->setAttribute(Qt::WA_TranslucentBackground);
     target->setMask(
         targetRegion(target->width() * double(kTwipsPerPixel), target->height() * double(kTwipsPerPixel), corner));

@@ -208,6 +208,8 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
     QVERIFY(m_portal->start(mode, m_folder->path(), pictureSize));
 
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
+    // The portal's answer is awaited with the event loop running; the overlay shows once it is in.
+    QTRY_VERIFY(m_window->shownOverlay());
     QPointer<frmScreen> overlay = m_window->shownOverlay();
     QVERIFY(overlay);
     QVERIFY(overlay->isVisible());
@@ -266,7 +268,7 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
 
     // The next pick asks the portal again, for a new file, and removes that one too.
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    QVERIFY(m_window->shownOverlay());
+    QTRY_VERIFY(m_window->shownOverlay());
     const QString second = m_portal->nextLine();
     QVERIFY2(second.startsWith(u"wrote "_s) && second != written, qPrintable(second));
     QVERIFY(QDir(m_folder->path()).isEmpty());
@@ -303,6 +305,7 @@ void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy()
         setPortalTimeout(kShortWait);
 
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
+    QTRY_COMPARE(m_told.size(), std::size_t(1));
     expectFailedPick();
     QCOMPARE(m_told.size(), std::size_t(1));
     QCOMPARE(m_told.front().text, texts::captureFailed(failure));
@@ -323,6 +326,7 @@ void PortalPickTest::failedPortal_endsThePickAsAFailedCaptureAndSaysWhy()
 
     // Each failed pick says why: the person who tries again sees the reason again.
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
+    QTRY_COMPARE(m_told.size(), std::size_t(2));
     expectFailedPick();
     QCOMPARE(m_told.size(), std::size_t(2));
     QCOMPARE(m_told.back().text, texts::captureFailed(failure));
@@ -332,9 +336,11 @@ void PortalPickTest::laterFailureForAnotherReason_isToldWithItsOwnReason()
 {
     QVERIFY(m_portal->start(u"refuse"_s, m_folder->path(), m_desktop.size()));
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
+    QTRY_COMPARE(m_told.size(), std::size_t(1));
     expectFailedPick();
     m_portal->stop();
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
+    QTRY_COMPARE(m_told.size(), std::size_t(2));
     expectFailedPick();
     QCOMPARE(m_told.size(), std::size_t(2));
     QCOMPARE(m_told.front().text, texts::captureFailed(CaptureFailure::PortalRefused));
@@ -343,7 +349,7 @@ void PortalPickTest::laterFailureForAnotherReason_isToldWithItsOwnReason()
     // A portal that comes back serves the next pick.
     QVERIFY(m_portal->start(u"succeed"_s, m_folder->path(), m_desktop.size()));
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    QVERIFY(m_window->shownOverlay());
+    QTRY_VERIFY(m_window->shownOverlay());
     QVERIFY(!WindowProbe::btPick(*m_window)->isEnabled());
 }
 
