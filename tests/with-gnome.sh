@@ -79,7 +79,7 @@ done
   fail "cannot start the GNOME session, missing: ${missing[*]} (tools/packages.sh lists the packages)"
 
 # The private /tmp, without the X server's sockets and locks.
-source "$here/private-tmp.sh"
+source "$here/sessiontools.sh"
 private_tmp tintwell-gnome-tmp .X11-unix .ICE-unix .XIM-unix .font-unix '.X*-lock' ||
   fail "cannot give the session a /tmp of its own"
 cd / || exit 1
@@ -98,16 +98,6 @@ mkdir -p "$session/run" "$session/home" "$session/config" "$session/data" "$sess
 chmod 700 "$session/run"
 
 services=()
-# end_service PID: asks a service to end and waits for it; one that has not ended after five
-# seconds (a shell that stopped answering ignores the request) is killed.
-end_service() {
-  local killer
-  kill "$1" 2>/dev/null || return 0
-  (sleep 5 && kill -KILL "$1" 2>/dev/null) &
-  killer=$!
-  wait "$1" 2>/dev/null
-  kill "$killer" 2>/dev/null
-}
 stop_session() {
   local i
   for ((i = ${#services[@]} - 1; i >= 0; i--)); do

@@ -62,6 +62,7 @@ done
 input_tool=$(readlink -f "$input_tool")
 
 here=$(dirname "$(readlink -f "$0")")
+source "$here/sessiontools.sh" # end_service
 kwin=/usr/bin/kwin_wayland
 portal=/usr/libexec/xdg-desktop-portal
 portal_kde=/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde
@@ -83,16 +84,6 @@ chmod 755 "$session"
 services=()
 display_number=
 command_pid=
-# end_service PID: asks a service to end and waits for it; one that has not ended after five
-# seconds (a shell that stopped answering ignores the request) is killed.
-end_service() {
-  local killer
-  kill "$1" 2>/dev/null || return 0
-  (sleep 5 && kill -KILL "$1" 2>/dev/null) &
-  killer=$!
-  wait "$1" 2>/dev/null
-  kill "$killer" 2>/dev/null
-}
 stop_session() {
   local i pid activated=() tries
   # A command still running when the session is stopped from outside goes first.

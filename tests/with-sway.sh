@@ -3,7 +3,7 @@
 # compositor with virtual outputs and a keyboard, a session bus of its own with the desktop portal on it
 # (xdg-desktop-portal with its wlr backend for screenshots and its gtk backend, which supplies the
 # Access interface that the portal's Screenshot needs), and pipewire, which the wlr backend needs
-# to start. Everything runs in a mount namespace with a /tmp of its own (tests/private-tmp.sh), so
+# to start. Everything runs in a mount namespace with a /tmp of its own (tests/sessiontools.sh), so
 # /tmp/out.png, where the wlr backend always writes its picture, is the session's own file: no
 # other session sees it and none is left behind. The rest of /tmp shows as it is, since the
 # project and its build may live there.
@@ -81,7 +81,7 @@ done
 
 # A /tmp of the session's own, in which the wlr backend's picture, which it always writes to
 # /tmp/out.png, stays private to the session and goes with it.
-source "$(dirname "$(readlink -f "$0")")/private-tmp.sh"
+source "$(dirname "$(readlink -f "$0")")/sessiontools.sh"
 private_tmp tintwell-wayland-tmp out.png || fail "cannot give the session a /tmp of its own"
 # The session's files live in a folder of its own in /tmp (reachable by the user sway runs as),
 # on a file system that goes with the session.

@@ -1,4 +1,4 @@
-# Sourced by the session scripts, which run in a mount namespace of their own.
+# Sourced by the session scripts (tests/with-sway.sh, tests/with-gnome.sh, tests/with-kde.sh).
 #
 # private_tmp LABEL [PATTERN...]: gives the namespace a /tmp of its own, a tmpfs over the real one
 # into which every entry of the real one is bound again, except those matching a PATTERN. So the
@@ -27,4 +27,15 @@ private_tmp() {
     fi
   done
   cd "$back" || return 1
+}
+
+# end_service PID: asks a service to end and waits for it; one that has not ended after five
+# seconds (a shell that stopped answering ignores the request) is killed.
+end_service() {
+  local killer
+  kill "$1" 2>/dev/null || return 0
+  (sleep 5 && kill -KILL "$1" 2>/dev/null) &
+  killer=$!
+  wait "$1" 2>/dev/null
+  kill "$killer" 2>/dev/null
 }
