@@ -21,7 +21,6 @@
 #include <QSaveFile>
 #include <QSize>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
 #include <QVariantMap>
@@ -150,10 +149,15 @@ CaptureFailure refusalOf(uint response)
     return response == kResponseCancelled ? CaptureFailure::ShareDeclined : CaptureFailure::PortalRefused;
 }
 
-// The kept grant: the portal's restore token from the last share.
+// The kept grant: the portal's restore token from the last share, beside the memory slots' file
+// in the per-user configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
+// $HOME/.config (a relative one is ignored, as the base directory rules say).
 QString grantPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/Tintwell/screencast-grant"_s;
+    const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString home = !configured.isEmpty() && QDir::isAbsolutePath(configured) ? QDir::cleanPath(configured)
+                                                                                   : QDir::homePath() + u"/.config"_s;
+    return home + u"/Tintwell/screencast-grant"_s;
 }
 
 // The token as kept, or empty when there is none or what is kept is not a token (which only

@@ -121,11 +121,11 @@ def near(point, reach=200):
 class Pick:
     """One run of tintwell --pick."""
 
-    def __init__(self, extra_env=None, arguments=()):
+    def __init__(self, extra_env=None, arguments=(), cwd=None):
         env = dict(os.environ)
         env.update(extra_env or {})
         self.process = subprocess.Popen([ARGS.tintwell, "--pick", *arguments], env=env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True)
+                                        stderr=subprocess.PIPE, text=True, cwd=cwd)
         self.said = ""
 
     def finish(self, timeout=20):
@@ -386,6 +386,25 @@ class ShellPickTest(unittest.TestCase):
         shutil.rmtree(pictures, ignore_errors=True)
         status, out, err = self.pick_at(START, TARGET, ["click", 1])
         self.assertEqual((status, out.strip()), (0, colour_at(*TARGET)), err)
+
+    @unittest.skipUnless(DESKTOP == "gnome", "GNOME's share grant is kept in the configuration folder")
+    def test_11_relativeConfigFolder_isIgnoredForTheKeptGrant(self):
+        # A relative XDG_CONFIG_HOME is ignored: the grant goes to ~/.config, where none is kept
+        # yet, so the share dialog is asked (and answered) once more; nothing lands in the current
+        # folder.
+        kept = os.path.join(os.environ["HOME"], ".config", "Tintwell", "screencast-grant")
+        with tempfile.TemporaryDirectory() as folder:
+            run_input("abs", *START)
+            pick = Pick({"XDG_CONFIG_HOME": "relative-config"}, cwd=folder)
+            try:
+                wait_for_magnifier(START, pick=pick)
+                run_input("abs", *TARGET, "sleep", 200, "click", 1)
+                status, out, err = pick.finish()
+            finally:
+                pick.kill()
+            self.assertEqual((status, out.strip()), (0, colour_at(*TARGET)), err)
+            self.assertEqual(os.listdir(folder), [])
+        self.assertTrue(os.path.isfile(kept), "no grant kept in ~/.config")
 
 
 if __name__ == "__main__":
