@@ -93,14 +93,17 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        // The middle button pastes the selection where the window system has one (X11).
+        // The middle button pastes the selection where the window system has one (X11); one too
+        // long for a box is cut here, anything else pasted as the box always does.
         if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()
-            && rect().contains(event->position().toPoint())
-            && QGuiApplication::clipboard()->text(QClipboard::Selection).size() > kPasteLimit) {
-            deselect();
-            setCursorPosition(cursorPositionAt(event->position().toPoint()));
-            pasteFrom(QClipboard::Selection);
-            return;
+            && rect().contains(event->position().toPoint())) {
+            const QString selection = QGuiApplication::clipboard()->text(QClipboard::Selection);
+            if (selection.size() > kPasteLimit) {
+                deselect();
+                setCursorPosition(cursorPositionAt(event->position().toPoint()));
+                pasteText(selection);
+                return;
+            }
         }
         QLineEdit::mouseReleaseEvent(event);
         if (event->button() != Qt::LeftButton || !std::exchange(m_inFocusClick, false))
@@ -110,9 +113,9 @@ protected:
     }
 
 private:
-    void pasteFrom(QClipboard::Mode mode)
+    void pasteFrom(QClipboard::Mode mode) { pasteText(QGuiApplication::clipboard()->text(mode)); }
+    void pasteText(const QString& text)
     {
-        const QString text = QGuiApplication::clipboard()->text(mode);
         if (text.size() <= kPasteLimit) {
             if (!text.isEmpty() || hasSelectedText())
                 insert(text);

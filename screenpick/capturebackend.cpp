@@ -136,49 +136,43 @@ protected:
 };
 #endif
 
-// A picture of the desktop that the compositor takes on its own, where it offers one (nothing
-// where it does not).
+// The compositor's own picture of the desktop, or nothing where it offers none.
 using OfferedShot = std::optional<PortalShot>;
 
-Capture concludeShot(OfferedShot shot, QRect desktop)
-{
-    if (!shot)
-        return {nullptr, CaptureFailure::None};
-    return pictureOfDesktop(std::move(*shot), desktop);
-}
-
-class KWinCapture final : public OffThreadCapture<OfferedShot>
+// A picture the compositor takes on its own where it offers one (KWin's workspace, GNOME's screen
+// cast); none where it does not, which leaves it to the next way.
+class OfferedShotCapture final : public OffThreadCapture<OfferedShot>
 {
 public:
-    QString name() const override { return u"kwin"_s; }
+    using Offered = bool (*)();
+    using Read = PortalShot (*)(std::chrono::milliseconds);
+
+    OfferedShotCapture(QString name, Offered offered, Read read)
+        : m_name(std::move(name)), m_offered(offered), m_read(read)
+    {
+    }
+    QString name() const override { return m_name; }
 
 protected:
     std::function<OfferedShot()> prepare() override
     {
-        return [timeout = portalTimeout()]() -> OfferedShot {
-            if (!kwinScreenshotOffered())
+        return [offered = m_offered, read = m_read, timeout = portalTimeout()]() -> OfferedShot {
+            if (!offered())
                 return std::nullopt;
-            return captureKWinWorkspace(timeout);
+            return read(timeout);
         };
     }
-    Capture conclude(OfferedShot shot, QRect desktop) override { return concludeShot(std::move(shot), desktop); }
-};
-
-class ScreenCastCapture final : public OffThreadCapture<OfferedShot>
-{
-public:
-    QString name() const override { return u"screencast"_s; }
-
-protected:
-    std::function<OfferedShot()> prepare() override
+    Capture conclude(OfferedShot shot, QRect desktop) override
     {
-        return [timeout = portalTimeout()]() -> OfferedShot {
-            if (!screenCastOffered())
-                return std::nullopt;
-            return captureScreenCast(timeout);
-        };
+        if (!shot)
+            return {nullptr, CaptureFailure::None};
+        return pictureOfDesktop(std::move(*shot), desktop);
     }
-    Capture conclude(OfferedShot shot, QRect desktop) override { return concludeShot(std::move(shot), desktop); }
+
+private:
+    QString m_name;
+    Offered m_offered;
+    Read m_read;
 };
 
 class PortalCapture final : public OffThreadCapture<PortalShot>
@@ -293,16 +287,18 @@ std::unique_ptr<CaptureBackend> makeCaptureBackend()
     // PipeWire or a screen cast the portal's Screenshot still serves.
     std::unique_ptr<CaptureBackend> afterKWin = std::make_unique<PortalCapture>();
     if (onGnome())
-        afterKWin = withFallback(std::make_unique<ScreenCastCapture>(),
-                                 {CaptureFailure::None, CaptureFailure::PortalMissing}, std::move(afterKWin));
+        afterKWin =
+            withFallback(std::make_unique<OfferedShotCapture>(u"screencast"_s, screenCastOffered, captureScreenCast),
+                         {CaptureFailure::None, CaptureFailure::PortalMissing}, std::move(afterKWin));
     // A KWin that does not know this program (no installed desktop file names it) refuses; the
     // portal still answers. A KWin that offers no screenshots leaves it to the next way.
     std::vector<FallbackCapture::Rule> kwinRules;
     kwinRules.push_back({{CaptureFailure::None}, std::move(afterKWin)});
     kwinRules.push_back(
         {{CaptureFailure::PortalRefused, CaptureFailure::PortalMissing}, std::make_unique<PortalCapture>()});
-    std::unique_ptr<CaptureBackend> kwin =
-        std::make_unique<FallbackCapture>(std::make_unique<KWinCapture>(), std::move(kwinRules));
+    std::unique_ptr<CaptureBackend> kwin = std::make_unique<FallbackCapture>(
+        std::make_unique<OfferedShotCapture>(u"kwin"_s, kwinScreenshotOffered, captureKWinWorkspace),
+        std::move(kwinRules));
 #ifdef TINTWELL_HAVE_WLR_SCREENCOPY
     // A Wayland compositor's outputs are read directly where it offers the wlroots screen copy;
     // the portal's backend for those compositors pictures one output only, with the pointer.
