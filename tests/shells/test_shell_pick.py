@@ -172,9 +172,13 @@ CANCEL_KEYS = ["key", KEY_ESCAPE]
 def wait_for_magnifier(pointer, timeout=20, pick=None):
     """Waits until the pick shows its magnifier beside the pointer, which rests on the test picture
     only: the pick is ready. GNOME's share dialog, which its first pick shows, is answered with
-    Share on the way, and the pointer brought back."""
+    Share on the way, and the pointer brought back. The picture, and the pointer's place beside
+    it, may be taken while the pointer still rests on Share, and the pointer may be back before
+    the overlay shows; so after a share the pointer is moved by a pixel and back until the aim
+    follows it."""
     deadline = time.monotonic() + timeout
     image = None
+    shared = False
     while time.monotonic() < deadline:
         if pick is not None and pick.process.poll() is not None:
             raise AssertionError("tintwell --pick ended before it showed: %s" % (pick.finish()[2].strip(),))
@@ -182,9 +186,12 @@ def wait_for_magnifier(pointer, timeout=20, pick=None):
         if shows_share_dialog(image):
             time.sleep(0.5)
             run_input(*SHARE_KEYS, "sleep", 300, "abs", *pointer)
+            shared = True
             continue
         if differing(image, near(pointer)) > 2000:
             return image
+        if shared:
+            run_input("abs", pointer[0] + 1, pointer[1], "sleep", 50, "abs", *pointer)
         time.sleep(0.1)
     said = ""
     if pick is not None:
