@@ -160,10 +160,12 @@ std::vector<QRect> visibleWindowsOf(qint64 pid, const QString& display = {})
 class PrivateXServer
 {
 public:
-    PrivateXServer()
+    /// extra: further arguments of the server, such as -noreset.
+    explicit PrivateXServer(const QStringList& extra = {})
     {
-        m_server.start(u"Xvfb"_s,
-                       {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"640x480x24"_s});
+        m_server.start(u"Xvfb"_s, QStringList{u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s,
+                                              u"640x480x24"_s}
+                                      + extra);
         // The server writes its display number once it accepts clients.
         QByteArray number;
         while (!number.contains('\n') && m_server.waitForReadyRead(kWaitMs))
@@ -175,6 +177,18 @@ public:
 
     /// Empty when the server did not start.
     QString display() const { return m_display; }
+
+    /// Runs an X tool (xrandr, xdotool) on this server; true when it succeeds.
+    bool run(const QString& tool, const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, m_display);
+        process.setProcessEnvironment(env);
+        process.start(tool, arguments);
+        return process.waitForFinished(kWaitMs) && process.exitStatus() == QProcess::NormalExit
+               && process.exitCode() == 0;
+    }
 
     void end()
     {
@@ -272,6 +286,7 @@ private Q_SLOTS:
     void unwritableOutput_saysWhyAndExitsTwo_data();
     void unwritableOutput_saysWhyAndExitsTwo();
     void displayEndsDuringPick_saysSoAndExitsTwo();
+    void monitorRemovedDuringPick_saysSoAndExitsTwo();
     void burstOfPicks_eachReachesTheDisplay();
 
 private:
@@ -484,6 +499,31 @@ void CommandLinePickTest::displayEndsDuringPick_saysSoAndExitsTwo()
     server.end();
     const Outcome outcome = pick.finish();
     QVERIFY2(outcome.err.endsWith(line("tintwell: the connection to the display was lost during the pick")),
+             outcome.err.constData());
+    QCOMPARE(outcome.status, 2);
+    QCOMPARE(outcome.out, QByteArray());
+}
+
+void CommandLinePickTest::monitorRemovedDuringPick_saysSoAndExitsTwo()
+{
+    // Two monitors side by side on a server of the test's own, which keeps them when its clients
+    // come and go; the pointer rests on the right one when it is taken away.
+    PrivateXServer server({u"-noreset"_s});
+    QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+    QVERIFY(server.run(u"xrandr"_s, {u"--setmonitor"_s, u"left"_s, u"320/85x480/127+0+0"_s, u"none"_s}));
+    QVERIFY(server.run(u"xrandr"_s, {u"--setmonitor"_s, u"right"_s, u"320/85x480/127+320+0"_s, u"none"_s}));
+    QVERIFY(server.run(u"xdotool"_s, {u"mousemove"_s, u"480"_s, u"240"_s}));
+    PickProcess pick({}, {u"DISPLAY="_s + server.display()});
+    QDeadlineTimer deadline(kWaitMs);
+    while (visibleWindowsOf(pick.pid(), server.display()).size() < 2 && !deadline.hasExpired())
+        QTest::qWait(50);
+    QVERIFY2(!deadline.hasExpired(), "the pick did not show on both monitors");
+    QVERIFY(server.run(u"xdotool"_s, {u"mousemove"_s, u"481"_s, u"241"_s}));
+
+    QVERIFY(server.run(u"xrandr"_s, {u"--delmonitor"_s, u"right"_s}));
+    const Outcome outcome = pick.finish();
+    // 1 would tell a script that Escape was pressed.
+    QVERIFY2(outcome.err.endsWith(line("tintwell: the monitor 'right' was removed during the pick")),
              outcome.err.constData());
     QCOMPARE(outcome.status, 2);
     QCOMPARE(outcome.out, QByteArray());
