@@ -275,7 +275,7 @@ frmColorPicker& settledWindow()
     WindowProbe::opModify(window)[0]->setChecked(true);
     WindowProbe::opPal(window)[1]->setChecked(true);
     window.state().setCommitted(kWhite);
-    window.ShowColors(kWhite);
+    window.state().ShowColors(kWhite);
     QWindow* handle = window.windowHandle();
     for (int i = 0; i < 100 && !(handle && handle->isExposed()); ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -292,8 +292,8 @@ frmColorPicker& settledWindow()
 // server, as a person's next pick would.
 void endPick(frmColorPicker& window)
 {
-    if (window.screenPicker()->isPicking())
-        window.StartScreenPick(); // a pick already showing is ended by the next start
+    if (WindowProbe::screenPicker(window)->isPicking())
+        WindowProbe::StartScreenPick(window); // a pick already showing is ended by the next start
     drainEvents();
     xcb_connection_t* connection = qtConnection();
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
@@ -422,11 +422,13 @@ void ClickToOverlayPainted(benchmark::State& state)
     if constexpr (FirstPick)
         window.setOverlayKeepTime(std::chrono::milliseconds(0));
     endPick(window);
-    window.StartScreenPick();
-    require(window.shownOverlay() && waitForPaint(*window.shownOverlay()->Picture1), "the overlay is shown");
+    WindowProbe::StartScreenPick(window);
+    require(WindowProbe::shownOverlay(window) && waitForPaint(*WindowProbe::shownOverlay(window)->Picture1),
+            "the overlay is shown");
     endPick(window);
     if constexpr (!FirstPick)
-        require(window.primaryOverlayWindow() && keptSharedGrabBytes() > 0, "the overlay and the buffer are kept");
+        require(WindowProbe::primaryOverlayWindow(window) && keptSharedGrabBytes() > 0,
+                "the overlay and the buffer are kept");
     xcb_connection_t* connection = qtConnection();
 
     Clock::duration allPatchTime{};
@@ -440,7 +442,7 @@ void ClickToOverlayPainted(benchmark::State& state)
     for (auto _ : state) {
         endPick(window);
         if constexpr (FirstPick)
-            require(!window.primaryOverlayWindow() && keptSharedGrabBytes() == 0, "nothing is kept");
+            require(!WindowProbe::primaryOverlayWindow(window) && keptSharedGrabBytes() == 0, "nothing is kept");
         client.paintPatch(patch, kBeforeCapture);
         require(rootShows(connection, client.root(), place, kBeforeCapture), "the patch shows");
         patchTime = {};
@@ -450,12 +452,12 @@ void ClickToOverlayPainted(benchmark::State& state)
         const long ownBefore = usage.ru_minflt;
         const long serverBefore = server.empty() ? 0 : minorFaults(server);
         PaintStart paintStart;
-        if (frmScreen* kept = window.primaryOverlayWindow())
+        if (frmScreen* kept = WindowProbe::primaryOverlayWindow(window))
             kept->Picture1->installEventFilter(&paintStart);
         const Clock::time_point start = Clock::now();
-        window.btPick_Click();
+        WindowProbe::btPick_Click(window);
         allClickTime += Clock::now() - start;
-        if (frmScreen* shown = window.shownOverlay())
+        if (frmScreen* shown = WindowProbe::shownOverlay(window))
             shown->Picture1->installEventFilter(&paintStart); // a filter is installed once
         bool painted = false;
         while (!(painted = rootShows(connection, client.root(), place, kBeforeCapture))
@@ -465,12 +467,12 @@ void ClickToOverlayPainted(benchmark::State& state)
         // The patch's repaint until the overlay showed (none where the read comes after it).
         const Clock::duration patchUntilShown = patchTime;
         const Clock::duration elapsed = shownAt - start - patchUntilShown;
-        if (!painted || !window.screenPicker()->isPicking()) {
+        if (!painted || !WindowProbe::screenPicker(window)->isPicking()) {
             state.SkipWithError("the overlay's snapshot was not painted");
             break;
         }
         // On until the snapshot's pixels are in the program.
-        frmScreen* shown = window.shownOverlay();
+        frmScreen* shown = WindowProbe::shownOverlay(window);
         while (shown && !shown->Picture1->Picture() && Clock::now() - start < std::chrono::milliseconds(kWaitLimitMs))
             QCoreApplication::processEvents();
         if (!shown || !shown->Picture1->Picture() || shown->Picture1->Picture()->bitmap().isNull()) {
@@ -553,8 +555,8 @@ void PointerMove(benchmark::State& state)
     const std::array<xcb_window_t, 2> patches{client.showPatch(places[0], shown[0]),
                                               client.showPatch(places[1], shown[1])};
     endPick(window);
-    window.StartScreenPick();
-    frmScreen* overlay = window.shownOverlay();
+    WindowProbe::StartScreenPick(window);
+    frmScreen* overlay = WindowProbe::shownOverlay(window);
     require(overlay && waitForPaint(*overlay->Picture1), "the overlay is shown");
 
     std::array<QPointF, 2> onOverlay{};

@@ -39,7 +39,7 @@ frmColorPicker& standardView(bool overShadeSquare)
     WindowProbe::opModify(window)[0]->setChecked(true);
     WindowProbe::opPal(window)[1]->setChecked(true);
     if (overShadeSquare)
-        require(window.ShowGradientPalette(plainColours(window)[0]), "the shade square renders");
+        require(WindowProbe::ShowGradientPalette(window, plainColours(window)[0]), "the shade square renders");
     else
         WindowProbe::pcMain(window)->setPicture(QImage());
     drainEvents();
@@ -51,9 +51,9 @@ enum class Grid { Standard, Web };
 void drawGrid(frmColorPicker& window, Grid grid, ColorValue mark)
 {
     if (grid == Grid::Standard)
-        window.ShowStandardPalette(mark);
+        WindowProbe::ShowStandardPalette(window, mark);
     else
-        window.ShowWebPalette(mark);
+        WindowProbe::ShowWebPalette(window, mark);
 }
 
 // A drawing of a grid on a panel that held something else (what a switch of view draws).
@@ -90,7 +90,7 @@ void ShowGradientPalette_FileRoundTrip(benchmark::State& state)
     const std::array<ColorValue, 2> colours = plainColours(window);
     std::size_t next = 0;
     for (auto _ : state) {
-        if (!window.ShowGradientPalette(colours[next]))
+        if (!WindowProbe::ShowGradientPalette(window, colours[next]))
             state.SkipWithError("the shade square could not be rendered");
         next ^= 1;
     }
@@ -115,10 +115,10 @@ void ShowGradient_BlendBar(benchmark::State& state)
     frmColorPicker& window = standardView(false);
     const std::array<ColorValue, 2> colours = plainColours(window);
     window.state().setCommitted(colours[0]);
-    window.ShowColors(colours[0]);
+    window.state().ShowColors(colours[0]);
     std::size_t next = 1;
     for (auto _ : state) {
-        window.ShowGradient(window.state().committed(), colours[next]);
+        WindowProbe::ShowGradient(window, window.state().committed(), colours[next]);
         next ^= 1;
     }
     require(window.state().committed() == colours[next ^ 1], "the blend committed its far end");

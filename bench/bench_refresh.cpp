@@ -65,7 +65,7 @@ frmColorPicker& standardViewShowing(ColorValue colour)
     WindowProbe::opModify(window)[0]->setChecked(true);
     WindowProbe::opPal(window)[1]->setChecked(true);
     window.state().setCommitted(colour);
-    window.ShowColors(colour);
+    window.state().ShowColors(colour);
     drainEvents();
     require(WindowProbe::opPal(window)[1]->isChecked() && window.state().depth() == 1, "standard view at depth step 1");
     return window;
@@ -89,7 +89,7 @@ void ShowColors_GridRedraw_CellChange(benchmark::State& state)
     standardViewShowing(cells[0]);
     std::size_t next = 1;
     for (auto _ : state) {
-        window.ShowColors(cells[next]);
+        window.state().ShowColors(cells[next]);
         if constexpr (Painted)
             drainEvents();
         next ^= 1;
@@ -105,7 +105,7 @@ void ShowColors_GridRedraw_SameCell(benchmark::State& state)
     standardViewShowing(cell);
     require(barsStandAt(window, cell), "the bars stand at the cell's colour");
     for (auto _ : state) {
-        window.ShowColors(cell);
+        window.state().ShowColors(cell);
         if constexpr (Painted)
             drainEvents();
     }
@@ -122,7 +122,7 @@ void ShowColors_NoRedraw_BarsStand(benchmark::State& state)
     standardViewShowing(named);
     require(barsStandAt(window, named), "the bars stand at the colour");
     for (auto _ : state) {
-        window.ShowColors(named);
+        window.state().ShowColors(named);
         if constexpr (Painted)
             drainEvents();
     }
@@ -169,7 +169,7 @@ void pcMain_MouseMove_CellChange(benchmark::State& state)
                 "the cell centre shows its colour");
         centres[i] = inner + centre;
     }
-    window.PaletteDragging = true;
+    WindowProbe::setPaletteDragging(window, true);
     std::size_t next = 1;
     for (auto _ : state) {
         QMouseEvent move(QEvent::MouseMove, centres[next], WindowProbe::pcMain(window)->mapToGlobal(centres[next]),
@@ -179,7 +179,7 @@ void pcMain_MouseMove_CellChange(benchmark::State& state)
             drainEvents();
         next ^= 1;
     }
-    window.PaletteDragging = false;
+    WindowProbe::setPaletteDragging(window, false);
     require(barsStandAt(window, cells[next ^ 1]), "the moves reached the refresh");
 }
 

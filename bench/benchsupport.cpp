@@ -1,6 +1,7 @@
 #include "bench/benchsupport.h"
 
 #include "mainwindow/frmcolorpicker.h"
+#include "mainwindow/frmcolorpicker_probe.h"
 #include "mainwindow/identity.h"
 
 #include <QApplication>
@@ -96,7 +97,7 @@ void require(bool condition, const char* what)
 
 bool hasWebName(const frmColorPicker& window, int colour)
 {
-    const auto& data = window.webColorData();
+    const auto& data = window.state().webColours();
     return std::find(data.begin() + 1, data.end(), colour) != data.end();
 }
 

@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Every input starts from white, shown and committed.
     window.state().setCommitted(kWhite);
-    window.ShowColors(kWhite);
+    window.state().ShowColors(kWhite);
     check(WindowProbe::lbColor(window)->BackColor() == kWhite && showsWrittenForms(window, kWhite));
 
     WindowProbe::txCol(window)[box]->setText(text);

@@ -61,6 +61,62 @@ public:
     /// The committed and shown colour and the depth, which the window renders.
     ColourState& state() { return m_state; }
     const ColourState& state() const { return m_state; }
+
+    /// Stand-ins for the modal dialogs and the clipboard, so that they can be replaced where no
+    /// person is there to answer (tests, benchmarks).
+    std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)> chooseColor;
+    std::function<void(const QString& title, const QString& text)> showInformation;
+    std::function<bool(const QString& text)> writeClipboard;
+
+    /// How long the hidden overlays and the capture buffers are kept after a pick, so that the
+    /// next pick shows at once; then they are let go. Five minutes unless set.
+    void setOverlayKeepTime(std::chrono::milliseconds time);
+
+    /// The window's caption, drawn by the skin.
+    static QString captionText();
+
+    /// Tells the person of a failure they must know about: text shows in the window's notice
+    /// bar, over the bottom rows, until a click on it or their next press or key in the window.
+    /// near is the control the failure concerns; every notice shows in the same bar. This is the
+    /// one way the window tells of a failure.
+    void showNotice(QWidget* near, const QString& text);
+
+Q_SIGNALS:
+    /// A notice was shown to the person: something could not be done.
+    void noticeShown(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Tests, benchmarks and fuzz targets read and press the controls through it, and only it.
+    friend class WindowProbe;
+
+    // The controls, named as the handlers know them.
+    OrvikForm* OrvikForm1 = nullptr;
+    PictureSurface* lbColor = nullptr;
+    std::array<PictureSurface*, 4> pcSmall{};
+    std::array<ColorLabel*, kSlotCount> lbSlot{};
+    std::array<ColorLabel*, kTextBoxCount> lbCol{};
+    std::array<QLineEdit*, kTextBoxCount> txCol{};
+    std::array<QPushButton*, kTextBoxCount> btCopy{};
+    QComboBox* cbWeb = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lbGetColor = nullptr;
+    QWidget* Frame1 = nullptr;
+    QWidget* Frame2 = nullptr;
+    std::array<ColorLabel*, 3> lbRGB{};
+    std::array<QScrollBar*, 3> scColor{};
+    std::array<QRadioButton*, 3> opModify{};
+    std::array<QRadioButton*, 3> opPal{};
+    QPushButton* btPick = nullptr;
+    QPushButton* btDialog = nullptr;
+    QPushButton* btExit = nullptr;
+    PictureSurface* pcMain = nullptr;
+    PictureSurface* pcVertical = nullptr;
+
     /// Set from a press on the palette panel until the release.
     bool PaletteDragging = false;
 
@@ -130,71 +186,14 @@ public:
     /// The primary monitor's overlay window, shown or kept hidden for the next pick; null before
     /// the first pick and once it has been let go.
     frmScreen* primaryOverlayWindow() const;
-    /// How long the hidden overlays and the capture buffers are kept after a pick, so that the
-    /// next pick shows at once; then they are let go. Five minutes unless set.
-    void setOverlayKeepTime(std::chrono::milliseconds time);
 
     // Window handling and the dialogs the window opens (frmcolorpicker.cpp).
     void ArrangeSmall();
     void Form_KeyDown(int keyCode, int shift);
     void btDialog_Click();
 
-    /// Stand-ins for the modal dialogs and the clipboard, so that they can be replaced where no
-    /// person is there to answer (tests, benchmarks).
-    std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)> chooseColor;
-    std::function<void(const QString& title, const QString& text)> showInformation;
-    std::function<bool(const QString& text)> writeClipboard;
-
-    /// The item data of cbWeb, index for index, kept beside the list so that the refresh's
-    /// lookup by value reads plain integers.
-    const std::vector<ColorValue>& webColorData() const { return m_state.webColours(); }
-
-    /// The window's caption, drawn by the skin.
-    static QString captionText();
-
-    /// Tells the person of a failure they must know about: text shows in the window's notice
-    /// bar, over the bottom rows, until a click on it or their next press or key in the window.
-    /// near is the control the failure concerns; every notice shows in the same bar. This is the
-    /// one way the window tells of a failure.
-    void showNotice(QWidget* near, const QString& text);
     /// The bar that shows the notices.
     NoticeBar* noticeBar() const { return m_noticeBar; }
-
-Q_SIGNALS:
-    /// A notice was shown to the person: something could not be done.
-    void noticeShown(const QString& text);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    // Tests, benchmarks and fuzz targets read and press the controls through it, and only it.
-    friend class WindowProbe;
-
-    // The controls, named as the handlers know them.
-    OrvikForm* OrvikForm1 = nullptr;
-    PictureSurface* lbColor = nullptr;
-    std::array<PictureSurface*, 4> pcSmall{};
-    std::array<ColorLabel*, kSlotCount> lbSlot{};
-    std::array<ColorLabel*, kTextBoxCount> lbCol{};
-    std::array<QLineEdit*, kTextBoxCount> txCol{};
-    std::array<QPushButton*, kTextBoxCount> btCopy{};
-    QComboBox* cbWeb = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* lbGetColor = nullptr;
-    QWidget* Frame1 = nullptr;
-    QWidget* Frame2 = nullptr;
-    std::array<ColorLabel*, 3> lbRGB{};
-    std::array<QScrollBar*, 3> scColor{};
-    std::array<QRadioButton*, 3> opModify{};
-    std::array<QRadioButton*, 3> opPal{};
-    QPushButton* btPick = nullptr;
-    QPushButton* btDialog = nullptr;
-    QPushButton* btExit = nullptr;
-    PictureSurface* pcMain = nullptr;
-    PictureSurface* pcVertical = nullptr;
 
     // What the refresh draws (frmcolorpicker_refresh.cpp).
     void showShown(ColorValue shown) override;

@@ -45,6 +45,35 @@ public:
     static PictureSurface* pcMain(const frmColorPicker& window) { return window.pcMain; }
     /// The hue strip.
     static PictureSurface* pcVertical(const frmColorPicker& window) { return window.pcVertical; }
+
+    // What the window holds beside its controls.
+    static bool PaletteDragging(const frmColorPicker& window) { return window.PaletteDragging; }
+    static NoticeBar* noticeBar(const frmColorPicker& window) { return window.noticeBar(); }
+    static CopyConfirmation* copyConfirmation(const frmColorPicker& window) { return window.copyConfirmation(); }
+    static QString contrastTip(const frmColorPicker& window) { return window.contrastTip(); }
+    static ScreenPicker* screenPicker(const frmColorPicker& window) { return window.screenPicker(); }
+    static frmScreen* shownOverlay(const frmColorPicker& window) { return window.shownOverlay(); }
+    static frmScreen* primaryOverlayWindow(const frmColorPicker& window) { return window.primaryOverlayWindow(); }
+
+    // The handlers a test or benchmark presses directly, where no event of a control leads to
+    // them as exactly (a blend drawn between two given colours, a grid redrawn with a given mark,
+    // a store of the slots as they show).
+    static void ShowGradient(frmColorPicker& window, ColorValue first, ColorValue second)
+    {
+        window.ShowGradient(first, second);
+    }
+    static bool ShowGradientPalette(frmColorPicker& window, ColorValue colour)
+    {
+        return window.ShowGradientPalette(colour);
+    }
+    static void ShowStandardPalette(frmColorPicker& window, ColorValue mark) { window.ShowStandardPalette(mark); }
+    static void ShowWebPalette(frmColorPicker& window, ColorValue mark) { window.ShowWebPalette(mark); }
+    static void scColor_Change(frmColorPicker& window, int index) { window.scColor_Change(index); }
+    static void pcMain_MouseMove(frmColorPicker& window, const MouseArgs& args) { window.pcMain_MouseMove(args); }
+    static void setPaletteDragging(frmColorPicker& window, bool dragging) { window.PaletteDragging = dragging; }
+    static bool SaveSlots(frmColorPicker& window) { return window.SaveSlots(); }
+    static void btPick_Click(frmColorPicker& window) { window.btPick_Click(); }
+    static void StartScreenPick(frmColorPicker& window) { window.StartScreenPick(); }
 };
 
 } // namespace tintwell

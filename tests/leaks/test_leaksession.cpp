@@ -55,7 +55,7 @@ private Q_SLOTS:
 
         for (int pick = 0; pick < kPicks; ++pick) {
             QTest::mouseClick(WindowProbe::btPick(*window), Qt::LeftButton);
-            frmScreen* overlay = window->shownOverlay();
+            frmScreen* overlay = WindowProbe::shownOverlay(*window);
             QVERIFY(overlay);
             QVERIFY(!WindowProbe::btPick(*window)->isEnabled());
             QTRY_COMPARE(ScreenAPI::BitmapPicture::liveCount(), 1);
@@ -64,7 +64,7 @@ private Q_SLOTS:
             const ColorValue expected = fromRgb(overlay->Picture1->Picture()->bitmap().pixel(at));
             QTest::mouseClick(overlay->Picture1, Qt::LeftButton, {}, overlay->Picture1->mapFromGlobal(at));
             QCOMPARE(WindowProbe::lbColor(*window)->BackColor(), expected);
-            QVERIFY(!window->shownOverlay());
+            QVERIFY(!WindowProbe::shownOverlay(*window));
             QVERIFY(WindowProbe::btPick(*window)->isEnabled());
             QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
             finishDeferredDeletes();

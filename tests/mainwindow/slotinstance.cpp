@@ -53,7 +53,9 @@ int main(int argc, char** argv)
             const QList<QByteArray> words = pending.left(end).split(' ');
             pending.remove(0, end + 1);
             if (words == QList<QByteArray>{"notice"}) {
-                say(window.noticeBar()->isVisible() ? window.noticeBar()->text() : QStringLiteral("none"));
+                say(tintwell::WindowProbe::noticeBar(window)->isVisible()
+                        ? tintwell::WindowProbe::noticeBar(window)->text()
+                        : QStringLiteral("none"));
                 continue;
             }
             if (words.size() != 3)
@@ -62,9 +64,10 @@ int main(int argc, char** argv)
             const tintwell::ColorValue colour = words.at(2).toInt();
             if (words.at(0) == "store") {
                 window.state().setCommitted(colour);
-                window.ShowColors(colour);
+                window.state().ShowColors(colour);
                 QTest::mouseClick(tintwell::WindowProbe::lbSlot(window)[index], Qt::RightButton, {}, QPoint(5, 5));
-                say(window.noticeBar()->isVisible() ? QStringLiteral("failed") : QStringLiteral("stored"));
+                say(tintwell::WindowProbe::noticeBar(window)->isVisible() ? QStringLiteral("failed")
+                                                                          : QStringLiteral("stored"));
             } else if (words.at(0) == "wait") {
                 const bool shows = QTest::qWaitFor(
                     [&] { return tintwell::WindowProbe::lbSlot(window)[index]->BackColor() == colour; }, 10000);

@@ -67,7 +67,7 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, rgb(0xE3, 0x4C, 0x26));
-        CopyConfirmation* confirmation = window.copyConfirmation();
+        CopyConfirmation* confirmation = WindowProbe::copyConfirmation(window);
         QVERIFY(!confirmation->isVisible());
         QTest::mouseClick(WindowProbe::btCopy(window)[1], Qt::LeftButton);
         QVERIFY(confirmation->isVisible());
@@ -97,13 +97,13 @@ private Q_SLOTS:
         QFETCH(bool, key);
         frmColorPicker window;
         QTest::mouseClick(WindowProbe::lbCol(window)[2], Qt::LeftButton);
-        QVERIFY(window.copyConfirmation()->isVisible());
-        QCOMPARE(window.copyConfirmation()->text(), texts::copied(u"255,255,255"_s));
+        QVERIFY(WindowProbe::copyConfirmation(window)->isVisible());
+        QCOMPARE(WindowProbe::copyConfirmation(window)->text(), texts::copied(u"255,255,255"_s));
         if (key)
             QTest::keyClick(WindowProbe::txCol(window)[0], Qt::Key_Left);
         else
             QTest::mousePress(WindowProbe::pcMain(window), Qt::LeftButton, {}, QPoint(30, 30));
-        QVERIFY(!window.copyConfirmation()->isVisible());
+        QVERIFY(!WindowProbe::copyConfirmation(window)->isVisible());
         QTest::mouseRelease(WindowProbe::pcMain(window), Qt::LeftButton, {}, QPoint(30, 30));
     }
 
@@ -111,12 +111,12 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         QTest::mouseClick(WindowProbe::btCopy(window)[0], Qt::LeftButton);
-        QVERIFY(window.copyConfirmation()->isVisible());
+        QVERIFY(WindowProbe::copyConfirmation(window)->isVisible());
         window.writeClipboard = [](const QString&) { return false; };
         WindowProbe::btCopy(window)[1]->click();
-        QVERIFY(!window.copyConfirmation()->isVisible());
-        QVERIFY(window.noticeBar()->isVisible());
-        QCOMPARE(window.noticeBar()->text(), texts::clipboardFailed());
+        QVERIFY(!WindowProbe::copyConfirmation(window)->isVisible());
+        QVERIFY(WindowProbe::noticeBar(window)->isVisible());
+        QCOMPARE(WindowProbe::noticeBar(window)->text(), texts::clipboardFailed());
     }
 
     void copyButtons_tellWhatTheyCopy()
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(window.state().committed(), colour);
         menu->actions().at(3)->trigger(); // hsl
         QCOMPARE(QGuiApplication::clipboard()->text(), formsOf(colour).at(2));
-        QCOMPARE(window.copyConfirmation()->text(), texts::copied(formsOf(colour).at(2)));
+        QCOMPARE(WindowProbe::copyConfirmation(window)->text(), texts::copied(formsOf(colour).at(2)));
     }
 
     void copyAsMenu_followsTheQuantisedShownColour()
@@ -176,7 +176,7 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, kWhite);
-        window.ShowGradient(kWhite, kBlack);
+        WindowProbe::ShowGradient(window, kWhite, kBlack);
         QVERIFY(showsBlend(window, kWhite, kBlack));
         QVERIFY(openMenuOn(WindowProbe::lbColor(window), at(*WindowProbe::lbColor(window), 100, 3)));
         closeMenus();

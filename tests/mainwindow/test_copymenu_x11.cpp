@@ -43,7 +43,7 @@ private Q_SLOTS:
         frmColorPicker window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         commit(window, rgb(0x35, 0x72, 0xA5));
-        window.ShowGradient(window.state().committed(), kBlack);
+        WindowProbe::ShowGradient(window, window.state().committed(), kBlack);
         const QPoint onTheBar = at(*WindowProbe::lbColor(window), 60, 10);
         QVERIFY(realClickAt(device(WindowProbe::lbColor(window), onTheBar), 3));
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));

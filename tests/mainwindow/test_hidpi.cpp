@@ -86,7 +86,7 @@ private Q_SLOTS:
         expectPointMatchesPicture(window, grabWindow(window), *WindowProbe::pcMain(window)); // web grid
         WindowProbe::opPal(window)[0]->click();
         expectPointMatchesPicture(window, grabWindow(window), *WindowProbe::pcMain(window)); // shade square
-        window.ShowGradient(rgb(255, 0, 0), rgb(0, 0, 255));
+        WindowProbe::ShowGradient(window, rgb(255, 0, 0), rgb(0, 0, 255));
         expectPointMatchesPicture(window, grabWindow(window), *WindowProbe::lbColor(window)); // blend bar
     }
 

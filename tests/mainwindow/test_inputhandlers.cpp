@@ -156,9 +156,9 @@ private Q_SLOTS:
         const QStringList before = texts(window);
         WindowProbe::btCopy(window)[1]->click();
         QCOMPARE(attempts, 1);
-        QVERIFY(window.noticeBar()->isVisible());
+        QVERIFY(WindowProbe::noticeBar(window)->isVisible());
         QCOMPARE(
-            window.noticeBar()->text(),
+            WindowProbe::noticeBar(window)->text(),
             QStringLiteral(u"无法复制：剪贴板不可用 (The colour was not copied: the clipboard is not available.)"));
         QCOMPARE(texts(window), before);
     }
@@ -197,7 +197,7 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, rgb(255, 0, 0));
-        window.ShowGradient(window.state().committed(), rgb(0, 0, 255));
+        WindowProbe::ShowGradient(window, window.state().committed(), rgb(0, 0, 255));
         QCOMPARE(window.state().committed(), rgb(0, 0, 255));
         QCOMPARE(texts(window).at(1), QStringLiteral("#0000FF"));
         QVERIFY(showsBlend(window, rgb(255, 0, 0), rgb(0, 0, 255)));
@@ -211,8 +211,8 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, rgb(3, 4, 5));
         const QImage field = WindowProbe::lbColor(window)->image();
-        window.ShowGradient(-1, kWhite);
-        window.ShowGradient(kWhite, -1);
+        WindowProbe::ShowGradient(window, -1, kWhite);
+        WindowProbe::ShowGradient(window, kWhite, -1);
         QCOMPARE(WindowProbe::lbColor(window)->image(), field);
         QCOMPARE(window.state().committed(), rgb(3, 4, 5));
         QVERIFY(!QGuiApplication::overrideCursor());

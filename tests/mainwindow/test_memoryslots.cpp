@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, rgb(0, 255, 0));
-        window.ShowGradient(window.state().committed(), rgb(0, 0, 255)); // field background now blue
+        WindowProbe::ShowGradient(window, window.state().committed(), rgb(0, 0, 255)); // field background now blue
         pressSlot(window, 10, Qt::MiddleButton, Qt::AltModifier);
         QCOMPARE(WindowProbe::lbSlot(window)[10]->BackColor(), rgb(0, 0, 255));
         QCOMPARE(storedSlots().value(QStringLiteral("Color10")), QStringLiteral("16711680"));
@@ -269,15 +269,15 @@ private Q_SLOTS:
         frmColorPicker window;
         for (ColorLabel* slot : WindowProbe::lbSlot(window))
             QCOMPARE(slot->BackColor(), kWhite);
-        QVERIFY(window.noticeBar()->isVisible());
-        QCOMPARE(window.noticeBar()->text(), texts::slotsUnreadable());
+        QVERIFY(WindowProbe::noticeBar(window)->isVisible());
+        QCOMPARE(WindowProbe::noticeBar(window)->text(), texts::slotsUnreadable());
     }
 
     void readableStore_saysNothing()
     {
         writeStore("[Slots]\nColor1=255\n");
         frmColorPicker window;
-        QVERIFY(!window.noticeBar()->isVisible());
+        QVERIFY(!WindowProbe::noticeBar(window)->isVisible());
     }
 
     void unwritableStore_keepsTheSlotsShown()
@@ -294,13 +294,13 @@ private Q_SLOTS:
         commit(window, rgb(12, 34, 56));
         pressSlot(window, 1, Qt::RightButton);
         QCOMPARE(WindowProbe::lbSlot(window)[1]->BackColor(), rgb(12, 34, 56));
-        QVERIFY(window.noticeBar()->isVisible());
-        QCOMPARE(window.noticeBar()->text(), texts::slotsNotSaved());
-        QVERIFY(!window.SaveSlots());
+        QVERIFY(WindowProbe::noticeBar(window)->isVisible());
+        QCOMPARE(WindowProbe::noticeBar(window)->text(), texts::slotsNotSaved());
+        QVERIFY(!WindowProbe::SaveSlots(window));
         pressSlot(window, 1, Qt::LeftButton);
         QCOMPARE(window.state().committed(), rgb(12, 34, 56));
         QFile::remove(folder);
-        QVERIFY(window.SaveSlots());
+        QVERIFY(WindowProbe::SaveSlots(window));
         QCOMPARE(storedSlots().value(QStringLiteral("Color1")), QString::number(rgb(12, 34, 56)));
     }
 };

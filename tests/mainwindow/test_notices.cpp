@@ -101,7 +101,7 @@ void NoticeTest::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QVERIFY(!m_window->noticeBar()->isVisible());
+    QVERIFY(!WindowProbe::noticeBar(*m_window)->isVisible());
 }
 
 void NoticeTest::cleanup()
@@ -121,7 +121,7 @@ void NoticeTest::causeSlotNotice()
     blocker.close();
     probe::commit(*m_window, rgb(12, 34, 56));
     QVERIFY(realClickOn(WindowProbe::lbSlot(*m_window)[4], 3));
-    QVERIFY(m_window->noticeBar()->isVisible());
+    QVERIFY(WindowProbe::noticeBar(*m_window)->isVisible());
 }
 
 void NoticeTest::failure_showsTheBarAndItStaysAfterTheRelease_data()
@@ -137,7 +137,7 @@ void NoticeTest::failure_showsTheBarAndItStaysAfterTheRelease()
 {
     QFETCH(QString, failure);
     QFETCH(QString, text);
-    NoticeBar* bar = m_window->noticeBar();
+    NoticeBar* bar = WindowProbe::noticeBar(*m_window);
     if (failure == u"slot") {
         causeSlotNotice();
         QCOMPARE(WindowProbe::lbSlot(*m_window)[4]->BackColor(), rgb(12, 34, 56));
@@ -179,9 +179,9 @@ void NoticeTest::nextPress_closesTheBarAndStillActs()
     // A left press on a slot closes the notice and takes the slot's colour, as it would anyway.
     probe::commit(*m_window, rgb(1, 1, 1));
     QVERIFY(realClickOn(WindowProbe::lbSlot(*m_window)[4]));
-    QVERIFY(!m_window->noticeBar()->isVisible());
+    QVERIFY(!WindowProbe::noticeBar(*m_window)->isVisible());
     QCOMPARE(m_window->state().committed(), rgb(12, 34, 56));
-    QVERIFY(barColourOnScreen(m_window->noticeBar()) < 0.1);
+    QVERIFY(barColourOnScreen(WindowProbe::noticeBar(*m_window)) < 0.1);
 }
 
 void NoticeTest::nextKey_closesTheBar()
@@ -190,7 +190,7 @@ void NoticeTest::nextKey_closesTheBar()
     WindowProbe::txCol(*m_window)[0]->setFocus();
     QVERIFY(realMoveTo(WindowProbe::txCol(*m_window)[0]));
     QVERIFY(realKey(QStringLiteral("End")));
-    QTRY_VERIFY(!m_window->noticeBar()->isVisible());
+    QTRY_VERIFY(!WindowProbe::noticeBar(*m_window)->isVisible());
 }
 
 void NoticeTest::clickOnTheBar_closesItAndReachesNothingBeneath()
@@ -204,10 +204,10 @@ void NoticeTest::clickOnTheBar_closesItAndReachesNothingBeneath()
     // Where the bar lies over the browse button.
     const QRect button(WindowProbe::btDialog(*m_window)->mapTo(m_window.get(), QPoint(0, 0)),
                        WindowProbe::btDialog(*m_window)->size());
-    const QRect overlap = m_window->noticeBar()->geometry() & button;
+    const QRect overlap = WindowProbe::noticeBar(*m_window)->geometry() & button;
     QVERIFY(!overlap.isEmpty());
     QVERIFY(realClickInWindow(m_window.get(), overlap.center()));
-    QVERIFY(!m_window->noticeBar()->isVisible());
+    QVERIFY(!WindowProbe::noticeBar(*m_window)->isVisible());
     QCOMPARE(dialogs, 0);
     // With the bar gone the button answers there again.
     QVERIFY(realClickInWindow(m_window.get(), overlap.center()));

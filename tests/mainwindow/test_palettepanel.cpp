@@ -48,13 +48,13 @@ private Q_SLOTS:
         const int k = 1; // entry 2: red 204, green 102, blue 0
         QTest::mousePress(WindowProbe::pcMain(window), Qt::LeftButton, Qt::KeyboardModifiers(modifiers),
                           panelPoint(window, standardCentre(window, k)));
-        QVERIFY(window.PaletteDragging);
+        QVERIFY(WindowProbe::PaletteDragging(window));
         QCOMPARE(shown(window), kStandardColors[k]);
         QCOMPARE(window.state().committed(), kStandardColors[k]);
         QCOMPARE(showsBlend(window, rgb(255, 0, 0), kStandardColors[k]), blends);
         QTest::mouseRelease(WindowProbe::pcMain(window), Qt::LeftButton, Qt::KeyboardModifiers(modifiers),
                             panelPoint(window, standardCentre(window, k)));
-        QVERIFY(!window.PaletteDragging);
+        QVERIFY(!WindowProbe::PaletteDragging(window));
     }
 
     void pressOnAnOutline_takesTheOutlinesColour()
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(WindowProbe::pcMain(window), &outside);
         QCOMPARE(texts(window), before);
         QTest::mouseRelease(WindowProbe::pcMain(window), Qt::RightButton, {}, QPoint(-40, 300));
-        QVERIFY(!window.PaletteDragging);
+        QVERIFY(!WindowProbe::PaletteDragging(window));
         QCOMPARE(texts(window), before);
 
         // Without a press, moves show nothing.
@@ -198,11 +198,11 @@ private Q_SLOTS:
         file.close();
         const QByteArray saved = qgetenv("TMPDIR");
         qputenv("TMPDIR", blocked.toLocal8Bit());
-        QVERIFY(!window.ShowGradientPalette(rgb(1, 2, 3)));
+        QVERIFY(!WindowProbe::ShowGradientPalette(window, rgb(1, 2, 3)));
         qputenv("TMPDIR", saved);
         QCOMPARE(WindowProbe::pcMain(window)->image(), grid);
         QVERIFY(!QGuiApplication::overrideCursor());
-        QVERIFY(window.ShowGradientPalette(rgb(1, 2, 3))); // and works again once it can
+        QVERIFY(WindowProbe::ShowGradientPalette(window, rgb(1, 2, 3))); // and works again once it can
     }
 
     void plantedFilesAndLinks_areNeverFollowedOrOverwritten_data()
@@ -252,7 +252,7 @@ private Q_SLOTS:
         const QStringList before = temporaryFiles();
 
         for (const ColorValue colour : {rgb(9, 99, 199), rgb(255, 0, 0), kBlack})
-            QVERIFY(window.ShowGradientPalette(colour));
+            QVERIFY(WindowProbe::ShowGradientPalette(window, colour));
         QCOMPARE(WindowProbe::pcMain(window)->Point(255, 0), kBlack);
 
         QVERIFY(precious.open(QIODevice::ReadOnly));

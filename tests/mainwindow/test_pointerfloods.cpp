@@ -64,7 +64,7 @@ private Q_SLOTS:
         const QList<ColorValue> slots = slotColours(window);
         QTest::mousePress(WindowProbe::pcMain(window), Qt::LeftButton, {},
                           at(*WindowProbe::pcMain(window), 0, 0) + standardCentre(window, 0).toPoint());
-        QVERIFY(window.PaletteDragging);
+        QVERIFY(WindowProbe::PaletteDragging(window));
 
         // Each cell is crossed in a few steps inside its interior before the pointer jumps on, so
         // most moves repeat the colour already shown and some change it, as a real drag does.
@@ -79,14 +79,14 @@ private Q_SLOTS:
             wrong += shown(window) != kStandardColors[cell];
         }
         QCOMPARE(wrong, 0);
-        QVERIFY(window.PaletteDragging);
+        QVERIFY(WindowProbe::PaletteDragging(window));
         QCOMPARE(shown(window), kStandardColors[cell]);
         QCOMPARE(window.state().committed(), kStandardColors[cell]);
         QVERIFY(showsWrittenForms(window, kStandardColors[cell]));
 
         QTest::mouseRelease(WindowProbe::pcMain(window), Qt::LeftButton, {},
                             at(*WindowProbe::pcMain(window), 0, 0) + standardCentre(window, cell).toPoint());
-        QVERIFY(!window.PaletteDragging);
+        QVERIFY(!WindowProbe::PaletteDragging(window));
         QCOMPARE(slotColours(window), slots);
         QVERIFY(!QFile::exists(storePath()));
 
@@ -106,7 +106,7 @@ private Q_SLOTS:
         const int windowsBefore = QApplication::topLevelWidgets().size();
 
         QTest::mouseClick(WindowProbe::btPick(window), Qt::LeftButton);
-        frmScreen* overlay = window.shownOverlay();
+        frmScreen* overlay = WindowProbe::shownOverlay(window);
         QVERIFY(overlay);
         QTRY_VERIFY(overlay->Picture1->Picture());
         const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
@@ -126,20 +126,20 @@ private Q_SLOTS:
         QCOMPARE(wrong, 0);
         const ColorValue expected = fromRgb(snapshot.pixel(last));
         QCOMPARE(shown(window), expected);
-        QVERIFY(window.shownOverlay());
+        QVERIFY(WindowProbe::shownOverlay(window));
         QVERIFY(!WindowProbe::btPick(window)->isEnabled());
 
         QTest::mouseClick(overlay->Picture1, Qt::LeftButton, {}, last);
         QCOMPARE(shown(window), expected);
         QCOMPARE(window.state().committed(), expected);
         QVERIFY(showsWrittenForms(window, expected));
-        QVERIFY(!window.shownOverlay());
+        QVERIFY(!WindowProbe::shownOverlay(window));
         QVERIFY(WindowProbe::btPick(window)->isEnabled());
         QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Hidden and kept for the next pick.
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore + 1);
-        QVERIFY(window.primaryOverlayWindow() && !window.primaryOverlayWindow()->isVisible());
+        QVERIFY(WindowProbe::primaryOverlayWindow(window) && !WindowProbe::primaryOverlayWindow(window)->isVisible());
         QCOMPARE(slotColours(window), slots);
         QVERIFY(!QFile::exists(storePath()));
     }

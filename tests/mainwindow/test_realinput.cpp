@@ -208,7 +208,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(QString(10 << 20, u'7'), QClipboard::Selection);
         QVERIFY(clickOn(decimal, QPoint(decimal->width() - 4, decimal->height() / 2), 2));
         QCOMPARE(decimal->text(), u"0"_s + QString(kPasteLimit, u'7'));
-        QVERIFY(window().noticeBar()->isVisible());
+        QVERIFY(WindowProbe::noticeBar(window())->isVisible());
     }
 
     void tabIntoABox_selectsItsText()

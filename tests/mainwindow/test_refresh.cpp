@@ -78,8 +78,8 @@ private Q_SLOTS:
         commit(window, rgb(1, 2, 3));
         WindowProbe::txCol(window)[0]->setText(QStringLiteral("123")); // typed, not applied
         const QImage field = WindowProbe::lbColor(window)->image();
-        window.ShowColors(-1);
-        window.ShowColors(-16777216);
+        window.state().ShowColors(-1);
+        window.state().ShowColors(-16777216);
         QCOMPARE(WindowProbe::txCol(window)[0]->text(), QStringLiteral("123"));
         QCOMPARE(WindowProbe::lbColor(window)->image(), field);
         QCOMPARE(window.state().committed(), rgb(1, 2, 3));
@@ -91,7 +91,7 @@ private Q_SLOTS:
         commit(window, rgb(10, 20, 30));
         window.state().setCommitted(rgb(99, 99, 99));
         WindowProbe::txCol(window)[1]->setText(QStringLiteral("#12")); // typed, lost by the refresh
-        window.ShowColors(rgb(10, 20, 30));
+        window.state().ShowColors(rgb(10, 20, 30));
         QCOMPARE(window.state().committed(), rgb(99, 99, 99));
         QCOMPARE(texts(window), (QStringList{u"1971210"_s, u"#0A141E"_s, u"10,20,30"_s}));
     }
@@ -99,7 +99,7 @@ private Q_SLOTS:
     void refreshThatMovesABar_commitsTheShownColour()
     {
         frmColorPicker window;
-        window.ShowColors(rgb(1, 2, 3)); // a caller that does not commit first
+        window.state().ShowColors(rgb(1, 2, 3)); // a caller that does not commit first
         QCOMPARE(window.state().committed(), rgb(1, 2, 3));
         QCOMPARE(WindowProbe::pcSmall(window)[0]->BackColor(), rgb(1, 2, 3));
         QCOMPARE(WindowProbe::pcSmall(window)[1]->BackColor(), rgb(254, 253, 252));
@@ -125,9 +125,9 @@ private Q_SLOTS:
         frmColorPicker window;
         WindowProbe::opModify(window)[2]->click();
         commit(window, rgb(204, 0, 0));
-        window.ShowColors(rgb(210, 0, 0));
+        window.state().ShowColors(rgb(210, 0, 0));
         QCOMPARE(window.state().committed(), rgb(204, 0, 0));
-        window.ShowColors(rgb(255, 0, 0));
+        window.state().ShowColors(rgb(255, 0, 0));
         QCOMPARE(window.state().committed(), rgb(255, 0, 0));
     }
 
@@ -155,13 +155,13 @@ private Q_SLOTS:
         frmColorPicker window;
         commit(window, rgb(0, 0, 0));
         window.state().setCommitted(16777216 + rgb(1, 2, 3));
-        window.ShowColors(window.state().committed());
+        window.state().ShowColors(window.state().committed());
         QCOMPARE(shown(window), rgb(1, 2, 3));
         QCOMPARE(window.state().committed(), rgb(1, 2, 3)); // the bars moved and committed it
 
         commit(window, rgb(1, 2, 3));
         window.state().setCommitted(16777216 + rgb(1, 2, 3));
-        window.ShowColors(window.state().committed()); // no bar moves: stays above the range
+        window.state().ShowColors(window.state().committed()); // no bar moves: stays above the range
         QCOMPARE(window.state().committed(), 16777216 + rgb(1, 2, 3));
         QCOMPARE(WindowProbe::cbWeb(window)->currentIndex(), 0);
         QCOMPARE(WindowProbe::pcSmall(window)[0]->BackColor(), rgb(1, 2, 3));

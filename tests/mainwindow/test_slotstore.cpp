@@ -153,8 +153,8 @@ private Q_SLOTS:
             frmColorPicker window;
             storeInSlot(window, 3, rgb(255, 0, 0));
             QCOMPARE(WindowProbe::lbSlot(window)[3]->BackColor(), rgb(255, 0, 0));
-            if (window.noticeBar()->isVisible()) {
-                QCOMPARE(window.noticeBar()->text(), texts::slotsNotSaved());
+            if (WindowProbe::noticeBar(window)->isVisible()) {
+                QCOMPARE(WindowProbe::noticeBar(window)->text(), texts::slotsNotSaved());
                 QCOMPARE(readFile(storePath()), contents);
             } else {
                 // Stored after all: then every slot is there, and every other line.
@@ -270,7 +270,7 @@ private Q_SLOTS:
             frmColorPicker window;
             QCOMPARE(WindowProbe::lbSlot(window)[10]->BackColor(), 11);
             storeInSlot(window, 3, rgb(255, 0, 0));
-            QVERIFY(!window.noticeBar()->isVisible());
+            QVERIFY(!WindowProbe::noticeBar(window)->isVisible());
         }
         const QFileInfo link(storePath());
         QVERIFY(link.isSymLink());
@@ -330,7 +330,7 @@ private Q_SLOTS:
         {
             frmColorPicker window;
             storeInSlot(window, 3, rgb(255, 0, 0));
-            QVERIFY(!window.noticeBar()->isVisible());
+            QVERIFY(!WindowProbe::noticeBar(window)->isVisible());
         }
         QCOMPARE(QFileInfo::exists(leftover), !removed);
         verifyElevenWith(storePath(), 3, rgb(255, 0, 0));

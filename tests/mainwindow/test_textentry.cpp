@@ -241,12 +241,12 @@ private Q_SLOTS:
         QTest::keyClick(hex, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         const bool cut = length > kPasteLimit;
         QCOMPARE(hex->text(), pasted.left(kPasteLimit));
-        QCOMPARE(window.noticeBar()->isVisible(), cut);
+        QCOMPARE(WindowProbe::noticeBar(window)->isVisible(), cut);
         if (cut) {
-            QVERIFY2(window.noticeBar()->text().contains(QLocale().toString(kPasteLimit)),
-                     qPrintable(window.noticeBar()->text()));
-            QVERIFY2(window.noticeBar()->text().contains(QLocale().toString(length)),
-                     qPrintable(window.noticeBar()->text()));
+            QVERIFY2(WindowProbe::noticeBar(window)->text().contains(QLocale().toString(kPasteLimit)),
+                     qPrintable(WindowProbe::noticeBar(window)->text()));
+            QVERIFY2(WindowProbe::noticeBar(window)->text().contains(QLocale().toString(length)),
+                     qPrintable(WindowProbe::noticeBar(window)->text()));
         }
         // What was put in reads as the whole text does: the colour is in its first characters.
         QTest::keyClick(hex, Qt::Key_Return);
@@ -274,7 +274,7 @@ private Q_SLOTS:
         entries.at(5)->trigger();
         menu->close();
         QCOMPARE(decimal->text(), u"1"_s.repeated(kPasteLimit));
-        QVERIFY(window.noticeBar()->isVisible());
+        QVERIFY(WindowProbe::noticeBar(window)->isVisible());
     }
 
     void focus_selectsTheWholeText()

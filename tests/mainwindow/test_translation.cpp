@@ -126,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(english.loaded());
         frmColorPicker window;
         WindowProbe::btCopy(window)[1]->click(); // the confirmation shows too
-        QVERIFY(window.copyConfirmation()->isVisible());
+        QVERIFY(WindowProbe::copyConfirmation(window)->isVisible());
         const auto found = everyText(window);
         QVERIFY(found.size() > 100);
         for (const auto& [where, text] : found)
@@ -136,7 +136,7 @@ private Q_SLOTS:
         // The two captions that read alike in the source say different things.
         QVERIFY(WindowProbe::opModify(window)[2]->text() != WindowProbe::opPal(window)[2]->text());
         for (const QString& text : {texts::informationText(), texts::clipboardFailed(), texts::slotsNotSaved(),
-                                    texts::shadeSquareFailed(), window.contrastTip(), texts::copyAs()})
+                                    texts::shadeSquareFailed(), WindowProbe::contrastTip(window), texts::copyAs()})
             QVERIFY2(!hasHanCharacters(text), qPrintable(text));
     }
 
@@ -146,7 +146,7 @@ private Q_SLOTS:
         frmColorPicker window;
         QList<QWidget*> widgets = window.findChildren<QWidget*>();
         for (QWidget* widget : widgets) {
-            if (!widget->isVisibleTo(&window) || widget == window.copyConfirmation())
+            if (!widget->isVisibleTo(&window) || widget == WindowProbe::copyConfirmation(window))
                 continue;
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
             QVERIFY(accessible);

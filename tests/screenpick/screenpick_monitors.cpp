@@ -101,7 +101,7 @@ void TwoMonitorTest::pick_takesColoursFromEitherMonitor()
     ColourPatch* other = right ? m_onLeft.get() : m_onRight.get();
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     // One overlay on each monitor, covering it.
-    const std::vector<frmScreen*> overlays = m_window->screenPicker()->overlays();
+    const std::vector<frmScreen*> overlays = WindowProbe::screenPicker(*m_window)->overlays();
     QCOMPARE(overlays.size(), std::size_t(2));
     for (const frmScreen* overlay : overlays) {
         QVERIFY(overlay->isVisible());
@@ -112,9 +112,9 @@ void TwoMonitorTest::pick_takesColoursFromEitherMonitor()
     QVERIFY(realMove(other->centre()));
     QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), other->colour());
     QVERIFY(realClickAt(patch->centre()));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), patch->colour());
-    QVERIFY(!m_window->shownOverlay());
+    QVERIFY(!WindowProbe::shownOverlay(*m_window));
     // The snapshot goes with the overlays, once the button is up.
     QTRY_COMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
 }
@@ -126,8 +126,8 @@ void TwoMonitorTest::realPointer_onTheSecondMonitor_previewsAndTakes()
     QTest::keyClick(WindowProbe::txCol(*m_window)[0], Qt::Key_Return);
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), kBlack);
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    QVERIFY(m_window->shownOverlay());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window->shownOverlay()));
+    QVERIFY(WindowProbe::shownOverlay(*m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(WindowProbe::shownOverlay(*m_window)));
     m_onRight->setColour(rgb(1, 2, 3)); // under the overlay now; the frozen colour is taken
 
     const QPoint at = m_onRight->centre();
@@ -135,11 +135,11 @@ void TwoMonitorTest::realPointer_onTheSecondMonitor_previewsAndTakes()
     QVERIFY(realMove(at));
     QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(20, 60, 240));
     // The magnifier shows on the second monitor, from the snapshot, whole on that monitor.
-    frmScreen* right = m_window->screenPicker()->overlayOn(m_onRight->screen());
+    frmScreen* right = WindowProbe::screenPicker(*m_window)->overlayOn(m_onRight->screen());
     QTRY_COMPARE(magnifierMismatch(*right, at), QString());
-    QVERIFY(!m_window->screenPicker()->overlayOn(m_onLeft->screen())->magnifier->isShown());
+    QVERIFY(!WindowProbe::screenPicker(*m_window)->overlayOn(m_onLeft->screen())->magnifier->isShown());
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}), 0);
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(20, 60, 240));
 }
 

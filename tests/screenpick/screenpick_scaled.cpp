@@ -115,7 +115,7 @@ void ScaledScreenTest::snapshot_isTheScreenInDevicePixels()
 void ScaledScreenTest::overlay_showsTheSnapshotUnscaledAndUnshifted()
 {
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    frmScreen* overlay = m_window->shownOverlay();
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
     // The overlay has the keyboard; the main window lies in front of it.
@@ -141,14 +141,14 @@ void ScaledScreenTest::overlay_showsTheSnapshotUnscaledAndUnshifted()
     // A press ends the pick.
     QTest::mousePress(overlay->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
     QTest::mouseRelease(overlay->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
-    QVERIFY(!m_window->shownOverlay());
+    QVERIFY(!WindowProbe::shownOverlay(*m_window));
 }
 
 void ScaledScreenTest::realPointer_previewsAndTakesThePixelUnderIt()
 {
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    QVERIFY(m_window->shownOverlay());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window->shownOverlay()));
+    QVERIFY(WindowProbe::shownOverlay(*m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(WindowProbe::shownOverlay(*m_window)));
 
     // Every offset of a few device pixels in a row and a column, so that at 1.5 both the device
     // pixels that fall on a whole logical position and those in between are met.
@@ -160,15 +160,15 @@ void ScaledScreenTest::realPointer_previewsAndTakesThePixelUnderIt()
             QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(),
                          fromRgb(patternAt(inPattern.x(), inPattern.y())));
             // The magnifier follows, exact in every enlarged device pixel.
-            QTRY_COMPARE(m_window->screenPicker()->aim(), device);
-            QTRY_COMPARE(magnifierMismatch(*m_window->shownOverlay(), device), QString());
+            QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), device);
+            QTRY_COMPARE(magnifierMismatch(*WindowProbe::shownOverlay(*m_window), device), QString());
         }
     }
 
     const QPoint press = start + QPoint(3, 5);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(press.x()), QString::number(press.y())}));
     QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(patternAt(23, 25)));
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
 }

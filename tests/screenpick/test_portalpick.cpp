@@ -181,7 +181,7 @@ void PortalPickTest::cleanup()
 // The click ended as a failed capture does: no overlay, the button and the pointer as before.
 void PortalPickTest::expectFailedPick()
 {
-    QVERIFY(!m_window->shownOverlay());
+    QVERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(overlayWindows(), 0);
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
@@ -209,8 +209,8 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
 
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     // The portal's answer is awaited with the event loop running; the overlay shows once it is in.
-    QTRY_VERIFY(m_window->shownOverlay());
-    QPointer<frmScreen> overlay = m_window->shownOverlay();
+    QTRY_VERIFY(WindowProbe::shownOverlay(*m_window));
+    QPointer<frmScreen> overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
     QVERIFY(overlay->isVisible());
     QVERIFY(!WindowProbe::btPick(*m_window)->isEnabled());
@@ -262,13 +262,13 @@ void PortalPickTest::pick_showsThePortalsPictureAndThePressTakesIt()
     QCOMPARE(m_window->state().committed(), fromRgb(kTopRightQuarter));
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(kTopRightQuarter));
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
-    QVERIFY(!m_window->shownOverlay());
+    QVERIFY(!WindowProbe::shownOverlay(*m_window));
     QVERIFY(overlay && !overlay->isVisible());
     QVERIFY(m_told.empty());
 
     // The next pick asks the portal again, for a new file, and removes that one too.
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    QTRY_VERIFY(m_window->shownOverlay());
+    QTRY_VERIFY(WindowProbe::shownOverlay(*m_window));
     const QString second = m_portal->nextLine();
     QVERIFY2(second.startsWith(u"wrote "_s) && second != written, qPrintable(second));
     QVERIFY(QDir(m_folder->path()).isEmpty());
@@ -349,7 +349,7 @@ void PortalPickTest::laterFailureForAnotherReason_isToldWithItsOwnReason()
     // A portal that comes back serves the next pick.
     QVERIFY(m_portal->start(u"succeed"_s, m_folder->path(), m_desktop.size()));
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    QTRY_VERIFY(m_window->shownOverlay());
+    QTRY_VERIFY(WindowProbe::shownOverlay(*m_window));
     QVERIFY(!WindowProbe::btPick(*m_window)->isEnabled());
 }
 

@@ -113,7 +113,7 @@ void PortalPickWaylandTest::emptyWorkspace_pickTakesThePixelUnderThePointer()
     QCOMPARE(wayland::screenPixel(desktopPoint), wayland::backgroundColour());
 
     QVERIFY(clickPickButton());
-    QTRY_VERIFY(m_window->shownOverlay());
+    QTRY_VERIFY(WindowProbe::shownOverlay(*m_window));
     QVERIFY(!WindowProbe::btPick(*m_window)->isEnabled());
     QVERIFY(m_told.empty());
     // The picture was taken with the marker on it; the marker goes, and the overlay shows it
@@ -132,7 +132,7 @@ void PortalPickWaylandTest::emptyWorkspace_pickTakesThePixelUnderThePointer()
 
     // The press takes the pixel under the pointer and ends the pick.
     QVERIFY(m_pointer.clickAt(kMarkerPlace.bottomRight()));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_window->state().committed(), fromRgb(kMarkerColour));
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(kMarkerColour));
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
@@ -147,7 +147,7 @@ void PortalPickWaylandTest::refusedScreenshot_leavesThePickButtonAndTells()
     QVERIFY(clickPickButton());
     QTRY_COMPARE(m_told.size(), std::size_t(1));
     QCOMPARE(m_told.front().text, texts::captureFailed(CaptureFailure::PortalRefused));
-    QVERIFY(!m_window->shownOverlay());
+    QVERIFY(!WindowProbe::shownOverlay(*m_window));
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QCOMPARE(m_window->state().committed(), before);
 
@@ -155,7 +155,7 @@ void PortalPickWaylandTest::refusedScreenshot_leavesThePickButtonAndTells()
     QVERIFY(clickPickButton());
     QTRY_COMPARE(m_told.size(), std::size_t(2));
     QCOMPARE(m_told.back().text, texts::captureFailed(CaptureFailure::PortalRefused));
-    QVERIFY(!m_window->shownOverlay());
+    QVERIFY(!WindowProbe::shownOverlay(*m_window));
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
 }
 

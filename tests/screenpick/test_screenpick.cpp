@@ -146,7 +146,7 @@ void ScreenPickTest::pickButton_coversTheDesktopWithTheSnapshotAndWaits()
     });
 
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    frmScreen* overlay = m_window->shownOverlay();
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
     // The overlays freeze the screen as they show; the screen is read from them as soon as the
     // event loop runs.
@@ -176,7 +176,7 @@ void ScreenPickTest::pickButton_coversTheDesktopWithTheSnapshotAndWaits()
 void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
 {
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    frmScreen* overlay = m_window->shownOverlay();
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
     // The overlay keeps the activation and the keyboard; the main window comes in front of it.
@@ -215,7 +215,7 @@ void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
     // And it stays usable: its depth options work during the pick.
     QTest::mouseClick(WindowProbe::opModify(*m_window)[2], Qt::LeftButton);
     QCOMPARE(m_window->state().depth(), 51);
-    QVERIFY(m_window->shownOverlay());
+    QVERIFY(WindowProbe::shownOverlay(*m_window));
 }
 
 void ScreenPickTest::overlay_showsTheSnapshotBeforeTheProgramDrawsAgain()
@@ -231,7 +231,7 @@ void ScreenPickTest::overlay_showsTheSnapshotBeforeTheProgramDrawsAgain()
         return shown;
     });
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    frmScreen* overlay = m_window->shownOverlay();
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
     QCOMPARE(screenPixel(m_left->centre()), rgb(200, 30, 60));
     QCOMPARE(screenPixel(m_right->centre()), m_right->colour());
@@ -240,7 +240,7 @@ void ScreenPickTest::overlay_showsTheSnapshotBeforeTheProgramDrawsAgain()
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
     pressOnOverlay(overlay, m_left.get(), m_left->centre() + QPoint(5, 5));
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(200, 30, 60));
-    QVERIFY(!m_window->shownOverlay());
+    QVERIFY(!WindowProbe::shownOverlay(*m_window));
 }
 
 void ScreenPickTest::screenChangedAfterTheClick_isNeitherShownNorTaken()
@@ -250,7 +250,7 @@ void ScreenPickTest::screenChangedAfterTheClick_isNeitherShownNorTaken()
     // snapshot holds the colour the patch had at the click.
     const ColorValue atClick = m_left->colour();
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    frmScreen* overlay = m_window->shownOverlay();
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
     m_left->setColour(rgb(0, 255, 0));
     QCOMPARE(screenPixel(m_left->centre()), atClick);
@@ -266,7 +266,7 @@ void ScreenPickTest::screenChangedAfterTheClick_isNeitherShownNorTaken()
 void ScreenPickTest::pointerMoves_previewLiveAndThePressTakesTheColour()
 {
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    QPointer<frmScreen> overlay = m_window->shownOverlay();
+    QPointer<frmScreen> overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
 
     moveOnOverlay(overlay, m_left->centre());
@@ -279,7 +279,7 @@ void ScreenPickTest::pointerMoves_previewLiveAndThePressTakesTheColour()
     moveOnOverlay(overlay, m_right->centre());
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(10, 120, 250));
     QCOMPARE(WindowProbe::txCol(*m_window)[2]->text(), QStringLiteral("10,120,250"));
-    QVERIFY(m_window->shownOverlay());
+    QVERIFY(WindowProbe::shownOverlay(*m_window));
     QVERIFY(!WindowProbe::btPick(*m_window)->isEnabled());
 
     // The press shows the colour under it once more, wherever the last move was.
@@ -288,10 +288,10 @@ void ScreenPickTest::pointerMoves_previewLiveAndThePressTakesTheColour()
     QCOMPARE(WindowProbe::txCol(*m_window)[1]->text(), QStringLiteral("#C81E3C"));
     QCOMPARE(m_window->state().committed(), rgb(200, 30, 60));
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
-    QVERIFY(!m_window->shownOverlay());
+    QVERIFY(!WindowProbe::shownOverlay(*m_window));
     // The window is kept hidden for the next pick, without the snapshot.
     QVERIFY(overlay && !overlay->isVisible());
-    QCOMPARE(m_window->primaryOverlayWindow(), overlay.data());
+    QCOMPARE(WindowProbe::primaryOverlayWindow(*m_window), overlay.data());
     QVERIFY(!overlay->Picture1->Picture());
     QCOMPARE(liveSnapshots(), 0);
     finishDeferredDeletes();
@@ -321,12 +321,12 @@ void ScreenPickTest::press_withAnyButtonAndShiftState_takesTheColour()
     QFETCH(Qt::MouseButton, button);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    frmScreen* overlay = m_window->shownOverlay();
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
     pressOnOverlay(overlay, m_right.get(), m_right->centre(), button, modifiers);
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), m_right->colour());
     QCOMPARE(WindowProbe::txCol(*m_window)[0]->text(), QString::number(m_right->colour()));
-    QVERIFY(!m_window->shownOverlay());
+    QVERIFY(!WindowProbe::shownOverlay(*m_window));
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QCOMPARE(liveSnapshots(), 0);
 }
@@ -338,7 +338,7 @@ void ScreenPickTest::depth51_pressOutsideTheWindow_showsTheQuantisedColour()
     m_left->setColour(rgb(210, 100, 30));
 
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    frmScreen* overlay = m_window->shownOverlay();
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
     pressOnOverlay(overlay, m_left.get(), m_left->centre());
     // 210 -> 204, 100 -> 51, 30 -> 0 at the web-safe steps.
@@ -359,7 +359,7 @@ void ScreenPickTest::depth51_previewCommitsOnlyWhenABarMoves()
     m_right->setColour(rgb(255, 0, 0));
 
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    frmScreen* overlay = m_window->shownOverlay();
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
     // Red 210 shows as the 204 already shown: no bar moves, and the raw 210 is never committed.
     moveOnOverlay(overlay, m_left->centre());
@@ -377,14 +377,14 @@ void ScreenPickTest::depth51_previewCommitsOnlyWhenABarMoves()
 void ScreenPickTest::secondPick_seesTheChangedScreen()
 {
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    pressOnOverlay(m_window->shownOverlay(), m_left.get(), m_left->centre());
+    pressOnOverlay(WindowProbe::shownOverlay(*m_window), m_left.get(), m_left->centre());
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(200, 30, 60));
     finishDeferredDeletes();
 
     m_left->setColour(rgb(17, 200, 99));
     QCOMPARE(screenPixel(m_left->centre()), rgb(17, 200, 99));
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    frmScreen* overlay = m_window->shownOverlay();
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
     QTRY_COMPARE(liveSnapshots(), 1);
     QCOMPARE(fromRgb(overlay->Picture1->Picture()->bitmap().pixel(m_left->centre())), rgb(17, 200, 99));
@@ -400,7 +400,7 @@ void ScreenPickTest::twoHundredPicks_shareOneWindowAndReleaseEverySnapshot()
     frmScreen* first = nullptr;
     for (int pick = 0; pick < 200; ++pick) {
         QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-        frmScreen* overlay = m_window->shownOverlay();
+        frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
         QVERIFY(overlay);
         if (!first)
             first = overlay;
@@ -426,20 +426,20 @@ void ScreenPickTest::keptOverlay_isLetGoAfterTheKeepTime()
     // precise timer of twice the keep time, started after the pick began, has fired: a release
     // wrongly armed when the pick began would have fired before it.
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    QVERIFY(m_window->shownOverlay());
+    QVERIFY(WindowProbe::shownOverlay(*m_window));
     QTimer keepTimePassed;
     keepTimePassed.setSingleShot(true);
     keepTimePassed.setTimerType(Qt::PreciseTimer);
     QSignalSpy passed(&keepTimePassed, &QTimer::timeout);
     keepTimePassed.start(2 * keepTime);
     QVERIFY(passed.wait());
-    QVERIFY(m_window->shownOverlay());
-    pressOnOverlay(m_window->shownOverlay(), m_left.get(), m_left->centre());
-    QVERIFY(m_window->primaryOverlayWindow());
+    QVERIFY(WindowProbe::shownOverlay(*m_window));
+    pressOnOverlay(WindowProbe::shownOverlay(*m_window), m_left.get(), m_left->centre());
+    QVERIFY(WindowProbe::primaryOverlayWindow(*m_window));
     QVERIFY(keptSharedGrabBytes() >= qsizetype(1920) * 1080 * 4);
 
     // Then the window and the capture buffer go; the next pick makes them again.
-    QTRY_VERIFY(!m_window->primaryOverlayWindow());
+    QTRY_VERIFY(!WindowProbe::primaryOverlayWindow(*m_window));
     QCOMPARE(keptSharedGrabBytes(), 0);
     finishDeferredDeletes();
     QCOMPARE(overlayWindows(), 0);
@@ -447,9 +447,9 @@ void ScreenPickTest::keptOverlay_isLetGoAfterTheKeepTime()
 
     m_right->setColour(rgb(3, 2, 1));
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    QVERIFY(m_window->shownOverlay());
+    QVERIFY(WindowProbe::shownOverlay(*m_window));
     QVERIFY(!WindowProbe::btPick(*m_window)->isEnabled());
-    pressOnOverlay(m_window->shownOverlay(), m_right.get(), m_right->centre());
+    pressOnOverlay(WindowProbe::shownOverlay(*m_window), m_right.get(), m_right->centre());
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(3, 2, 1));
     QCOMPARE(liveSnapshots(), 0);
 }
@@ -473,7 +473,7 @@ void ScreenPickTest::failedCapture_leavesEverythingAsItWas()
 
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     QTRY_COMPARE(reads, 1);
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QTRY_COMPARE(overlayWindows(), 0);
     // The person learns why nothing happened.
     QCOMPARE(told, QStringList{texts::captureFailed(CaptureFailure::ScreenUnreadable)});
@@ -489,8 +489,8 @@ void ScreenPickTest::failedCapture_leavesEverythingAsItWas()
     // Once the screen can be read again, a pick works.
     setScreenGrabber(nullptr);
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    QVERIFY(m_window->shownOverlay());
-    pressOnOverlay(m_window->shownOverlay(), m_left.get(), m_left->centre());
+    QVERIFY(WindowProbe::shownOverlay(*m_window));
+    pressOnOverlay(WindowProbe::shownOverlay(*m_window), m_left.get(), m_left->centre());
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), m_left->colour());
 }
 
@@ -502,25 +502,25 @@ void ScreenPickTest::startingWhileTheOverlayShows_closesItWithoutASnapshot()
         return grabScreen(screen);
     });
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    QPointer<frmScreen> overlay = m_window->shownOverlay();
+    QPointer<frmScreen> overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
     QTRY_COMPARE(reads, 1);
 
-    m_window->StartScreenPick();
+    WindowProbe::StartScreenPick(*m_window);
     QCOMPARE(reads, 1);
-    QVERIFY(!m_window->shownOverlay());
+    QVERIFY(!WindowProbe::shownOverlay(*m_window));
     QVERIFY(!overlay->isVisible());
     QCOMPARE(liveSnapshots(), 0);
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(m_window->primaryOverlayWindow(), overlay.data());
+    QCOMPARE(WindowProbe::primaryOverlayWindow(*m_window), overlay.data());
 }
 
 void ScreenPickTest::closingTheMainWindowDuringAPick_endsTheProgram()
 {
     // Last in the run: the program's event loop ends here.
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
-    QPointer<frmScreen> overlay = m_window->shownOverlay();
+    QPointer<frmScreen> overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
     QMetaObject::invokeMethod(m_window.get(), &QWidget::close, Qt::QueuedConnection);
     QCOMPARE(QCoreApplication::exec(), 0);

@@ -186,7 +186,7 @@ QString ScreenPickWaylandTest::startPickOverMarkers()
         return problem;
     if (!clickPickButton())
         return u"the pick button could not be clicked"_s;
-    if (!QTest::qWaitFor([&] { return m_window->shownOverlay() != nullptr; }))
+    if (!QTest::qWaitFor([&] { return WindowProbe::shownOverlay(*m_window) != nullptr; }))
         return u"the pick did not start"_s;
     for (const auto& marker : m_markers)
         marker->hide();
@@ -224,17 +224,17 @@ void ScreenPickWaylandTest::pick_takesThePixelUnderThePointerOnEveryOutput()
         const auto screen = std::find_if(screens.begin(), screens.end(),
                                          [&](const QScreen* shown) { return shown->name() == outputs[i].name; });
         QVERIFY(screen != screens.end());
-        const frmScreen* overlay = m_window->screenPicker()->overlayOn(*screen);
+        const frmScreen* overlay = WindowProbe::screenPicker(*m_window)->overlayOn(*screen);
         QVERIFY(overlay);
-        const QPoint aim = m_window->screenPicker()->aim();
-        QCOMPARE(m_window->screenPicker()->colourAt(aim), fromRgb(kMarkerColours[i]));
+        const QPoint aim = WindowProbe::screenPicker(*m_window)->aim();
+        QCOMPARE(WindowProbe::screenPicker(*m_window)->colourAt(aim), fromRgb(kMarkerColours[i]));
         QTRY_COMPARE(magnifierMismatchOnScreen(*overlay, aim, outputs[i]), QString());
         QVERIFY(m_pointer.move(markerCentre(int(i)) + QPoint(kMarkerPlace.width(), 0)));
         QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(wayland::backgroundColour()));
     }
     const int last = int(outputs.size()) - 1;
     QVERIFY(m_pointer.clickAt(markerCentre(last)));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_window->state().committed(), fromRgb(kMarkerColours[last]));
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QCOMPARE(m_told, 0);
@@ -258,7 +258,7 @@ void ScreenPickWaylandTest::pick_withAnotherTiledWindow_coversTheOutputAndTakesT
     QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(kMarkerColours[0]));
     // The press ends the pick wherever it lands on the output.
     QVERIFY(m_pointer.clickAt(markerCentre(0)));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_window->state().committed(), fromRgb(kMarkerColours[0]));
 }
 
@@ -272,7 +272,7 @@ void ScreenPickWaylandTest::escape_endsThePickAndKeepsTheColour()
     QVERIFY(m_pointer.move(markerCentre(0)));
     QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(kMarkerColours[0]));
     QVERIFY(wayland::typeKeys({u"Escape"_s}));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_window->state().committed(), before);
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), before);
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
@@ -285,14 +285,14 @@ void ScreenPickWaylandTest::secondPick_keepsTheTakenColourUntilThePointerReaches
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
     QVERIFY(m_pointer.clickAt(markerCentre(0)));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     const ColorValue taken = fromRgb(kMarkerColours[0]);
     QCOMPARE(m_window->state().committed(), taken);
 
     // On the way back to the pick button and through the second click, with the pointer over
     // the main window all along, the shown colour stays the one taken.
     QVERIFY(clickPickButton());
-    QTRY_VERIFY(m_window->shownOverlay());
+    QTRY_VERIFY(WindowProbe::shownOverlay(*m_window));
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), taken);
 }
 
@@ -306,14 +306,14 @@ void ScreenPickWaylandTest::pickStartedWithoutAMove_aimsWhereThePointerRests()
     QVERIFY(placeMarkers().isEmpty());
     QVERIFY(m_pointer.move(markerCentre(0)));
     WindowProbe::btPick(*m_window)->click();
-    QTRY_VERIFY(m_window->shownOverlay());
+    QTRY_VERIFY(WindowProbe::shownOverlay(*m_window));
     const wayland::Output first = wayland::outputs().front();
     const QPoint resting = (markerCentre(0) - first.geometry.topLeft()) * first.scale;
-    QTRY_COMPARE(m_window->screenPicker()->aim(), resting);
-    const ColorValue there = m_window->screenPicker()->colourAt(resting);
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), resting);
+    const ColorValue there = WindowProbe::screenPicker(*m_window)->colourAt(resting);
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), there);
     QVERIFY(wayland::typeKeys({u"Return"_s}));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_window->state().committed(), there);
 }
 

@@ -144,9 +144,11 @@ bool ScreenPickUnderWindowManagerTest::startPick()
 {
     if (!realClickAt(centreOf(WindowProbe::btPick(*m_window))))
         return false;
-    if (!QTest::qWaitFor([this] { return m_window->shownOverlay() && m_window->shownOverlay()->isVisible(); }))
+    if (!QTest::qWaitFor([this] {
+            return WindowProbe::shownOverlay(*m_window) && WindowProbe::shownOverlay(*m_window)->isVisible();
+        }))
         return false;
-    return QTest::qWaitForWindowExposed(m_window->shownOverlay());
+    return QTest::qWaitForWindowExposed(WindowProbe::shownOverlay(*m_window));
 }
 
 void ScreenPickUnderWindowManagerTest::preview_showsOnTheScreenInTheMainWindowDuringThePick()
@@ -163,7 +165,7 @@ void ScreenPickUnderWindowManagerTest::preview_showsOnTheScreenInTheMainWindowDu
     QVERIFY(realMove(m_right->centre()));
     QTRY_COMPARE(shownOnScreen(WindowProbe::lbColor(*m_window)), rgb(10, 120, 250));
     QTRY_COMPARE(screenPixel(centreOf(WindowProbe::pcSmall(*m_window)[0])), rgb(10, 120, 250));
-    QVERIFY(m_window->shownOverlay());
+    QVERIFY(WindowProbe::shownOverlay(*m_window));
 }
 
 void ScreenPickUnderWindowManagerTest::heldClicks_takeTheColourAndLaterMovesChangeNothing()
@@ -173,7 +175,7 @@ void ScreenPickUnderWindowManagerTest::heldClicks_takeTheColourAndLaterMovesChan
         QVERIFY(startPick());
         QVERIFY(realMove(patch->centre()));
         QVERIFY(realClick(1, 150));
-        QTRY_VERIFY(!m_window->shownOverlay());
+        QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
         QCOMPARE(m_window->state().committed(), patch->colour());
         // Back over the main window and around it: the colour taken stays.
         QVERIFY(realMove(centreOf(WindowProbe::lbColor(*m_window))));
@@ -190,7 +192,7 @@ void ScreenPickUnderWindowManagerTest::laterPick_liesAboveWindowsRaisedSinceTheF
 {
     QVERIFY(startPick());
     QVERIFY(realClickAt(m_left->centre()));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
 
     // A window opened after the first pick, over the right patch.
     ColourPatch later(rgb(90, 90, 10), QRect(1500, 850, 400, 200));
@@ -203,7 +205,7 @@ void ScreenPickUnderWindowManagerTest::laterPick_liesAboveWindowsRaisedSinceTheF
     QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(90, 90, 10));
     // The overlay lies over it: the press goes to the overlay and ends the pick.
     QVERIFY(realClick());
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_window->state().committed(), rgb(90, 90, 10));
 }
 
@@ -227,7 +229,7 @@ void ScreenPickUnderWindowManagerTest::escape_bringsBackWhatWasShownAndCommitted
                  modColor::QuantizeColor(m_right->colour(), m_window->state().depth()));
     QVERIFY(m_window->state().committed() != committed);
     QVERIFY(realKey(QStringLiteral("Escape")));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_window->state().committed(), committed);
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), shown);
     QCOMPARE(WindowProbe::pcSmall(*m_window)[0]->BackColor(), swatch);
@@ -254,7 +256,7 @@ void ScreenPickUnderWindowManagerTest::enterAndSpace_takeTheColourUnderThePointe
     QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), m_left->colour());
     QVERIFY(realMove(m_right->centre()));
     QVERIFY(realKey(key));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_window->state().committed(), m_right->colour());
     QCOMPARE(m_dialogs, 0);
 }
@@ -279,10 +281,10 @@ void ScreenPickUnderWindowManagerTest::arrows_moveTheAimByOneOrTenDevicePixels()
         QVERIFY(realKey(QString::fromLatin1(move.keys)));
         QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), m_pattern->colourAt(at));
         QTRY_COMPARE(realPointer(), at);
-        QVERIFY(m_window->shownOverlay());
+        QVERIFY(WindowProbe::shownOverlay(*m_window));
     }
     QVERIFY(realKey(QStringLiteral("Return")));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_window->state().committed(), m_pattern->colourAt(at));
 }
 
@@ -292,11 +294,11 @@ void ScreenPickUnderWindowManagerTest::spaceWithThePickButtonFocused_neverOpensT
     WindowProbe::btPick(*m_window)->setFocus();
     QVERIFY(realMove(m_left->centre()));
     QVERIFY(realKey(QStringLiteral("space")));
-    QTRY_VERIFY(m_window->shownOverlay());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window->shownOverlay()));
+    QTRY_VERIFY(WindowProbe::shownOverlay(*m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(WindowProbe::shownOverlay(*m_window)));
     // The pick button is unavailable and gave its focus away; Space still belongs to the pick.
     QVERIFY(realKey(QStringLiteral("space")));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_dialogs, 0);
     QCOMPARE(m_window->state().committed(), m_left->colour());
     // After the pick the focus is back on the pick button, not on the dialog's.
@@ -318,8 +320,8 @@ void ScreenPickUnderWindowManagerTest::magnifier_showsTheSnapshotAroundTheAim()
     QFETCH(QPoint, aim);
     QVERIFY(startPick());
     QVERIFY(realMove(aim));
-    frmScreen* overlay = m_window->shownOverlay();
-    QTRY_COMPARE(m_window->screenPicker()->aim(), aim);
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
     const Magnifier* magnifier = overlay->magnifier;
     QTRY_VERIFY(magnifier->isShown());
     // Whole on the monitor, and clear of the pixel aimed at.
@@ -344,7 +346,7 @@ void ScreenPickUnderWindowManagerTest::magnifier_showsTheSnapshotAroundTheAim()
         }
     }
     QVERIFY(realKey(QStringLiteral("Escape")));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
 }
 
 QTEST_MAIN(ScreenPickUnderWindowManagerTest)
