@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace tintwell::bench {
 
@@ -34,28 +35,24 @@ namespace {
 constexpr int kCellEntryA = 16;
 constexpr int kCellEntryB = 17;
 
-int channelOf(ColorValue colour, int k) { return (colour >> (8 * k)) & 0xFF; }
-
 bool barsStandAt(const frmColorPicker& window, ColorValue colour)
 {
+    const std::array<int, 3> channels{red(colour), green(colour), blue(colour)};
     for (int k = 0; k < 3; ++k) {
-        if (WindowProbe::scColor(window)[k]->value() != channelOf(colour, k))
+        if (WindowProbe::scColor(window)[k]->value() != channels[k])
             return false;
     }
     return true;
 }
 
-// The colours the refreshes of a move from one colour to another show, in order: one per bar
-// that moves, the last being the target.
-std::array<ColorValue, 3> cascadeOf(ColorValue from, ColorValue to)
+// The colours a refresh for to commits when from is shown, in order: the state's own cascade, run
+// without a window.
+std::vector<ColorValue> cascadeOf(ColorValue from, ColorValue to)
 {
-    std::array<ColorValue, 3> steps{};
-    ColorValue shown = from;
-    for (int k = 0; k < 3; ++k) {
-        shown = (shown & ~(0xFF << (8 * k))) | (to & (0xFF << (8 * k)));
-        steps[k] = shown;
-    }
-    return steps;
+    ColourState state;
+    state.commit(from);
+    state.ShowColors(to);
+    return state.lastCommits();
 }
 
 // The main window with depth step 1 and the standard grid chosen, showing and committing colour.
@@ -137,7 +134,7 @@ void scColor_Change_BarStep(benchmark::State& state)
     frmColorPicker& window = sharedWindow();
     const ColorValue start = gridCells(window)[0];
     standardViewShowing(start);
-    const int green = channelOf(start, 1);
+    const int green = tintwell::green(start);
     const std::array<int, 2> values{green + 1, green};
     require(!hasWebName(window, start + 256), "the stepped colour has no web name");
     std::size_t next = 0;
