@@ -45,6 +45,8 @@ public:
     static PictureSurface* pcMain(const frmColorPicker& window) { return window.pcMain; }
     /// The hue strip.
     static PictureSurface* pcVertical(const frmColorPicker& window) { return window.pcVertical; }
+    /// The memory slots' and the recent colours' store, as this window reads it.
+    static const SlotStore* slotStore(const frmColorPicker& window) { return window.m_slotStore; }
 };
 
 } // namespace tintwell
