@@ -29,8 +29,9 @@ std::optional<ColorValue> droppedColour(const QMimeData& data);
 /// Lets the colour of watched widgets be dragged away. A left press notes where it was and the
 /// colour the widget has there before the press acts on it; once the pointer has moved
 /// QApplication::startDragDistance away with the left button held, the drag starts with that
-/// colour. Every press, move and release still reaches the widget as before: a click does what it
-/// does, and a drag adds to what its press did without changing it.
+/// colour. The press reaches the widget first and acts as it always does, and so does every move
+/// and release of a click that stays within that distance; once the drag starts, the rest of the
+/// gesture is the drag's, and what the press did stays done.
 class ColourDragSource : public QObject
 {
 public:
