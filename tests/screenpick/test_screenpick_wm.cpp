@@ -255,7 +255,7 @@ void ScreenPickUnderWindowManagerTest::picks_goToTheFrontOfTheRecentColoursAndPr
         }
         QVERIFY(realMove(patch->centre()));
         QVERIFY(realClick());
-        QTRY_VERIFY(!m_window->shownOverlay());
+        QTRY_VERIFY(WindowProbe::btPick(*m_window)->isEnabled()); // the pick has ended
     }
     const SlotStore::History picked{m_left->colour(), m_right->colour()};
     QCOMPARE(store.storedHistory(), std::optional(picked));
@@ -264,7 +264,7 @@ void ScreenPickUnderWindowManagerTest::picks_goToTheFrontOfTheRecentColoursAndPr
     QVERIFY(realMove(QPoint(1650, 200)));
     QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), m_pattern->colourAt(QPoint(1650, 200)));
     QVERIFY(realKey(QStringLiteral("Escape")));
-    QTRY_VERIFY(!m_window->shownOverlay());
+    QTRY_VERIFY(WindowProbe::btPick(*m_window)->isEnabled()); // the pick has ended
     QCOMPARE(store.storedHistory(), std::optional(picked));
 }
 
