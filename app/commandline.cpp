@@ -57,6 +57,14 @@ CommandLine handleCommandLine(int argc, char* argv[])
                                     "the window do not apply. Exit status: 0 after a pick, 1 after Escape, 2 when "
                                     "the screen cannot be captured (the reason on standard error)."));
     parser.addOption(pick);
+    const QCommandLineOption history(
+        QStringLiteral("history"),
+        QCoreApplication::translate("Tintwell",
+                                    "Print the colours last picked from the screen (with the window's pick or "
+                                    "--pick), at most 50, one a line, newest first, in the format --format names, "
+                                    "and end; nothing when there are none. Exit status: 0, or 2 when the settings "
+                                    "file cannot be read or the colours cannot be written."));
+    parser.addOption(history);
     QStringList formatNames;
     for (const std::string_view name : kPickFormatNames)
         formatNames << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
@@ -80,36 +88,43 @@ CommandLine handleCommandLine(int argc, char* argv[])
     const auto refuse = [&err](const QString& problem) {
         err << "tintwell: " << problem << "\n"
             << QCoreApplication::translate("Tintwell", "Try 'tintwell --help'.") << "\n";
-        return CommandLine{2, std::nullopt};
+        return CommandLine{2, std::nullopt, std::nullopt};
     };
     if (!parser.parse(QCoreApplication::arguments()))
         return refuse(parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
-        return {0, std::nullopt};
+        return {0, std::nullopt, std::nullopt};
     }
     if (parser.isSet(version)) {
         std::printf("tintwell %s\n", TINTWELL_VERSION);
-        return {0, std::nullopt};
+        return {0, std::nullopt, std::nullopt};
     }
     if (!parser.positionalArguments().isEmpty()) {
         return refuse(QCoreApplication::translate("Tintwell", "unexpected argument '%1'; Tintwell takes no files or "
                                                               "colours on the command line.")
                           .arg(parser.positionalArguments().constFirst()));
     }
-    if (parser.isSet(format) && !parser.isSet(pick))
-        return refuse(QCoreApplication::translate("Tintwell", "--format is for --pick only."));
-    if (!parser.isSet(pick))
+    if (parser.isSet(pick) && parser.isSet(history))
+        return refuse(QCoreApplication::translate("Tintwell", "--pick and --history cannot be given together."));
+    if (parser.isSet(format) && !parser.isSet(pick) && !parser.isSet(history))
+        return refuse(QCoreApplication::translate("Tintwell", "--format is for --pick and --history only."));
+    if (!parser.isSet(pick) && !parser.isSet(history))
         return {};
+    // Both print colours in the one set of formats.
+    const auto printedIn = [&parser, &pick](PickFormat chosen) {
+        return parser.isSet(pick) ? CommandLine{std::nullopt, chosen, std::nullopt}
+                                  : CommandLine{std::nullopt, std::nullopt, chosen};
+    };
     if (!parser.isSet(format))
-        return {std::nullopt, kDefaultPickFormat};
+        return printedIn(kDefaultPickFormat);
     // Given twice, the last one counts, as with most programs' options.
     const QString name = parser.values(format).constLast();
     const std::optional<PickFormat> named = pickFormatNamed(name.toStdString());
     if (!named)
         return refuse(QCoreApplication::translate("Tintwell", "unknown format '%1' for --format; use one of: %2.")
                           .arg(name, formatNames.join(QStringLiteral(", "))));
-    return {std::nullopt, *named};
+    return printedIn(*named);
 }
 
 } // namespace tintwell

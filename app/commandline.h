@@ -1,7 +1,8 @@
 #pragma once
 
 // The command line: --help and --version answer on the terminal; --pick [--format NAME] asks for
-// a pick without the main window; anything else of ours is refused.
+// a pick without the main window; --history [--format NAME] for the colours last picked; anything
+// else of ours is refused.
 
 #include "colormodel/pickformat.h"
 
@@ -17,10 +18,12 @@ struct CommandLine
     std::optional<int> exitCode;
     /// Set for --pick: a pick without the main window, printed in this format.
     std::optional<PickFormat> pick;
+    /// Set for --history: the recent colours printed in this format.
+    std::optional<PickFormat> history;
 };
 
 /// Reads the arguments before any window exists, so that it works without a display. Neither
-/// an exit code nor a pick: the window opens. Qt's own options (-platform, -style and the like)
+/// an exit code nor a pick nor a history: the window opens. Qt's own options (-platform, -style and the like)
 /// are let through for QApplication.
 CommandLine handleCommandLine(int argc, char* argv[]);
 

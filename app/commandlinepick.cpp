@@ -1,9 +1,11 @@
 #include "app/commandlinepick.h"
 
+#include "mainwindow/identity.h"
 #include "mainwindow/texts.h"
 #include "resources/artwork.h"
 #include "screenpick/frmscreen.h"
 #include "screenpick/screenpicker.h"
+#include "state/slotstore.h"
 #include "surface/platform.h"
 
 #include <QApplication>
@@ -136,6 +138,14 @@ int runCommandLinePick(PickFormat format)
     QObject::connect(&picker, &ScreenPicker::picked, &end, [&end, format](ColorValue colour) {
         // Written at once, so that a script reading the pipe has the line before the overlay goes.
         if (writeLine(pickFormatText(colour, format) + '\n')) {
+            // The window's recent colours and --history hold it too. The colour has reached the
+            // script all the same, so a store that cannot take it is told, not a failed pick.
+            SlotStore store(applicationName());
+            if (store.addToHistory(colour) != SlotStore::Outcome::Stored)
+                std::fprintf(stderr,
+                             "tintwell: the colour was not kept in the recent colours: %s could not be "
+                             "read or written\n",
+                             qPrintable(store.path()));
             end.finish(kPicked);
             return;
         }

@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/commandlinehistory.h"
 #include "app/commandlinepick.h"
 #include "app/displaycheck.h"
 #include "app/startuptrace.h"
@@ -18,6 +19,9 @@ int main(int argc, char* argv[])
     const tintwell::CommandLine commandLine = tintwell::handleCommandLine(argc, argv);
     if (commandLine.exitCode)
         return *commandLine.exitCode;
+    // The history is read from the store alone: no display is needed.
+    if (commandLine.history)
+        return tintwell::printHistory(*commandLine.history, outputClosed);
     // A pick that cannot reach the screen is a failed capture to a script: status 2, as --pick says.
     const int noWindowSystem = commandLine.pick ? 2 : 1;
     // A colour taken with nowhere to go would be lost: the pick is refused before it shows.

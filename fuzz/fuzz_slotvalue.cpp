@@ -2,7 +2,8 @@
 // reader gives a colour in 0..16777215, and reading that colour's decimal text gives it again.
 // The first four bytes, taken as a signed 32-bit number, check the reader against the store's
 // own writing: the decimal text of a number in 0..16777215 reads as that number, any other as
-// white.
+// white. The same bytes as a whole store file: its history holds at most fifty colours, each in
+// range and once, and writing that history back changes neither the history nor the slots read.
 
 #include "state/slotvalue.h"
 
@@ -24,6 +25,19 @@ void checkReading(const QString& stored)
         std::abort();
 }
 
+void checkStoreFile(const QByteArray& contents)
+{
+    const QList<ColorValue> history = historyInStoreText(contents);
+    if (history.size() > kHistoryLength)
+        std::abort();
+    for (qsizetype i = 0; i < history.size(); ++i)
+        if (history[i] < 0 || history[i] > kWhite || history.indexOf(history[i]) != i)
+            std::abort();
+    const QByteArray rewritten = storeTextWithHistory(contents, history);
+    if (historyInStoreText(rewritten) != history || slotsInStoreText(rewritten, 11) != slotsInStoreText(contents, 11))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -32,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto length = static_cast<qsizetype>(size);
     checkReading(QString::fromUtf8(bytes, length));
     checkReading(QString::fromLatin1(bytes, length));
+    checkStoreFile(QByteArray(bytes, length));
 
     if (size >= 4) {
         std::int32_t number = 0;

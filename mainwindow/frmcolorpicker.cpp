@@ -98,6 +98,7 @@ frmColorPicker::frmColorPicker(QWidget* parent) : QWidget(parent, Qt::Window | Q
     connectHandlers();
     connectScreenPicker();
     connectCopyMenus();
+    connectColourDrags();
     describeControls();
     Form_Load();
 }

@@ -39,6 +39,7 @@ namespace tintwell {
 
 class ColorLabel;
 class NoticeBar;
+class ColourDragSource;
 class CopyConfirmation;
 class OrvikForm;
 class PictureSurface;
@@ -89,6 +90,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A colour or colour text dropped on the window (frmcolorpicker_dragdrop.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Tests, benchmarks and fuzz targets read and press the controls through it, and only it.
@@ -225,6 +230,17 @@ private:
     // frmcolorpicker_pick.cpp
     void connectScreenPicker();
     void screenPickEnded();
+    // frmcolorpicker_dragdrop.cpp
+    /// Lets the large field, the swatches and the slots be dragged away as colours, and the window
+    /// take dropped ones.
+    void connectColourDrags();
+    // frmcolorpicker_history.cpp
+    /// Keeps a colour taken by a pick at the front of the recent colours, or tells why it could
+    /// not.
+    void rememberPick(ColorValue colour);
+    /// Adds "Recent colours" to a right-click menu: a swatch and #RRGGBB for each colour last
+    /// picked, newest first; choosing one commits and shows it.
+    void addRecentColours(QMenu* menu);
 
     ColourState m_state;
     // The last drawings of the two grids on the palette panel, so that a moved mark redraws only
@@ -243,6 +259,7 @@ private:
     NoticeBar* m_noticeBar = nullptr;
     SlotStore* m_slotStore = nullptr;
     CopyConfirmation* m_copyConfirmation = nullptr;
+    ColourDragSource* m_dragSource = nullptr;
     QButtonGroup* m_depthGroup = nullptr;
     QButtonGroup* m_viewGroup = nullptr;
 };

@@ -56,6 +56,7 @@ QMenu* frmColorPicker::showCopyMenu(QWidget* near, const QPoint& globalPos)
         QAction* action = menu->addAction(text);
         connect(action, &QAction::triggered, this, [this, near, text] { copyText(near, text); });
     }
+    addRecentColours(menu);
     menu->popup(globalPos);
     return menu;
 }

@@ -19,7 +19,10 @@ void frmColorPicker::connectScreenPicker()
 {
     m_picker = new ScreenPicker(this);
     connect(m_picker, &ScreenPicker::previewed, this, &frmColorPicker::ShowColors);
-    connect(m_picker, &ScreenPicker::picked, this, [this] { screenPickEnded(); });
+    connect(m_picker, &ScreenPicker::picked, this, [this](ColorValue colour) {
+        screenPickEnded();
+        rememberPick(colour);
+    });
     connect(m_picker, &ScreenPicker::cancelled, this, [this] {
         // Nothing is taken: the colour shown and the colour committed before the pick come back,
         // the large field's drawing with them.

@@ -74,6 +74,9 @@ public:
     static bool SaveSlots(frmColorPicker& window) { return window.SaveSlots(); }
     static void btPick_Click(frmColorPicker& window) { window.btPick_Click(); }
     static void StartScreenPick(frmColorPicker& window) { window.StartScreenPick(); }
+
+    /// The memory slots' and the recent colours' store, as this window reads it.
+    static const SlotStore* slotStore(const frmColorPicker& window) { return window.m_slotStore; }
 };
 
 } // namespace tintwell

@@ -95,6 +95,10 @@ inline QString moreFormsHint() { return QCoreApplication::translate("Tintwell", 
 inline QString copied(const QString& what) { return QCoreApplication::translate("Tintwell", "已复制 %1").arg(what); }
 /// The heading of the context menu with the further forms.
 inline QString copyAs() { return QCoreApplication::translate("Tintwell", "复制为"); }
+/// The entry of the right-click menu with the colours last picked from the screen.
+inline QString recentColours() { return QCoreApplication::translate("Tintwell", "最近的颜色"); }
+/// The one, unavailable, entry of "Recent colours" before the first pick.
+inline QString noRecentColours() { return QCoreApplication::translate("Tintwell", "(无)"); }
 
 /// The large field's tooltip: the shown colour's WCAG 2 contrast against white and black.
 inline QString contrastTip(double againstWhite, ContrastLevel white, double againstBlack, ContrastLevel black)
@@ -200,6 +204,12 @@ inline QString slotsNotSavedUnreadable()
     return QCoreApplication::translate(
         "Tintwell", "记忆颜色未能保存：设置文件不可读，保存会抹去其中的颜色 (The memory slot was not stored: the "
                     "settings file could not be read, and storing would erase the slots it holds.)");
+}
+inline QString historyNotSaved()
+{
+    return QCoreApplication::translate(
+        "Tintwell", "取到的颜色未能记入最近的颜色：设置文件无法读取或写入 (The picked colour was not kept in the "
+                    "recent colours: the settings file could not be read or written.)");
 }
 inline QString slotsUnreadable()
 {

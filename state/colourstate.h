@@ -111,8 +111,7 @@ private:
         ColourState& m_state;
     };
 
-    /// Every commit passes here, in the order the cascade makes them. A history of recent colours
-    /// is to be fed from this one place.
+    /// Every commit passes here, in the order the cascade makes them.
     void commitColour(ColorValue colour);
 
     ColourView* m_view = nullptr;

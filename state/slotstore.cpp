@@ -52,15 +52,6 @@ SlotStore::Slots slotsInText(const QByteArray& text)
     return slots;
 }
 
-// The slots as the store holds them now; nothing when the file exists but cannot be read.
-std::optional<SlotStore::Slots> readStore(const QString& path)
-{
-    const std::optional<QByteArray> text = readStoreText(path);
-    if (!text)
-        return std::nullopt;
-    return slotsInText(*text);
-}
-
 // Removes what stores killed half-way left beside the file: temporaries of its name with six
 // random characters appended, and their locks. Only names that mix capitals, small letters and
 // digits count, as random ones mostly do and a person's own ("Tintwell.ini.backup") do not. Only
@@ -158,13 +149,14 @@ QString SlotStore::configHome()
 
 bool SlotStore::load()
 {
-    const std::optional<Slots> stored = readStore(m_path);
+    const std::optional<QByteArray> text = readStoreText(m_path);
     m_inStore.fill(kWhite);
-    if (stored)
-        m_inStore = *stored;
+    if (text)
+        m_inStore = slotsInText(*text);
     m_slots = m_inStore;
+    takeHistory(text ? historyInStoreText(*text) : History());
     watch();
-    return stored.has_value();
+    return text.has_value();
 }
 
 void SlotStore::watch()
@@ -201,8 +193,25 @@ void SlotStore::watch()
 void SlotStore::takeStored()
 {
     watch();
-    if (const std::optional<Slots> stored = readStore(m_path))
-        merge(*stored);
+    if (const std::optional<QByteArray> text = readStoreText(m_path))
+        takeText(*text);
+}
+
+void SlotStore::takeText(const QByteArray& text)
+{
+    merge(slotsInText(text));
+    takeHistory(historyInStoreText(text));
+}
+
+void SlotStore::takeHistory(const History& stored)
+{
+    History shown = stored;
+    for (const ColorValue colour : m_unstoredPicks)
+        shown = historyWithPicked(shown, colour);
+    if (shown == m_history)
+        return;
+    m_history = shown;
+    Q_EMIT historyChanged();
 }
 
 void SlotStore::merge(const Slots& stored)
@@ -236,7 +245,7 @@ SlotStore::Outcome SlotStore::store(int index, ColorValue colour)
     const bool locked = lockStore(m_path, lock);
     const std::optional<QByteArray> text = locked ? readStoreText(m_path) : std::nullopt;
     if (text)
-        merge(slotsInText(*text));
+        takeText(*text);
     m_slots[index] = colour;
     Q_EMIT slotShown(index, colour);
     if (!locked)
@@ -248,6 +257,41 @@ SlotStore::Outcome SlotStore::store(int index, ColorValue colour)
         return Outcome::NotWritten;
     m_inStore = m_slots;
     return Outcome::Stored;
+}
+
+SlotStore::Outcome SlotStore::addToHistory(ColorValue colour)
+{
+    if (colour < 0 || colour > kWhite)
+        return Outcome::Stored;
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    const bool locked = lockStore(m_path, lock);
+    const std::optional<QByteArray> text = locked ? readStoreText(m_path) : std::nullopt;
+    // Only the newest kHistoryLength picks can show; older ones waiting to be written go.
+    m_unstoredPicks.removeAll(colour);
+    m_unstoredPicks.append(colour);
+    if (m_unstoredPicks.size() > kHistoryLength)
+        m_unstoredPicks.removeFirst();
+    if (text)
+        takeText(*text);
+    else
+        takeHistory(m_history);
+    if (!locked)
+        return Outcome::NotWritten;
+    // The slots and every other line of a file that cannot be read would be lost with it.
+    if (!text)
+        return Outcome::NotRead;
+    if (!replaceStore(m_path, storeTextWithHistory(*text, m_history)))
+        return Outcome::NotWritten;
+    m_unstoredPicks.clear();
+    return Outcome::Stored;
+}
+
+std::optional<SlotStore::History> SlotStore::storedHistory() const
+{
+    const std::optional<QByteArray> text = readStoreText(m_path);
+    if (!text)
+        return std::nullopt;
+    return historyInStoreText(*text);
 }
 
 } // namespace tintwell

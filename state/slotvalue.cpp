@@ -1,6 +1,7 @@
 #include "state/slotvalue.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace tintwell {
@@ -8,14 +9,16 @@ namespace tintwell {
 namespace {
 
 constexpr QByteArrayView kSlotSection = "Slots";
+constexpr QByteArrayView kHistorySection = "History";
 
 // One line of the file, its end included, and what it means to the slots.
 struct StoreLine
 {
     QByteArrayView text;
     bool header = false;
-    QByteArrayView section;  // of a header
-    std::optional<int> slot; // of a ColorN line in a [Slots] section
+    QByteArrayView section;    // of a header
+    std::optional<int> slot;   // of a ColorN line in a [Slots] section
+    std::optional<int> recent; // of a ColorN line in a [History] section
     QByteArrayView value;
 };
 
@@ -54,10 +57,14 @@ QList<StoreLine> storeLines(const QByteArray& contents, int count)
             line.header = true;
             line.section = content.sliced(1, (close < 0 ? content.size() : close) - 1).trimmed();
             section = line.section;
-        } else if (section == kSlotSection) {
+        } else if (section == kSlotSection || section == kHistorySection) {
             const qsizetype equals = content.indexOf('=');
             if (equals > 0) {
-                line.slot = slotIndex(content.first(equals).trimmed(), count);
+                const QByteArrayView key = content.first(equals).trimmed();
+                if (section == kSlotSection)
+                    line.slot = slotIndex(key, count);
+                else
+                    line.recent = slotIndex(key, kHistoryLength);
                 line.value = content.sliced(equals + 1).trimmed();
             }
         }
@@ -82,6 +89,15 @@ QString valueText(QByteArrayView value)
     return QString::fromLatin1(value);
 }
 
+QByteArray historyLines(std::span<const ColorValue> history)
+{
+    // Newest first, in the order of the keys, as a person reading the file expects.
+    QByteArray text;
+    for (int i = 0; i < int(history.size()) && i < kHistoryLength; ++i)
+        text += "Color" + QByteArray::number(i) + '=' + QByteArray::number(history[i]) + '\n';
+    return text;
+}
+
 QByteArray slotLines(std::span<const ColorValue> slots)
 {
     // The order a settings writer gives them, by the text of the key: Color0, Color1, Color10,
@@ -98,13 +114,20 @@ QByteArray slotLines(std::span<const ColorValue> slots)
 
 } // namespace
 
+std::optional<ColorValue> storedColour(const QString& stored)
+{
+    bool ok = false;
+    const int value = stored.toInt(&ok);
+    if (!ok || value < 0 || value > kWhite)
+        return std::nullopt;
+    return value;
+}
+
 ColorValue slotColor(const QString& stored)
 {
     // A slot only ever stores a shown colour; a value that is not the decimal text of one reads
     // as the default.
-    bool ok = false;
-    const int value = stored.toInt(&ok);
-    return ok && value >= 0 && value <= kWhite ? value : kWhite;
+    return storedColour(stored).value_or(kWhite);
 }
 
 QList<ColorValue> slotsInStoreText(const QByteArray& contents, int count)
@@ -141,6 +164,56 @@ QByteArray storeTextWithSlots(const QByteArray& contents, std::span<const ColorV
         text += "[Slots]\n" + slotLines(slots);
     }
     return text;
+}
+
+QList<ColorValue> historyInStoreText(const QByteArray& contents)
+{
+    std::array<std::optional<ColorValue>, kHistoryLength> byKey{};
+    for (const StoreLine& line : storeLines(contents, 0))
+        if (line.recent)
+            byKey[*line.recent] = storedColour(valueText(line.value));
+    // A hand-edited file may name a colour twice or leave a gap: the history still holds each
+    // colour once, newest first.
+    QList<ColorValue> history;
+    for (const std::optional<ColorValue>& colour : byKey)
+        if (colour && !history.contains(*colour))
+            history.append(*colour);
+    return history;
+}
+
+QByteArray storeTextWithHistory(const QByteArray& contents, std::span<const ColorValue> history)
+{
+    QByteArray text;
+    text.reserve(contents.size() + 1024);
+    bool written = false;
+    for (const StoreLine& line : storeLines(contents, 0)) {
+        if (line.recent)
+            continue;
+        text += line.text;
+        if (line.header && line.section == kHistorySection && !written) {
+            if (!text.endsWith('\n'))
+                text += '\n';
+            text += historyLines(history);
+            written = true;
+        }
+    }
+    if (!written && !history.empty()) {
+        if (!text.isEmpty() && !text.endsWith('\n'))
+            text += '\n';
+        if (!text.isEmpty())
+            text += '\n';
+        text += "[History]\n" + historyLines(history);
+    }
+    return text;
+}
+
+QList<ColorValue> historyWithPicked(QList<ColorValue> history, ColorValue colour)
+{
+    history.removeAll(colour);
+    history.prepend(colour);
+    if (history.size() > kHistoryLength)
+        history.resize(kHistoryLength);
+    return history;
 }
 
 } // namespace tintwell

@@ -310,10 +310,6 @@ Shows one colour as decimal, #RRGGBB and r,g,b; takes colours from the screen, p
         <translation>format</translation>
     </message>
     <message>
-        <source>--format is for --pick only.</source>
-        <translation>--format is for --pick only.</translation>
-    </message>
-    <message>
         <source>unknown format &apos;%1&apos; for --format; use one of: %2.</source>
         <translation>unknown format &apos;%1&apos; for --format; use one of: %2.</translation>
     </message>
@@ -332,6 +328,30 @@ Shows one colour as decimal, #RRGGBB and r,g,b; takes colours from the screen, p
     <message>
         <source>粘贴的文字太长，只放入了前 %1 个字符（共 %2 个） (The pasted text was too long: only its first %1 of %2 characters were put in.)</source>
         <translation>The pasted text was too long: only its first %1 of %2 characters were put in.</translation>
+    </message>
+    <message>
+        <source>最近的颜色</source>
+        <translation>Recent colours</translation>
+    </message>
+    <message>
+        <source>(无)</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>取到的颜色未能记入最近的颜色：设置文件无法读取或写入 (The picked colour was not kept in the recent colours: the settings file could not be read or written.)</source>
+        <translation>The picked colour was not kept in the recent colours: the settings file could not be read or written.</translation>
+    </message>
+    <message>
+        <source>Print the colours last picked from the screen (with the window&apos;s pick or --pick), at most 50, one a line, newest first, in the format --format names, and end; nothing when there are none. Exit status: 0, or 2 when the settings file cannot be read or the colours cannot be written.</source>
+        <translation>Print the colours last picked from the screen (with the window&apos;s pick or --pick), at most 50, one a line, newest first, in the format --format names, and end; nothing when there are none. Exit status: 0, or 2 when the settings file cannot be read or the colours cannot be written.</translation>
+    </message>
+    <message>
+        <source>--pick and --history cannot be given together.</source>
+        <translation>--pick and --history cannot be given together.</translation>
+    </message>
+    <message>
+        <source>--format is for --pick and --history only.</source>
+        <translation>--format is for --pick and --history only.</translation>
     </message>
 </context>
 </TS>

@@ -14,6 +14,7 @@ out=$(timeout 20 "$app" --help 2>&1); rc=$?
 grep -q -- "--version" <<<"$out" || fail "--help does not list --version: $out"
 grep -q "colour picker" <<<"$out" || fail "--help does not say what Tintwell is"
 grep -q -- "--pick" <<<"$out" || fail "--help does not document --pick: $out"
+grep -q -- "--history" <<<"$out" || fail "--help does not document --history: $out"
 joined=$(tr -s ' \n' ' ' <<<"$out")
 for form in "hex (#rrggbb)" "HEX (#RRGGBB, the default)" "rgb (rgb(r, g, b))" "hsl (hsl(h, s%, l%))" \
             "decimal (red + 256" "channels (r,g,b)"; do
@@ -53,7 +54,55 @@ refused "empty format" "''" --pick --format ""
 refused "--format without a value" "format" --pick --format
 refused "--format without --pick" "--pick" --format hex
 refused "--pick with a file" "picture.png" --pick picture.png
+refused "--history, unknown format" "'Hex'" --history --format Hex
+refused "--history, the formats listed" "hex, HEX, rgb, hsl, decimal, channels" --history --format=rgba
+refused "--pick with --history" "--history" --pick --history
 rm -f "$errfile"
+
+# --history reads the store alone, with no display: the colours last picked, newest first, in any
+# of the pick's formats; an empty or missing history prints nothing.
+errfile=$(mktemp "${TMPDIR:-/tmp}/tintwell-stderr.XXXXXX")
+store_folder="$XDG_CONFIG_HOME/Tintwell"
+history_prints() { # description, expected output, then the arguments
+  local what=$1 expected=$2
+  shift 2
+  local out rc
+  out=$(timeout 20 "$app" --history "$@" 2>"$errfile"); rc=$?
+  [ $rc -eq 0 ] || fail "--history $what: exited $rc ($(cat "$errfile"))"
+  [ "$out" = "$expected" ] || fail "--history $what: printed '$out', expected '$expected'"
+  [ ! -s "$errfile" ] || fail "--history $what: wrote to standard error: $(cat "$errfile")"
+}
+rm -rf "$store_folder"
+history_prints "without a store" ""
+mkdir -p "$store_folder"
+printf '[Slots]\nColor0=5\n' >"$store_folder/Tintwell.ini"
+history_prints "of a store without a history" ""
+# A damaged value and a repeat are left out.
+printf '[Slots]\nColor0=5\n\n[History]\nColor0=10842677\nColor1=nonsense\nColor2=255\nColor3=10842677\nColor4=0\n' \
+  >"$store_folder/Tintwell.ini"
+history_prints "in the default format" $'#3572A5\n#FF0000\n#000000'
+history_prints "--format hex" $'#3572a5\n#ff0000\n#000000' --format hex
+history_prints "--format HEX" $'#3572A5\n#FF0000\n#000000' --format HEX
+history_prints "--format=rgb" $'rgb(53, 114, 165)\nrgb(255, 0, 0)\nrgb(0, 0, 0)' --format=rgb
+history_prints "--format hsl" $'hsl(207, 51%, 43%)\nhsl(0, 100%, 50%)\nhsl(0, 0%, 0%)' --format hsl
+history_prints "--format decimal" $'10842677\n255\n0' --format decimal
+history_prints "--format channels" $'53,114,165\n255,0,0\n0,0,0' --format channels
+history_prints "with Qt's options" $'#3572A5\n#FF0000\n#000000' -platform offscreen
+out=$(timeout 20 "$app" --history 2>"$errfile" >/dev/full); rc=$?
+[ $rc -eq 2 ] || fail "--history to a full device: exited $rc, expected 2"
+grep -q "^tintwell: cannot write" "$errfile" || fail "--history to a full device: $(cat "$errfile")"
+out=$(timeout 20 "$app" --history 2>"$errfile" >&-); rc=$?
+[ $rc -eq 2 ] || fail "--history to a closed output: exited $rc, expected 2"
+grep -q "^tintwell: .*closed" "$errfile" || fail "--history to a closed output: $(cat "$errfile")"
+# A store that exists and cannot be read is an error, not an empty history.
+rm -f "$store_folder/Tintwell.ini"
+mkdir "$store_folder/Tintwell.ini"
+out=$(timeout 20 "$app" --history 2>"$errfile"); rc=$?
+[ $rc -eq 2 ] || fail "--history of an unreadable store: exited $rc, expected 2"
+grep -qF "tintwell: cannot read the recent colours: $store_folder/Tintwell.ini" "$errfile" ||
+  fail "--history of an unreadable store: $(cat "$errfile")"
+[ -z "$out" ] || fail "--history of an unreadable store: printed $out"
+rm -rf "$store_folder" "$errfile"
 
 # Qt's own options pass through to Qt; --version still answers first.
 out=$(timeout 20 "$app" -platform offscreen --version 2>&1); rc=$?

@@ -12,9 +12,13 @@
 #include "colormodel/modcolor.h"
 #include "mainwindow/texts.h"
 #include "mainwindow/translation.h"
+#include "state/slotstore.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -280,6 +284,7 @@ private Q_SLOTS:
     void keys_moveTheAimAndTakeTheColour_data();
     void keys_moveTheAimAndTakeTheColour();
     void escape_printsNothingAndExitsOne();
+    void picks_goToTheFrontOfTheHistoryThatHistoryPrints();
     void failedCapture_saysWhyOnStandardErrorAndExitsTwo_data();
     void failedCapture_saysWhyOnStandardErrorAndExitsTwo();
     void portalPick_takesThePortalsPixel();
@@ -421,6 +426,53 @@ void CommandLinePickTest::escape_printsNothingAndExitsOne()
     QCOMPARE(outcome.out, QByteArray());
     // The overlay is gone: the patch shows again where it was.
     QTRY_COMPARE(screenPixel(kRight.center()), kRightColour);
+}
+
+void CommandLinePickTest::picks_goToTheFrontOfTheHistoryThatHistoryPrints()
+{
+    const QString store = SlotStore::configHome() + u"/Tintwell/Tintwell.ini"_s;
+    QVERIFY(QDir().mkpath(QFileInfo(store).path()));
+    {
+        QFile file(store);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write("[Slots]\nColor3=255\n") > 0);
+    }
+    const auto history = [] {
+        QProcess printer;
+        printer.start(QStringLiteral(TINTWELL_APP), {u"--history"_s, u"--format"_s, u"hex"_s});
+        return printer.waitForFinished(kWaitMs) && printer.exitCode() == 0 ? printer.readAllStandardOutput()
+                                                                           : QByteArray("(failed)");
+    };
+    QCOMPARE(history(), QByteArray());
+
+    // A click, then keys, then the first colour again: it moves to the front.
+    const std::vector<std::pair<QPoint, QString>> picks{
+        {kLeft.center(), {}}, {kRight.center(), u"Return"_s}, {kLeft.center(), u"space"_s}};
+    for (const auto& [where, key] : picks) {
+        QVERIFY(realMove(where));
+        PickProcess pick({u"--format"_s, u"decimal"_s});
+        QVERIFY(pick.waitUntilPicking(m_patches.front()->windowHandle()));
+        QVERIFY(key.isEmpty() ? realClick() : realKey(key));
+        const Outcome outcome = pick.finish();
+        QCOMPARE(outcome.status, 0);
+        QCOMPARE(outcome.err, QByteArray());
+        init();
+    }
+    QCOMPARE(history(), line("#3572a5") + line("#e34c26"));
+
+    // Previews and Escape add nothing.
+    QVERIFY(realMove(kBelow.center()));
+    PickProcess cancelled({});
+    QVERIFY(cancelled.waitUntilPicking(m_patches.front()->windowHandle()));
+    QVERIFY(realMove(kRight.center()));
+    QVERIFY(realKey(u"Escape"_s));
+    QCOMPARE(cancelled.finish().status, 1);
+    QCOMPARE(history(), line("#3572a5") + line("#e34c26"));
+
+    // The slots stay as they were.
+    SlotStore slots(u"Tintwell"_s);
+    QVERIFY(slots.load());
+    QCOMPARE(slots.slots()[3], 255);
 }
 
 void CommandLinePickTest::failedCapture_saysWhyOnStandardErrorAndExitsTwo_data()

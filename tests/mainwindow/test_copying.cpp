@@ -43,7 +43,7 @@ QStringList copyEntries(const QMenu& menu)
 {
     QStringList entries;
     for (const QAction* action : menu.actions())
-        if (!action->isSeparator())
+        if (!action->isSeparator() && !action->menu()) // "Recent colours" is no form to copy
             entries << action->text();
     return entries;
 }

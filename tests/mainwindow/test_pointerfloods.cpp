@@ -141,7 +141,11 @@ private Q_SLOTS:
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore + 1);
         QVERIFY(WindowProbe::primaryOverlayWindow(window) && !WindowProbe::primaryOverlayWindow(window)->isVisible());
         QCOMPARE(slotColours(window), slots);
-        QVERIFY(!QFile::exists(storePath()));
+        // The colour taken is kept in the recent colours, and that is all the pick writes: the
+        // previews are not, and no slot is.
+        QFile store(storePath());
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QCOMPARE(store.readAll(), "[History]\nColor0=" + QByteArray::number(expected) + '\n');
     }
 };
 

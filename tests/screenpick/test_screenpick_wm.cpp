@@ -11,9 +11,11 @@
 #include "screenpick/magnifier.h"
 #include "screenpick/screenpicker.h"
 #include "screenpick/snapshotsurface.h"
+#include "state/slotstore.h"
 #include "surface/picturesurface.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void heldClicks_takeTheColourAndLaterMovesChangeNothing();
     void laterPick_liesAboveWindowsRaisedSinceTheFirst();
     void escape_bringsBackWhatWasShownAndCommitted();
+    void picks_goToTheFrontOfTheRecentColoursAndPreviewsAndEscapeAddNone();
     void enterAndSpace_takeTheColourUnderThePointer_data();
     void enterAndSpace_takeTheColourUnderThePointer();
     void arrows_moveTheAimByOneOrTenDevicePixels();
@@ -238,6 +241,33 @@ void ScreenPickUnderWindowManagerTest::escape_bringsBackWhatWasShownAndCommitted
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QCOMPARE(ScreenAPI::BitmapPicture::liveCount(), 0);
     QTRY_COMPARE(shownOnScreen(WindowProbe::lbColor(*m_window)), shown);
+}
+
+void ScreenPickUnderWindowManagerTest::picks_goToTheFrontOfTheRecentColoursAndPreviewsAndEscapeAddNone()
+{
+    SlotStore store(QStringLiteral("Tintwell"));
+    QFile::remove(store.path());
+    // Over the pattern first, whose every pixel is a colour of its own, then a click on a patch.
+    const std::vector<ColourPatch*> picks{m_left.get(), m_right.get(), m_left.get()};
+    for (ColourPatch* patch : picks) {
+        QVERIFY(startPick());
+        for (const QPoint over : {QPoint(1600, 150), QPoint(1650, 200), QPoint(1700, 250)}) {
+            QVERIFY(realMove(over));
+            QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), m_pattern->colourAt(over));
+        }
+        QVERIFY(realMove(patch->centre()));
+        QVERIFY(realClick());
+        QTRY_VERIFY(WindowProbe::btPick(*m_window)->isEnabled()); // the pick has ended
+    }
+    const SlotStore::History picked{m_left->colour(), m_right->colour()};
+    QCOMPARE(store.storedHistory(), std::optional(picked));
+
+    QVERIFY(startPick());
+    QVERIFY(realMove(QPoint(1650, 200)));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), m_pattern->colourAt(QPoint(1650, 200)));
+    QVERIFY(realKey(QStringLiteral("Escape")));
+    QTRY_VERIFY(WindowProbe::btPick(*m_window)->isEnabled()); // the pick has ended
+    QCOMPARE(store.storedHistory(), std::optional(picked));
 }
 
 void ScreenPickUnderWindowManagerTest::enterAndSpace_takeTheColourUnderThePointer_data()
