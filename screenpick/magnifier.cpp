@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace tintwell {
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kOffset = 24;        // device-independent pixels between the pointer and the magnifier
 constexpr int kReadoutHeight = 22; // device-independent pixels
+constexpr int kCoverGap = 8;       // device-independent pixels kept between the magnifier and a window over it
 const QColor kGridColour(96, 96, 96);
 const QColor kReadoutBack(32, 32, 32);
 
@@ -90,16 +92,60 @@ QImage renderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio)
     return picture;
 }
 
-QPoint magnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal ratio)
+QPoint magnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal ratio, const QRect& covered)
 {
-    const auto along = [](double at, double extent, int low, int high) {
-        double place = at + kOffset;
-        if (place + extent > high)
+    // Along one axis: after the pointer (right or below) or before it, flipped where it would
+    // leave the area, and kept whole inside it.
+    const auto along = [](double at, double extent, int low, int high, bool after) {
+        double place = after ? at + kOffset : at - kOffset - extent;
+        if (after && place + extent > high)
             place = at - kOffset - extent; // flipped to the other side of the pointer
+        else if (!after && place < low)
+            place = at + kOffset;
         return std::clamp(place, double(low), std::max(double(low), high - extent));
     };
-    const double x = along(pointer.x(), size.width(), area.left(), area.right() + 1);
-    const double y = along(pointer.y(), size.height(), area.top(), area.bottom() + 1);
+    const auto inside = [](double place, double extent, int low, int high) {
+        return std::clamp(place, double(low), std::max(double(low), high - extent));
+    };
+    const int left = area.left();
+    const int right = area.right() + 1;
+    const int top = area.top();
+    const int bottom = area.bottom() + 1;
+    QPointF chosen(along(pointer.x(), size.width(), left, right, true),
+                   along(pointer.y(), size.height(), top, bottom, true));
+    if (!covered.isEmpty()) {
+        // Kept a few pixels off the covered rectangle: the snapping to whole device pixels below
+        // may move the place by up to a pixel or two towards it.
+        const QRectF avoid = QRectF(covered).adjusted(-kCoverGap, -kCoverGap, kCoverGap, kCoverGap);
+        const auto clear = [&](QPointF place) {
+            const QRectF shown(place, size);
+            return !shown.intersects(avoid) && !shown.contains(pointer);
+        };
+        const double besideLeft = inside(avoid.left() - size.width(), size.width(), left, right);
+        const double besideRight = inside(avoid.right(), size.width(), left, right);
+        const double besideTop = inside(avoid.top() - size.height(), size.height(), top, bottom);
+        const double besideBottom = inside(avoid.bottom(), size.height(), top, bottom);
+        const double alongX = along(pointer.x(), size.width(), left, right, true);
+        const double alongY = along(pointer.y(), size.height(), top, bottom, true);
+        const QPointF candidates[] = {
+            chosen,
+            {along(pointer.x(), size.width(), left, right, false), alongY},
+            {alongX, along(pointer.y(), size.height(), top, bottom, false)},
+            {along(pointer.x(), size.width(), left, right, false),
+             along(pointer.y(), size.height(), top, bottom, false)},
+            {besideLeft, alongY},
+            {besideRight, alongY},
+            {alongX, besideTop},
+            {alongX, besideBottom},
+            {besideLeft, besideTop},
+            {besideRight, besideTop},
+            {besideLeft, besideBottom},
+            {besideRight, besideBottom},
+        };
+        const auto found = std::find_if(std::begin(candidates), std::end(candidates), clear);
+        if (found != std::end(candidates))
+            chosen = *found;
+    }
     // Whole device pixels, so that every enlarged pixel lands on the screen unscaled: at 1.5 a
     // device-independent position is whole in device pixels when it is even.
     const auto whole = [ratio](double logical) {
@@ -108,7 +154,7 @@ QPoint magnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal rat
             ++step;
         return static_cast<int>(std::floor(logical / step)) * step;
     };
-    return QPoint(whole(x), whole(y));
+    return QPoint(whole(chosen.x()), whole(chosen.y()));
 }
 
 Magnifier::Magnifier(QWidget* parent) : QWidget(parent)

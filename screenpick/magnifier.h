@@ -39,9 +39,11 @@ QImage renderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio);
 
 /// Where the magnifier's top-left goes, in device-independent pixels of the overlay, for a
 /// pointer at pointer: below and right of it, flipped to the other side where it would leave
-/// area (the overlay's own rectangle), and kept whole inside area. Positions are whole device
-/// pixels at ratio.
-QPoint magnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal ratio);
+/// area (the overlay's own rectangle), and kept whole inside area. Where that place would meet
+/// covered (a window in front of the overlay; empty for none), the magnifier goes to the first
+/// place clear of it and of the pointer: the other corners around the pointer, then beside the
+/// covered rectangle, left, right, above or below it. Positions are whole device pixels at ratio.
+QPoint magnifierPlace(QPointF pointer, QSizeF size, const QRect& area, qreal ratio, const QRect& covered = {});
 
 /// Shows a rendered magnifier; passes every pointer event through to what lies under it.
 ///

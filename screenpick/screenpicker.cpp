@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -51,6 +52,9 @@ bool takesInput(PickState state)
 {
     return state == PickState::Capturing || state == PickState::Frozen || state == PickState::Picking;
 }
+
+// A press taken on the front window leaves its release to come, which is the pick's too.
+bool filtersInput(PickState state) { return takesInput(state) || state == PickState::Releasing; }
 
 bool showsOverlays(PickState state) { return state == PickState::Frozen || state == PickState::Picking; }
 
@@ -170,12 +174,13 @@ bool ScreenPicker::handle(PickEvent event)
         m_mirrorOverlay = nullptr;
         m_aimAtEntry->stop();
         m_enteredOverlay = nullptr;
-        qApp->removeEventFilter(this);
         if (m_keyboardOwner && m_keyboardOwner->windowHandle())
             m_keyboardOwner->windowHandle()->setKeyboardGrabEnabled(false);
         m_keyboardOwner = nullptr;
     }
-    if (!takesInput(from) && takesInput(*next))
+    if (filtersInput(from) && !filtersInput(*next))
+        qApp->removeEventFilter(this);
+    if (!filtersInput(from) && filtersInput(*next))
         qApp->installEventFilter(this);
     // The overlays go, and the snapshot with them, as the pick ends; after a press, once its
     // button is up.
@@ -599,8 +604,49 @@ void ScreenPicker::showMagnifier(frmScreen* overlay)
     QImage picture = renderMagnifier(m_snapshot->bitmap(), m_aim, ratio);
     // The aim's middle, in the overlay's device-independent pixels.
     const QPointF pointer = (QPointF(m_aim - overlay->Picture1->origin()) + QPointF(0.5, 0.5)) / ratio;
-    const QPoint place = magnifierPlace(pointer, picture.deviceIndependentSize(), overlay->rect(), ratio);
+    const QPoint place =
+        magnifierPlace(pointer, picture.deviceIndependentSize(), overlay->rect(), ratio, frontWindowOver(*overlay));
     overlay->magnifier->showPicture(std::move(picture), place);
+}
+
+// Where the front window lies over an overlay, in the overlay's device-independent pixels; empty
+// where it is not in front of it. On Wayland it is drawn into the overlay, under the magnifier.
+QRect ScreenPicker::frontWindowOver(const frmScreen& overlay) const
+{
+    if (!m_front || !m_front->isVisible() || onWayland())
+        return {};
+    return m_front->frameGeometry().translated(-overlay.geometry().topLeft()).intersected(overlay.rect());
+}
+
+// A pointer event on the front window, which lies in front of the overlays: the pick aims at the
+// snapshot pixel under the pointer and takes it with a press, as over an overlay; the window
+// itself gets none of it, so that no click meant for the screen works one of its controls.
+bool ScreenPicker::frontWindowPointer(QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        if (!isPicking())
+            return true;
+        const QPoint global = static_cast<const QMouseEvent&>(event).globalPosition().toPoint();
+        frmScreen* overlay = overlayUnder(global);
+        const QPoint local = global - overlay->geometry().topLeft();
+        if (!overlay->rect().contains(local))
+            return true;
+        overlay->PreviewAt(local.x() * kTwipsPerPixel, local.y() * kTwipsPerPixel);
+        if (event.type() != QEvent::MouseMove)
+            takeByPress();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_state == PickState::Releasing)
+            pointerReleased();
+        return true;
+    case QEvent::Wheel:
+    case QEvent::ContextMenu: return true;
+    default: return false;
+    }
 }
 
 bool ScreenPicker::handleKey(const QKeyEvent& key)
@@ -629,6 +675,11 @@ bool ScreenPicker::handleKey(const QKeyEvent& key)
 bool ScreenPicker::eventFilter(QObject* watched, QEvent* event)
 {
     if (!watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    if (m_front && static_cast<QWidget*>(watched)->window() == m_front && m_state != PickState::Capturing
+        && frontWindowPointer(*event))
+        return true;
+    if (m_state == PickState::Releasing)
         return QObject::eventFilter(watched, event);
     if (m_state == PickState::Capturing) {
         // While the desktop is read the program's windows take no input; Escape gives up the pick.

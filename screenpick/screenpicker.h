@@ -157,6 +157,8 @@ private:
     frmScreen* overlayUnder(QPoint point) const;
     frmScreen* overlayOf(QPoint pixel) const;
     bool handleKey(const QKeyEvent& key);
+    QRect frontWindowOver(const frmScreen& overlay) const;
+    bool frontWindowPointer(QEvent& event);
 
     PickState m_state = PickState::Idle;
     std::unique_ptr<CaptureBackend> m_backend;

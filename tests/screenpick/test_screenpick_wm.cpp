@@ -3,6 +3,7 @@
 // counts is what the screen shows and what the window keeps.
 
 #include "colourpatch.h"
+#include "magnifiercheck.h"
 #include "support/realinput.h"
 
 #include "mainwindow/frmcolorpicker.h"
@@ -84,9 +85,14 @@ private Q_SLOTS:
     void spaceWithThePickButtonFocused_neverOpensTheDialog();
     void magnifier_showsTheSnapshotAroundTheAim_data();
     void magnifier_showsTheSnapshotAroundTheAim();
+    void magnifier_isSeenAtEveryEdgeAndBesideTheWindow_data();
+    void magnifier_isSeenAtEveryEdgeAndBesideTheWindow();
+    void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl_data();
+    void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl();
 
 private:
     bool startPick();
+    bool placeWindow(QPoint topLeft);
     ColorValue shownOnScreen(const QWidget* widget) const { return screenPixel(centreOf(widget)); }
 
     std::unique_ptr<frmColorPicker> m_window;
@@ -345,6 +351,145 @@ void ScreenPickUnderWindowManagerTest::magnifier_showsTheSnapshotAroundTheAim()
     }
     QVERIFY(realKey(QStringLiteral("Escape")));
     QTRY_VERIFY(!m_window->shownOverlay());
+}
+
+bool ScreenPickUnderWindowManagerTest::placeWindow(QPoint topLeft)
+{
+    m_window->move(topLeft);
+    return QTest::qWaitFor([this, topLeft] { return realWindowOrigin(m_window->winId()) == topLeft; });
+}
+
+void ScreenPickUnderWindowManagerTest::magnifier_isSeenAtEveryEdgeAndBesideTheWindow_data()
+{
+    // Where the pointer rests: a desktop point, or one beside the main window's frame (offset
+    // from the middle of the side named), or on the window itself.
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QString>("side");
+    QTest::newRow("top left corner") << QPoint(0, 0) << QString();
+    QTest::newRow("top edge") << QPoint(960, 0) << QString();
+    QTest::newRow("top right corner") << QPoint(1919, 0) << QString();
+    QTest::newRow("right edge") << QPoint(1919, 540) << QString();
+    QTest::newRow("bottom right corner") << QPoint(1919, 1079) << QString();
+    QTest::newRow("bottom edge") << QPoint(960, 1079) << QString();
+    QTest::newRow("bottom left corner") << QPoint(0, 1079) << QString();
+    QTest::newRow("left edge") << QPoint(0, 540) << QString();
+    QTest::newRow("22 px left of the window") << QPoint(-22, 0) << QStringLiteral("left");
+    QTest::newRow("22 px right of the window") << QPoint(22, 0) << QStringLiteral("right");
+    QTest::newRow("22 px above the window") << QPoint(0, -22) << QStringLiteral("top");
+    QTest::newRow("22 px below the window") << QPoint(0, 22) << QStringLiteral("bottom");
+    QTest::newRow("left of the window near a corner") << QPoint(-22, 10) << QStringLiteral("top left");
+    QTest::newRow("on the window") << QPoint(0, 0) << QStringLiteral("middle");
+}
+
+void ScreenPickUnderWindowManagerTest::magnifier_isSeenAtEveryEdgeAndBesideTheWindow()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QString, side);
+    QVERIFY(placeWindow(QPoint(800, 420)));
+    const QRect frame = m_window->frameGeometry();
+    QVERIFY(frame.contains(QPoint(800, 420)));
+    QPoint aim = point;
+    if (side == QLatin1String("left"))
+        aim += QPoint(frame.left(), frame.center().y());
+    else if (side == QLatin1String("right"))
+        aim += QPoint(frame.right(), frame.center().y());
+    else if (side == QLatin1String("top"))
+        aim += QPoint(frame.center().x(), frame.top());
+    else if (side == QLatin1String("bottom"))
+        aim += QPoint(frame.center().x(), frame.bottom());
+    else if (side == QLatin1String("top left"))
+        aim += frame.topLeft();
+    else if (side == QLatin1String("middle"))
+        aim += frame.center();
+    QVERIFY(startPick());
+    QVERIFY(realMove(aim));
+    frmScreen* overlay = m_window->shownOverlay();
+    QTRY_COMPARE(m_window->screenPicker()->aim(), aim);
+    QTRY_VERIFY(overlay->magnifier->isShown());
+    // Read back from the screen: every enlarged pixel shows, so nothing lies over the magnifier.
+    QString mismatch;
+    QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim)).isEmpty(); }),
+             qPrintable(mismatch));
+    const QRect shown(overlay->mapToGlobal(overlay->magnifier->shownGeometry().topLeft()),
+                      overlay->magnifier->shownGeometry().size());
+    QVERIFY(!shown.intersects(m_window->frameGeometry()));
+    QVERIFY(realKey(QStringLiteral("Escape")));
+    QTRY_VERIFY(!m_window->shownOverlay());
+}
+
+void ScreenPickUnderWindowManagerTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("button");
+    QTest::newRow("Quit") << QStringLiteral("Quit") << 1;
+    QTest::newRow("Quit, right button") << QStringLiteral("Quit") << 3;
+    QTest::newRow("palette") << QStringLiteral("palette") << 1;
+    QTest::newRow("hue strip") << QStringLiteral("hue strip") << 1;
+}
+
+void ScreenPickUnderWindowManagerTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl()
+{
+    QFETCH(QString, control);
+    QFETCH(int, button);
+    // The grid of named colours, whose cell of the colour shown gets a white outline; a patch of
+    // the colour of its top-left cell.
+    QVERIFY(realClickAt(centreOf(WindowProbe::opPal(*m_window)[2])));
+    QTRY_VERIFY(WindowProbe::opPal(*m_window)[2]->isChecked());
+    const PictureSurface* grid = WindowProbe::pcMain(*m_window);
+    QTest::qWait(100);
+    ColourPatch web(screenPixel(centreOf(grid) - grid->rect().center() + QPoint(12, 12)), QRect(40, 900, 200, 120));
+    QVERIFY(QTest::qWaitForWindowExposed(&web));
+    QTRY_COMPARE(screenPixel(web.centre()), web.colour());
+    QWidget* target = control == QLatin1String("Quit")      ? static_cast<QWidget*>(WindowProbe::btExit(*m_window))
+                      : control == QLatin1String("palette") ? WindowProbe::pcMain(*m_window)
+                                                            : WindowProbe::pcVertical(*m_window);
+    const QRect area(centreOf(target) - target->rect().center(), target->size());
+    const auto readArea = [&area] {
+        const ScreenAPI::Picture picture =
+            ScreenAPI::CaptureWindow(nullptr, false, area.x(), area.y(), area.width(), area.height());
+        return picture ? picture->bitmap().convertToFormat(QImage::Format_RGB32) : QImage();
+    };
+    const QImage before = readArea();
+    QVERIFY(!before.isNull());
+
+    QVERIFY(startPick());
+    // The preview redraws the live window; the snapshot keeps the window as it was.
+    QVERIFY(realMove(web.centre()));
+    QTRY_COMPARE(shownOnScreen(WindowProbe::lbColor(*m_window)), web.colour());
+    QPoint at = area.center();
+    if (control == QLatin1String("palette")) {
+        // A pixel of the grid that the preview changed: the outline of the cell now marked.
+        QImage during;
+        QVERIFY(QTest::qWaitFor([&] {
+            during = readArea();
+            return !during.isNull() && during != before;
+        }));
+        for (int y = 0; y < before.height() && at == area.center(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (before.pixel(x, y) != during.pixel(x, y)) {
+                    at = area.topLeft() + QPoint(x, y);
+                    break;
+                }
+            }
+        }
+        QVERIFY(at != area.center());
+    }
+    const ColorValue frozen = fromRgb(before.pixel(at - area.topLeft()));
+    QVERIFY(realClickAt(at, button));
+    QTRY_VERIFY(!m_window->shownOverlay());
+    // The click took the pixel the frozen screen showed there; the window stays, and no control
+    // was worked: the colour stays the one taken, also once the release is long past.
+    QCOMPARE(m_window->state().committed(), frozen);
+    QTest::qWait(300);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->state().committed(), frozen);
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), frozen);
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
+    // After the pick the window works again: the next click on it is its own.
+    if (control == QLatin1String("Quit") && button == 1) {
+        QVERIFY(realClickAt(at));
+        QTRY_VERIFY(!m_window->isVisible());
+    }
 }
 
 QTEST_MAIN(ScreenPickUnderWindowManagerTest)
