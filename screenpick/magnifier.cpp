@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace tintwell {
 
@@ -24,37 +25,67 @@ QRect MagnifierLayout::cellInside(int column, int row) const
     return QRect(column * cell + 1, row * cell + 1, cell - 1, cell - 1);
 }
 
-MagnifierLayout magnifierLayoutAt(qreal ratio)
+int magnifierCellsAt(int zoom, int sample)
+{
+    const int across = kMagnifierCells * kMagnifierZoom / std::max(1, zoom);
+    return std::max(across | 1, sample + 2);
+}
+
+QRgb sampleMean(const QImage& snapshot, QPoint centre, int sample)
+{
+    const QRect square =
+        QRect(centre - QPoint(sample / 2, sample / 2), QSize(sample, sample)).intersected(snapshot.rect());
+    if (square.isEmpty())
+        return qRgb(0, 0, 0);
+    if (square.width() == 1 && square.height() == 1)
+        return 0xff000000 | snapshot.pixel(square.topLeft());
+    long red = 0;
+    long green = 0;
+    long blue = 0;
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        for (int x = square.left(); x <= square.right(); ++x) {
+            const QRgb pixel = snapshot.pixel(x, y);
+            red += qRed(pixel);
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+        }
+    }
+    const long count = long(square.width()) * square.height();
+    const auto rounded = [count](long sum) { return static_cast<int>((sum + count / 2) / count); };
+    return qRgb(rounded(red), rounded(green), rounded(blue));
+}
+
+MagnifierLayout magnifierLayoutAt(qreal ratio, int zoom, int sample)
 {
     MagnifierLayout layout;
-    layout.cell = std::max(2, static_cast<int>(std::lround(kMagnifierZoom * ratio)));
-    layout.grid = kMagnifierCells * layout.cell + 1;
+    layout.cells = magnifierCellsAt(zoom, sample);
+    layout.cell = std::max(2, static_cast<int>(std::lround(zoom * ratio)));
+    layout.grid = layout.cells * layout.cell + 1;
     layout.readout = std::max(1, static_cast<int>(std::lround(kReadoutHeight * ratio)));
     return layout;
 }
 
-QImage renderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio)
+QImage renderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio, int zoom, int sample)
 {
-    const MagnifierLayout layout = magnifierLayoutAt(ratio);
+    const MagnifierLayout layout = magnifierLayoutAt(ratio, zoom, sample);
     QImage picture(layout.size(), QImage::Format_RGB32);
     picture.fill(kGridColour);
-    constexpr int kHalf = kMagnifierCells / 2;
+    const int cells = layout.cells;
+    const int half = cells / 2;
     const QRect bounds = snapshot.rect();
-    QRgb taken = qRgb(0, 0, 0);
+    const QRgb taken = sampleMean(snapshot, centre, sample);
     // The cells are written straight into the lines of the picture: a painter's fill per cell
     // costs more than the whole picture's pixels.
-    for (int row = 0; row < kMagnifierCells; ++row) {
-        std::array<QRgb, kMagnifierCells> colours{};
-        for (int column = 0; column < kMagnifierCells; ++column) {
-            const QPoint pixel = centre + QPoint(column - kHalf, row - kHalf);
+    std::vector<QRgb> colours(static_cast<std::size_t>(cells));
+    for (int row = 0; row < cells; ++row) {
+        for (int column = 0; column < cells; ++column) {
+            const QPoint pixel = centre + QPoint(column - half, row - half);
             colours[column] = 0xff000000 | (bounds.contains(pixel) ? snapshot.pixel(pixel) : qRgb(0, 0, 0));
         }
-        if (row == kHalf)
-            taken = colours[kHalf];
         const QRect line = layout.cellInside(0, row);
         for (int y = line.top(); y <= line.bottom(); ++y) {
             auto* pixels = reinterpret_cast<QRgb*>(picture.scanLine(y));
-            for (int column = 0; column < kMagnifierCells; ++column) {
+            for (int column = 0; column < cells; ++column) {
                 const QRect cell = layout.cellInside(column, row);
                 std::fill(pixels + cell.left(), pixels + cell.right() + 1, colours[column]);
             }
@@ -62,9 +93,11 @@ QImage renderMagnifier(const QImage& snapshot, QPoint centre, qreal ratio)
     }
     {
         QPainter painter(&picture);
-        // The pixel to be taken: a white ring on the grid line inside a black one, so that it shows
-        // on any colour; the middle of the cell keeps the pixel's colour.
-        const QRect ring = layout.cellInside(kHalf, kHalf).adjusted(-1, -1, 0, 0);
+        // The pixels to be taken: a white ring on the grid line around them inside a black one, so
+        // that it shows on any colour; the cells keep the pixels' colours.
+        const int first = half - sample / 2;
+        const int last = half + sample / 2;
+        const QRect ring = layout.cellInside(first, first).united(layout.cellInside(last, last)).adjusted(-1, -1, 0, 0);
         painter.setPen(Qt::black);
         painter.drawRect(ring.adjusted(-1, -1, 1, 1));
         painter.setPen(Qt::white);

@@ -12,14 +12,19 @@
 #include "screenpick/magnifier.h"
 #include "screenpick/screenpicker.h"
 #include "screenpick/snapshotsurface.h"
+#include "state/picksettings.h"
+#include "state/slotstore.h"
 #include "surface/picturesurface.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -87,6 +92,9 @@ private Q_SLOTS:
     void magnifier_showsTheSnapshotAroundTheAim();
     void magnifier_isSeenAtEveryEdgeAndBesideTheWindow_data();
     void magnifier_isSeenAtEveryEdgeAndBesideTheWindow();
+    void wheel_zoomsTheMagnifierAndASecondStartKeepsTheLevel();
+    void brackets_takeTheRoundedMeanOfTheSampledSquare_data();
+    void brackets_takeTheRoundedMeanOfTheSampledSquare();
     void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl_data();
     void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl();
 
@@ -123,6 +131,8 @@ void ScreenPickUnderWindowManagerTest::init()
     m_left = std::make_unique<ColourPatch>(rgb(200, 30, 60), QRect(40, 40, 200, 120));
     m_right = std::make_unique<ColourPatch>(rgb(10, 120, 250), QRect(1600, 900, 200, 120));
     m_pattern = std::make_unique<PatternPatch>(QRect(1500, 100, 300, 300));
+    // Each test starts at the default zoom.
+    QFile::remove(pickSettingsPath());
     m_window = std::make_unique<frmColorPicker>();
     m_dialogs = 0;
     m_window->chooseColor = [this](const QColor&, QWidget*) -> std::optional<QColor> {
@@ -490,6 +500,145 @@ void ScreenPickUnderWindowManagerTest::clickOnTheWindow_takesTheSnapshotPixelAnd
         QVERIFY(realClickAt(at));
         QTRY_VERIFY(!m_window->isVisible());
     }
+}
+
+void ScreenPickUnderWindowManagerTest::wheel_zoomsTheMagnifierAndASecondStartKeepsTheLevel()
+{
+    const QPoint aim(1600, 150);
+    QVERIFY(startPick());
+    QVERIFY(realMove(aim));
+    QTRY_COMPARE(m_window->screenPicker()->aim(), aim);
+    frmScreen* overlay = m_window->shownOverlay();
+    QString mismatch;
+    QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim)).isEmpty(); }),
+             qPrintable(mismatch));
+    // Wheel notches as the X server gives them, button 4 away from the person and 5 towards:
+    // each one level, held at the ends.
+    const struct
+    {
+        int button;
+        int zoom;
+    } notches[] = {{4, 12}, {4, 16}, {4, 24}, {4, 32}, {4, 32}, {5, 24}, {5, 16}, {5, 12},
+                   {5, 8},  {5, 6},  {5, 4},  {5, 4},  {4, 6},  {4, 8},  {4, 12}, {4, 16}};
+    for (const auto& notch : notches) {
+        QVERIFY(realClick(notch.button, 10));
+        QTRY_COMPARE(m_window->screenPicker()->zoom(), notch.zoom);
+        // What the screen shows: the magnifier at that zoom, every cell the snapshot's pixel.
+        QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim, notch.zoom)).isEmpty(); }),
+                 qPrintable(QStringLiteral("zoom %1: %2").arg(notch.zoom).arg(mismatch)));
+        QCOMPARE(m_window->screenPicker()->aim(), aim);
+    }
+    // The wheel over the main window zooms too, and works nothing of the window.
+    QVERIFY(realMove(centreOf(WindowProbe::scColor(*m_window)[0])));
+    const int bar = WindowProbe::scColor(*m_window)[0]->value();
+    QVERIFY(realClick(4, 10));
+    QTRY_COMPARE(m_window->screenPicker()->zoom(), 24);
+    QVERIFY(realClick(5, 10));
+    QTRY_COMPARE(m_window->screenPicker()->zoom(), 16);
+    QCOMPARE(WindowProbe::scColor(*m_window)[0]->value(), bar);
+    QVERIFY(realKey(QStringLiteral("Escape")));
+    QTRY_VERIFY(!m_window->shownOverlay());
+
+    // The level is kept in a settings file of its own, beside the slots' store, not in it.
+    QCOMPARE(readMagnifierZoom(), std::optional<int>(16));
+    QCOMPARE(QFileInfo(pickSettingsPath()).path(), QFileInfo(SlotStore(QStringLiteral("Tintwell")).path()).path());
+    QFile store(SlotStore(QStringLiteral("Tintwell")).path());
+    QVERIFY(!store.open(QIODevice::ReadOnly) || !store.readAll().contains("Zoom"));
+
+    // A second start shows the magnifier at that level.
+    m_window = std::make_unique<frmColorPicker>();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->screenPicker()->zoom(), 16);
+    QVERIFY(startPick());
+    QVERIFY(realMove(aim + QPoint(1, 1)));
+    overlay = m_window->shownOverlay();
+    QTRY_COMPARE(m_window->screenPicker()->aim(), aim + QPoint(1, 1));
+    QVERIFY2(
+        QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim + QPoint(1, 1), 16)).isEmpty(); }),
+        qPrintable(mismatch));
+    QVERIFY(realKey(QStringLiteral("Escape")));
+    QTRY_VERIFY(!m_window->shownOverlay());
+}
+
+void ScreenPickUnderWindowManagerTest::brackets_takeTheRoundedMeanOfTheSampledSquare_data()
+{
+    // The pattern's red is the column from its left modulo 256: around the wrap a mean is not
+    // the middle pixel's, and a mean rounded differs from one cut down.
+    QTest::addColumn<QPoint>("aim");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("sample");
+    QTest::newRow("1, as at the start") << QPoint(1755, 150) << QStringList() << 1;
+    QTest::newRow("3") << QPoint(1755, 150) << QStringList{QStringLiteral("bracketright")} << 3;
+    QTest::newRow("5 across the wrap") << QPoint(1755, 150) << QStringList(2, QStringLiteral("bracketright")) << 5;
+    QTest::newRow("9, held at the largest") << QPoint(1755, 150) << QStringList(6, QStringLiteral("bracketright")) << 9;
+    QTest::newRow("up to 9 and back to 7")
+        << QPoint(1755, 150)
+        << QStringList{QStringLiteral("bracketright"), QStringLiteral("bracketright"), QStringLiteral("bracketright"),
+                       QStringLiteral("bracketright"), QStringLiteral("bracketleft")}
+        << 7;
+    QTest::newRow("back to 1, held at the smallest")
+        << QPoint(1755, 150)
+        << QStringList{QStringLiteral("bracketright"), QStringLiteral("bracketleft"), QStringLiteral("bracketleft")}
+        << 1;
+    QTest::newRow("9 in the screen's corner")
+        << QPoint(1919, 1079) << QStringList(4, QStringLiteral("bracketright")) << 9;
+    QTest::newRow("5 at the screen's right edge")
+        << QPoint(1919, 1000) << QStringList(2, QStringLiteral("bracketright")) << 5;
+}
+
+void ScreenPickUnderWindowManagerTest::brackets_takeTheRoundedMeanOfTheSampledSquare()
+{
+    QFETCH(QPoint, aim);
+    QFETCH(QStringList, keys);
+    QFETCH(int, sample);
+    // A second pattern in the screen's bottom-right corner.
+    PatternPatch corner(QRect(1720, 880, 200, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(&corner));
+    const PatternPatch& pattern = corner.geometry().contains(aim) ? corner : *m_pattern;
+    QTRY_COMPARE(screenPixel(aim), pattern.colourAt(aim));
+    // The mean of the square's pixels on the screen, each channel rounded.
+    const QRect square =
+        QRect(aim - QPoint(sample / 2, sample / 2), QSize(sample, sample)).intersected(QRect(0, 0, 1920, 1080));
+    int sums[3] = {0, 0, 0};
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        for (int x = square.left(); x <= square.right(); ++x) {
+            const ColorValue colour = pattern.colourAt(QPoint(x, y));
+            sums[0] += red(colour);
+            sums[1] += green(colour);
+            sums[2] += blue(colour);
+        }
+    }
+    const int count = square.width() * square.height();
+    const ColorValue mean =
+        rgb((sums[0] + count / 2) / count, (sums[1] + count / 2) / count, (sums[2] + count / 2) / count);
+    if (sample == 5 && aim == QPoint(1755, 150))
+        QCOMPARE(mean, rgb(153, 50, 77)); // 253, 254, 255, 0, 1
+
+    QVERIFY(startPick());
+    QVERIFY(realMove(aim));
+    QTRY_COMPARE(m_window->screenPicker()->aim(), aim);
+    for (const QString& key : keys)
+        QVERIFY(realKey(key));
+    QTRY_COMPARE(m_window->screenPicker()->sampleSize(), sample);
+    // The preview and the magnifier show the mean; the magnifier outlines the square in white.
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), mean);
+    frmScreen* overlay = m_window->shownOverlay();
+    QString mismatch;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return (mismatch = magnifierMismatch(*overlay, aim, kMagnifierZoom, sample)).isEmpty(); }),
+             qPrintable(mismatch));
+    const MagnifierLayout layout = magnifierLayoutAt(1, kMagnifierZoom, sample);
+    const QPoint corner0 = overlay->mapToGlobal(overlay->magnifier->shownGeometry().topLeft());
+    const int first = layout.cells / 2 - sample / 2;
+    const int last = layout.cells / 2 + sample / 2;
+    const QPoint ringTopLeft = corner0 + layout.cellInside(first, first).topLeft() - QPoint(1, 1);
+    const QPoint ringBottomRight = corner0 + layout.cellInside(last, last).bottomRight() + QPoint(1, 1);
+    QCOMPARE(screenPixel(ringTopLeft), kWhite);
+    QCOMPARE(screenPixel(ringBottomRight), kWhite);
+    QCOMPARE(screenPixel(ringTopLeft - QPoint(1, 1)), kBlack);
+    QVERIFY(realKey(QStringLiteral("Return")));
+    QTRY_VERIFY(!m_window->shownOverlay());
+    QCOMPARE(m_window->state().committed(), mean);
 }
 
 QTEST_MAIN(ScreenPickUnderWindowManagerTest)
