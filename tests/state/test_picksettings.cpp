@@ -102,8 +102,8 @@ void PickSettingsTest::damagedFile_readsAsNothingKept_data()
     QTest::newRow("another section") << QByteArray("[Other]\nZoom=16\n") << std::optional<int>();
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe[Magn\x00", 9) << std::optional<int>();
     QTest::newRow("empty") << QByteArray() << std::optional<int>();
-    QTest::newRow("too large to be ours") << QByteArray("[Magnifier]\nZoom=16\n") + QByteArray(5000, '#')
-                                          << std::optional<int>();
+    QTest::newRow("too large to be ours")
+        << QByteArray("[Magnifier]\nZoom=16\n") + QByteArray(5000, '#') << std::optional<int>();
 }
 
 void PickSettingsTest::damagedFile_readsAsNothingKept()
