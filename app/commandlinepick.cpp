@@ -4,7 +4,9 @@
 #include "mainwindow/texts.h"
 #include "resources/artwork.h"
 #include "screenpick/frmscreen.h"
+#include "screenpick/magnifier.h"
 #include "screenpick/screenpicker.h"
+#include "state/picksettings.h"
 #include "state/slotstore.h"
 #include "surface/platform.h"
 
@@ -134,6 +136,9 @@ int runCommandLinePick(PickFormat format)
     QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, &screenWatch,
                      [&removedScreen](QScreen* screen) { removedScreen = screen; });
     ScreenPicker picker;
+    // The magnifier's zoom is the one last chosen, in the window or here.
+    picker.setZoom(readMagnifierZoom().value_or(kMagnifierZoom));
+    QObject::connect(&picker, &ScreenPicker::zoomChanged, [](int zoom) { writeMagnifierZoom(zoom); });
     PickEnd end(picker);
     QObject::connect(&picker, &ScreenPicker::picked, &end, [&end, format](ColorValue colour) {
         // Written at once, so that a script reading the pipe has the line before the overlay goes.

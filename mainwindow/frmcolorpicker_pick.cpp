@@ -5,7 +5,9 @@
 
 #include "mainwindow/texts.h"
 #include "screenpick/frmscreen.h"
+#include "screenpick/magnifier.h"
 #include "screenpick/screenpicker.h"
+#include "state/picksettings.h"
 #include "surface/picturesurface.h"
 #include "surface/screen.h"
 
@@ -18,6 +20,9 @@ namespace tintwell {
 void frmColorPicker::connectScreenPicker()
 {
     m_picker = new ScreenPicker(this);
+    // The magnifier's zoom is the one last chosen, here or in a pick from the command line.
+    m_picker->setZoom(readMagnifierZoom().value_or(kMagnifierZoom));
+    connect(m_picker, &ScreenPicker::zoomChanged, this, [](int zoom) { writeMagnifierZoom(zoom); });
     connect(m_picker, &ScreenPicker::previewed, this, &frmColorPicker::ShowColors);
     connect(m_picker, &ScreenPicker::picked, this, [this](ColorValue colour) {
         screenPickEnded();

@@ -14,8 +14,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -52,6 +54,9 @@ bool takesInput(PickState state)
     return state == PickState::Capturing || state == PickState::Frozen || state == PickState::Picking;
 }
 
+// A press taken on the front window leaves its release to come, which is the pick's too.
+bool filtersInput(PickState state) { return takesInput(state) || state == PickState::Releasing; }
+
 bool showsOverlays(PickState state) { return state == PickState::Frozen || state == PickState::Picking; }
 
 } // namespace
@@ -86,7 +91,7 @@ std::optional<PickState> nextPickState(PickState state, PickEvent event)
     return std::nullopt;
 }
 
-ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent)
+ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent), m_zoom(kMagnifierZoom)
 {
     m_release = new QTimer(this);
     m_release->setSingleShot(true);
@@ -126,7 +131,7 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent)
             return;
         m_aim = pixel;
         showMagnifier(overlay);
-        Q_EMIT previewed(colourAt(m_aim));
+        Q_EMIT previewed(sampledAt(m_aim));
     });
     m_hideAfterPress = new QTimer(this);
     m_hideAfterPress->setSingleShot(true);
@@ -170,12 +175,13 @@ bool ScreenPicker::handle(PickEvent event)
         m_mirrorOverlay = nullptr;
         m_aimAtEntry->stop();
         m_enteredOverlay = nullptr;
-        qApp->removeEventFilter(this);
         if (m_keyboardOwner && m_keyboardOwner->windowHandle())
             m_keyboardOwner->windowHandle()->setKeyboardGrabEnabled(false);
         m_keyboardOwner = nullptr;
     }
-    if (!takesInput(from) && takesInput(*next))
+    if (filtersInput(from) && !filtersInput(*next))
+        qApp->removeEventFilter(this);
+    if (!filtersInput(from) && filtersInput(*next))
         qApp->installEventFilter(this);
     // The overlays go, and the snapshot with them, as the pick ends; after a press, once its
     // button is up.
@@ -361,7 +367,7 @@ void ScreenPicker::attachSnapshot(ScreenAPI::Picture snapshot, std::optional<QPo
     placeFrontMirror();
     // The pointer may not move over the overlay for a while: the colour it rests on is shown now.
     if (aimTold)
-        Q_EMIT previewed(colourAt(m_aim));
+        Q_EMIT previewed(sampledAt(m_aim));
 }
 
 // On Wayland no window can be kept in front of a full-screen overlay by the program, and GNOME
@@ -439,10 +445,11 @@ void ScreenPicker::previewAt(frmScreen& overlay, double x, double y)
 {
     if (!ensureSnapshot())
         return;
-    const ColorValue colour = overlay.Picture1->Point(x, y);
+    ColorValue colour = overlay.Picture1->Point(x, y);
     if (colour >= 0) {
         m_aimSettled = true;
         m_aim = overlay.Picture1->pixelAt(QPointF(x / kTwipsPerPixel, y / kTwipsPerPixel));
+        colour = sampledAt(m_aim);
         showMagnifier(&overlay);
     }
     Q_EMIT previewed(colour);
@@ -475,7 +482,7 @@ void ScreenPicker::moveAim(QPoint delta)
     m_aim.setY(std::clamp(m_aim.y() + delta.y(), pixels.top(), pixels.bottom()));
     warpPointer(m_deviceDesktop.topLeft() + m_aim);
     showMagnifier(overlayOf(m_aim));
-    Q_EMIT previewed(colourAt(m_aim));
+    Q_EMIT previewed(sampledAt(m_aim));
 }
 
 ColorValue ScreenPicker::colourAt(QPoint pixel) const
@@ -486,6 +493,61 @@ ColorValue ScreenPicker::colourAt(QPoint pixel) const
     return bitmap.rect().contains(pixel) ? fromRgb(bitmap.pixel(pixel)) : kBlack;
 }
 
+ColorValue ScreenPicker::sampledAt(QPoint pixel) const
+{
+    if (!m_snapshot)
+        return kNoColor;
+    const QImage& bitmap = m_snapshot->bitmap();
+    return bitmap.rect().contains(pixel) ? fromRgb(sampleMean(bitmap, pixel, m_sample)) : kBlack;
+}
+
+void ScreenPicker::setZoom(int zoom)
+{
+    const bool known = std::find(kMagnifierZooms.begin(), kMagnifierZooms.end(), zoom) != kMagnifierZooms.end();
+    m_zoom = known ? zoom : kMagnifierZoom;
+    if (m_state == PickState::Picking)
+        showMagnifier(overlayOf(m_aim));
+}
+
+void ScreenPicker::setSampleSize(int sample)
+{
+    const bool known = std::find(kSampleSizes.begin(), kSampleSizes.end(), sample) != kSampleSizes.end();
+    m_sample = known ? sample : 1;
+    if (m_state == PickState::Picking && m_snapshot) {
+        showMagnifier(overlayOf(m_aim));
+        Q_EMIT previewed(sampledAt(m_aim));
+    }
+}
+
+void ScreenPicker::stepSampleSize(int steps)
+{
+    const auto at = std::find(kSampleSizes.begin(), kSampleSizes.end(), m_sample);
+    const auto index = std::clamp<std::ptrdiff_t>((at - kSampleSizes.begin()) + steps, 0, std::ssize(kSampleSizes) - 1);
+    if (kSampleSizes[static_cast<std::size_t>(index)] != m_sample)
+        setSampleSize(kSampleSizes[static_cast<std::size_t>(index)]);
+}
+
+// A notch of the wheel away from the person zooms in, towards them zooms out, one level a notch;
+// a finer wheel or a touchpad steps once its turns add up to a notch.
+void ScreenPicker::wheelTurned(const QWheelEvent& wheel)
+{
+    constexpr int kNotch = 120;
+    const QPoint turn = wheel.angleDelta();
+    m_wheelTurn += turn.y() != 0 ? turn.y() : turn.x();
+    const int steps = m_wheelTurn / kNotch;
+    if (steps == 0)
+        return;
+    m_wheelTurn -= steps * kNotch;
+    const auto at = std::find(kMagnifierZooms.begin(), kMagnifierZooms.end(), m_zoom);
+    const auto index =
+        std::clamp<std::ptrdiff_t>((at - kMagnifierZooms.begin()) + steps, 0, std::ssize(kMagnifierZooms) - 1);
+    const int zoom = kMagnifierZooms[static_cast<std::size_t>(index)];
+    if (zoom == m_zoom)
+        return;
+    setZoom(zoom);
+    Q_EMIT zoomChanged(m_zoom);
+}
+
 void ScreenPicker::take() { takeColour(true); }
 
 void ScreenPicker::takeByPress() { takeColour(false); }
@@ -494,7 +556,7 @@ void ScreenPicker::takeColour(bool hideNow)
 {
     if (!ensureSnapshot())
         return;
-    const ColorValue colour = colourAt(m_aim);
+    const ColorValue colour = sampledAt(m_aim);
     handle(hideNow ? PickEvent::Take : PickEvent::TakeByPress);
     Q_EMIT picked(colour);
 }
@@ -596,11 +658,52 @@ void ScreenPicker::showMagnifier(frmScreen* overlay)
     }
     m_showMagnifier->stop();
     const qreal ratio = overlay->Picture1->ratio();
-    QImage picture = renderMagnifier(m_snapshot->bitmap(), m_aim, ratio);
+    QImage picture = renderMagnifier(m_snapshot->bitmap(), m_aim, ratio, m_zoom, m_sample);
     // The aim's middle, in the overlay's device-independent pixels.
     const QPointF pointer = (QPointF(m_aim - overlay->Picture1->origin()) + QPointF(0.5, 0.5)) / ratio;
-    const QPoint place = magnifierPlace(pointer, picture.deviceIndependentSize(), overlay->rect(), ratio);
+    const QPoint place =
+        magnifierPlace(pointer, picture.deviceIndependentSize(), overlay->rect(), ratio, frontWindowOver(*overlay));
     overlay->magnifier->showPicture(std::move(picture), place);
+}
+
+// Where the front window lies over an overlay, in the overlay's device-independent pixels; empty
+// where it is not in front of it. On Wayland it is drawn into the overlay, under the magnifier.
+QRect ScreenPicker::frontWindowOver(const frmScreen& overlay) const
+{
+    if (!m_front || !m_front->isVisible() || onWayland())
+        return {};
+    return m_front->frameGeometry().translated(-overlay.geometry().topLeft()).intersected(overlay.rect());
+}
+
+// A pointer event on the front window, which lies in front of the overlays: the pick aims at the
+// snapshot pixel under the pointer and takes it with a press, as over an overlay; the window
+// itself gets none of it, so that no click meant for the screen works one of its controls.
+bool ScreenPicker::frontWindowPointer(QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        if (!isPicking())
+            return true;
+        const QPoint global = static_cast<const QMouseEvent&>(event).globalPosition().toPoint();
+        frmScreen* overlay = overlayUnder(global);
+        const QPoint local = global - overlay->geometry().topLeft();
+        if (!overlay->rect().contains(local))
+            return true;
+        overlay->PreviewAt(local.x() * kTwipsPerPixel, local.y() * kTwipsPerPixel);
+        if (event.type() != QEvent::MouseMove)
+            takeByPress();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_state == PickState::Releasing)
+            pointerReleased();
+        return true;
+    case QEvent::Wheel:
+    case QEvent::ContextMenu: return true;
+    default: return false;
+    }
 }
 
 bool ScreenPicker::handleKey(const QKeyEvent& key)
@@ -613,8 +716,16 @@ bool ScreenPicker::handleKey(const QKeyEvent& key)
     case Qt::Key_Space:
         if (!ensureSnapshot())
             return true;
-        Q_EMIT previewed(colourAt(m_aim));
+        Q_EMIT previewed(sampledAt(m_aim));
         take();
+        return true;
+    case Qt::Key_BracketLeft:
+        if (ensureSnapshot())
+            stepSampleSize(-1);
+        return true;
+    case Qt::Key_BracketRight:
+        if (ensureSnapshot())
+            stepSampleSize(1);
         return true;
     case Qt::Key_Left: moveAim(QPoint(-step, 0)); return true;
     case Qt::Key_Right: moveAim(QPoint(step, 0)); return true;
@@ -629,6 +740,16 @@ bool ScreenPicker::handleKey(const QKeyEvent& key)
 bool ScreenPicker::eventFilter(QObject* watched, QEvent* event)
 {
     if (!watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Wheel && isPicking()) {
+        if (ensureSnapshot())
+            wheelTurned(static_cast<const QWheelEvent&>(*event));
+        return true;
+    }
+    if (m_front && static_cast<QWidget*>(watched)->window() == m_front && m_state != PickState::Capturing
+        && frontWindowPointer(*event))
+        return true;
+    if (m_state == PickState::Releasing)
         return QObject::eventFilter(watched, event);
     if (m_state == PickState::Capturing) {
         // While the desktop is read the program's windows take no input; Escape gives up the pick.

@@ -24,6 +24,7 @@
 
 class QScreen;
 class QTimer;
+class QWheelEvent;
 
 namespace tintwell {
 
@@ -100,6 +101,18 @@ public:
     QPoint aim() const { return m_aim; }
     /// The snapshot's colour at a pixel: black past its edges, -1 without a snapshot.
     ColorValue colourAt(QPoint pixel) const;
+    /// The colour a take at pixel would take: the rounded mean of the sampled square around it,
+    /// of the pixels on the snapshot; -1 without a snapshot.
+    ColorValue sampledAt(QPoint pixel) const;
+
+    /// How many times the magnifier enlarges, one of kMagnifierZooms; the wheel steps through them
+    /// during a pick. A value not among them sets the default.
+    int zoom() const { return m_zoom; }
+    void setZoom(int zoom);
+    /// The side of the square of device pixels whose mean a pick takes, one of kSampleSizes; [ and
+    /// ] step through them during a pick. A value not among them sets 1.
+    int sampleSize() const { return m_sample; }
+    void setSampleSize(int sample);
 
     /// The overlays while a pick shows them, one per monitor.
     std::vector<frmScreen*> overlays() const;
@@ -130,6 +143,8 @@ Q_SIGNALS:
     void picked(tintwell::ColorValue colour);
     /// The pick ended without a colour.
     void cancelled();
+    /// A person changed the magnifier's zoom during a pick.
+    void zoomChanged(int zoom);
     /// The pick showed, but the desktop could not be read from it (see start), and it has ended
     /// without a colour.
     void failed(tintwell::CaptureFailure failure);
@@ -157,6 +172,10 @@ private:
     frmScreen* overlayUnder(QPoint point) const;
     frmScreen* overlayOf(QPoint pixel) const;
     bool handleKey(const QKeyEvent& key);
+    void wheelTurned(const QWheelEvent& wheel);
+    void stepSampleSize(int steps);
+    QRect frontWindowOver(const frmScreen& overlay) const;
+    bool frontWindowPointer(QEvent& event);
 
     PickState m_state = PickState::Idle;
     std::unique_ptr<CaptureBackend> m_backend;
@@ -183,6 +202,9 @@ private:
     QPoint m_mirrorPlace;
     int m_grabTries = 0;
     bool m_activationAsked = false;
+    int m_zoom;
+    int m_sample = 1;
+    int m_wheelTurn = 0;       // eighths of a degree turned towards the next zoom step
     bool m_aimSettled = false; // the pointer moved, or a key moved the aim, since the pick began
 };
 

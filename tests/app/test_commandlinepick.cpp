@@ -12,6 +12,7 @@
 #include "colormodel/modcolor.h"
 #include "mainwindow/texts.h"
 #include "mainwindow/translation.h"
+#include "state/picksettings.h"
 #include "state/slotstore.h"
 
 #include <QAbstractNativeEventFilter>
@@ -394,6 +395,15 @@ void CommandLinePickTest::keys_moveTheAimAndTakeTheColour_data()
                                          << QStringList{u"Down"_s, u"Return"_s} << line("#0AC878");
     QTest::newRow("Up out of the lower patch")
         << QPoint(kBelow.center().x(), kBelow.top()) << QStringList{u"Up"_s, u"Return"_s} << line("#3572A5");
+    // The square of 3 across the edge: two columns of #3572A5 and one of #E34C26, each channel's
+    // mean rounded: 333 / 3, 304 / 3, 368 / 3.
+    QTest::newRow("] across an edge") << QPoint(kLeft.right(), y) << QStringList{u"bracketright"_s, u"Return"_s}
+                                      << line("#6F657B");
+    QTest::newRow("] and [ back to one pixel")
+        << QPoint(kLeft.right(), y) << QStringList{u"bracketright"_s, u"bracketleft"_s, u"Return"_s} << line("#3572A5");
+    // Wheel notches zoom the magnifier and take nothing; the level is kept for the next pick.
+    QTest::newRow("wheel, then Enter") << kLeft.center() << QStringList{u"wheel 4"_s, u"wheel 4"_s, u"Return"_s}
+                                       << line("#3572A5");
 }
 
 void CommandLinePickTest::keys_moveTheAimAndTakeTheColour()
@@ -401,14 +411,21 @@ void CommandLinePickTest::keys_moveTheAimAndTakeTheColour()
     QFETCH(QPoint, pointer);
     QFETCH(QStringList, keys);
     QFETCH(QByteArray, printed);
+    QFile::remove(pickSettingsPath());
     QVERIFY(realMove(pointer));
     PickProcess pick({});
     QVERIFY(pick.waitUntilPicking(m_patches.front()->windowHandle()));
-    for (const QString& key : keys)
-        QVERIFY(realKey(key));
+    for (const QString& key : keys) {
+        if (key.startsWith(u"wheel "_s))
+            QVERIFY(realClick(key.mid(6).toInt(), 10));
+        else
+            QVERIFY(realKey(key));
+    }
     const Outcome outcome = pick.finish();
     QCOMPARE(outcome.status, 0);
     QCOMPARE(outcome.out, printed);
+    if (keys.contains(u"wheel 4"_s))
+        QCOMPARE(readMagnifierZoom(), std::optional<int>(16));
 }
 
 void CommandLinePickTest::escape_printsNothingAndExitsOne()

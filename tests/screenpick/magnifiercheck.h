@@ -14,8 +14,9 @@ namespace tintwell::testing {
 
 /// Empty when the magnifier on the screen shows, in the middle of every cell, the snapshot pixel
 /// of that cell around aim (black off the snapshot), and lies whole on its monitor clear of the
-/// aimed pixel; otherwise what differs.
-inline QString magnifierMismatch(const frmScreen& overlay, QPoint aim)
+/// aimed pixel; otherwise what differs. The magnifier enlarges zoom times around a sample of side
+/// sample.
+inline QString magnifierMismatch(const frmScreen& overlay, QPoint aim, int zoom = kMagnifierZoom, int sample = 1)
 {
     const Magnifier& magnifier = *overlay.magnifier;
     if (!magnifier.isShown())
@@ -34,10 +35,12 @@ inline QString magnifierMismatch(const frmScreen& overlay, QPoint aim)
         ScreenAPI::CaptureWindow(nullptr, false, 0, 0, desktopRect().width(), desktopRect().height());
     if (!screen)
         return QStringLiteral("the screen cannot be read");
-    const MagnifierLayout layout = magnifierLayoutAt(ratio);
-    for (int row = 0; row < kMagnifierCells; ++row) {
-        for (int column = 0; column < kMagnifierCells; ++column) {
-            const QPoint pixel = aim + QPoint(column - kMagnifierCells / 2, row - kMagnifierCells / 2);
+    const MagnifierLayout layout = magnifierLayoutAt(ratio, zoom, sample);
+    if (shown.size() != layout.size())
+        return QStringLiteral("magnifier of %1 by %2 pixels").arg(shown.width()).arg(shown.height());
+    for (int row = 0; row < layout.cells; ++row) {
+        for (int column = 0; column < layout.cells; ++column) {
+            const QPoint pixel = aim + QPoint(column - layout.cells / 2, row - layout.cells / 2);
             const QRgb expected = snapshot.rect().contains(pixel) ? snapshot.pixel(pixel) : qRgb(0, 0, 0);
             const QPoint middle = corner + layout.cellInside(column, row).center();
             const QRgb got = screen->bitmap().pixel(middle);

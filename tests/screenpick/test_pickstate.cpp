@@ -4,6 +4,7 @@
 
 #include "screenpick/capturebackend.h"
 #include "screenpick/frmscreen.h"
+#include "screenpick/magnifier.h"
 #include "screenpick/screenapi.h"
 #include "screenpick/screenpicker.h"
 
@@ -101,6 +102,11 @@ private Q_SLOTS:
     void picker_awaitedCapture_showsNothingUntilItsAnswerAndThenFails();
     void picker_awaitedCapture_cancelledDropsItsAnswer();
     void picker_awaitedCapture_escapeCancels();
+    void sampleMean_isTheRoundedMeanOfThePixelsOnTheSnapshot_data();
+    void sampleMean_isTheRoundedMeanOfThePixelsOnTheSnapshot();
+    void magnifierLayout_keepsItsSizeAndShowsTheSample_data();
+    void magnifierLayout_keepsItsSizeAndShowsTheSample();
+    void picker_zoomAndSampleSize_takeOnlyTheirOwnSteps();
 };
 
 void PickStateTest::cleanup()
@@ -271,6 +277,110 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     PickStateTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+void PickStateTest::sampleMean_isTheRoundedMeanOfThePixelsOnTheSnapshot_data()
+{
+    // A 6 x 4 snapshot whose red is 10 x column + row and whose green is 250 only at (5, 3).
+    QTest::addColumn<QPoint>("centre");
+    QTest::addColumn<int>("sample");
+    QTest::addColumn<QRgb>("mean");
+    QTest::newRow("one pixel") << QPoint(2, 1) << 1 << qRgb(21, 0, 9);
+    QTest::newRow("3 inside") << QPoint(2, 1) << 3 << qRgb(21, 0, 9);
+    // Columns 4 and 5, rows 2 and 3: reds 42, 43, 52, 53 (47.5, up to 48); greens 250 / 4 = 62.5.
+    QTest::newRow("3 in the corner, 4 pixels") << QPoint(5, 3) << 3 << qRgb(48, 63, 9);
+    // Columns 0 to 2, rows 0 to 3: reds 0..3, 10..13, 20..23, mean 11.5, up to 12.
+    QTest::newRow("5 at the left edge, 12 pixels") << QPoint(0, 1) << 5 << qRgb(12, 0, 9);
+    // Every pixel: reds 0..53, mean 26.5, up to 27; green 250 / 24 = 10.4, down to 10.
+    QTest::newRow("9 over the whole snapshot") << QPoint(2, 2) << 9 << qRgb(27, 10, 9);
+    QTest::newRow("off the snapshot") << QPoint(-6, -6) << 3 << qRgb(0, 0, 0);
+}
+
+void PickStateTest::sampleMean_isTheRoundedMeanOfThePixelsOnTheSnapshot()
+{
+    QFETCH(QPoint, centre);
+    QFETCH(int, sample);
+    QFETCH(QRgb, mean);
+    QImage snapshot(6, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            snapshot.setPixel(x, y, qRgb(10 * x + y, x == 5 && y == 3 ? 250 : 0, 9));
+    QCOMPARE(sampleMean(snapshot, centre, sample) & 0xffffff, mean & 0xffffff);
+}
+
+void PickStateTest::magnifierLayout_keepsItsSizeAndShowsTheSample_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("sample");
+    QTest::addColumn<int>("cells");
+    QTest::newRow("default") << 8 << 1 << 15;
+    QTest::newRow("default, sample 9") << 8 << 9 << 15;
+    QTest::newRow("4") << 4 << 1 << 31;
+    QTest::newRow("6") << 6 << 1 << 21;
+    QTest::newRow("12") << 12 << 1 << 11;
+    QTest::newRow("16") << 16 << 1 << 7;
+    QTest::newRow("24") << 24 << 1 << 5;
+    QTest::newRow("32") << 32 << 1 << 3;
+    QTest::newRow("32, sample 9 with a pixel around") << 32 << 9 << 11;
+    QTest::newRow("24, sample 5 with a pixel around") << 24 << 5 << 7;
+}
+
+void PickStateTest::magnifierLayout_keepsItsSizeAndShowsTheSample()
+{
+    QFETCH(int, zoom);
+    QFETCH(int, sample);
+    QFETCH(int, cells);
+    const MagnifierLayout layout = magnifierLayoutAt(1, zoom, sample);
+    QCOMPARE(layout.cells, cells);
+    QCOMPARE(layout.cell, zoom);
+    QCOMPARE(layout.grid, cells * zoom + 1);
+    // Every cell shows its snapshot pixel, and the readout the sample's mean.
+    QImage snapshot(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            snapshot.setPixel(x, y, qRgb(4 * x, 4 * y, 128));
+    const QPoint centre(30, 31);
+    const QImage picture = renderMagnifier(snapshot, centre, 1, zoom, sample);
+    QCOMPARE(picture.size(), layout.size());
+    for (int row = 0; row < cells; ++row) {
+        for (int column = 0; column < cells; ++column) {
+            const QPoint pixel = centre + QPoint(column - cells / 2, row - cells / 2);
+            QCOMPARE(picture.pixel(layout.cellInside(column, row).center()), snapshot.pixel(pixel));
+        }
+    }
+    // The ring around the sample: white on the grid line around its cells, black outside.
+    const int first = cells / 2 - sample / 2;
+    const int last = cells / 2 + sample / 2;
+    const QPoint topLeft = layout.cellInside(first, first).topLeft() - QPoint(1, 1);
+    const QPoint bottomRight = layout.cellInside(last, last).bottomRight() + QPoint(1, 1);
+    QCOMPARE(picture.pixel(topLeft), qRgb(255, 255, 255));
+    QCOMPARE(picture.pixel(bottomRight), qRgb(255, 255, 255));
+    QCOMPARE(picture.pixel(topLeft - QPoint(1, 1)), qRgb(0, 0, 0));
+    QCOMPARE(picture.pixel(bottomRight + QPoint(1, 1)), qRgb(0, 0, 0));
+    // The readout's swatch.
+    const int margin = std::max(1, layout.readout / 6);
+    QCOMPARE(picture.pixel(margin + 1, layout.grid + margin + 1), sampleMean(snapshot, centre, sample));
+}
+
+void PickStateTest::picker_zoomAndSampleSize_takeOnlyTheirOwnSteps()
+{
+    ScreenPicker picker;
+    QCOMPARE(picker.zoom(), kMagnifierZoom);
+    QCOMPARE(picker.sampleSize(), 1);
+    for (int zoom : kMagnifierZooms) {
+        picker.setZoom(zoom);
+        QCOMPARE(picker.zoom(), zoom);
+    }
+    // A value a damaged settings file gave: the default.
+    for (int zoom : {0, -8, 5, 33, 1000}) {
+        picker.setZoom(32);
+        picker.setZoom(zoom);
+        QCOMPARE(picker.zoom(), kMagnifierZoom);
+    }
+    picker.setSampleSize(7);
+    QCOMPARE(picker.sampleSize(), 7);
+    picker.setSampleSize(4);
+    QCOMPARE(picker.sampleSize(), 1);
 }
 
 #include "test_pickstate.moc"

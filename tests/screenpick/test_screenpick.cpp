@@ -212,10 +212,16 @@ void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
     const QPoint field = WindowProbe::lbColor(*m_window)->mapToGlobal(WindowProbe::lbColor(*m_window)->rect().center());
     QTRY_COMPARE(screenPixel(field), m_right->colour());
 
-    // And it stays usable: its depth options work during the pick.
-    QTest::mouseClick(WindowProbe::opModify(*m_window)[2], Qt::LeftButton);
-    QCOMPARE(m_window->state().depth(), 51);
-    QVERIFY(WindowProbe::shownOverlay(*m_window));
+    // But no click works it during the pick: one on its depth options takes the frozen pixel
+    // there, and the depth stays.
+    const int depth = m_window->state().depth();
+    QRadioButton* option = WindowProbe::opModify(*m_window)[2];
+    const ColorValue frozen = fromRgb(snapshot.pixel(option->mapToGlobal(option->rect().center())));
+    QTest::mouseClick(option, Qt::LeftButton);
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QCOMPARE(m_window->state().depth(), depth);
+    QVERIFY(!option->isChecked());
+    QCOMPARE(m_window->state().committed(), frozen);
 }
 
 void ScreenPickTest::overlay_showsTheSnapshotBeforeTheProgramDrawsAgain()

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void escape_endsThePickAndKeepsTheColour();
     void secondPick_keepsTheTakenColourUntilThePointerReachesTheOverlay();
     void pickStartedWithoutAMove_aimsWhereThePointerRests();
+    void magnifier_isSeenAtEveryCornerAndEdgeOfTheFirstOutput();
 
 private:
     bool clickPickButton();
@@ -318,4 +319,41 @@ void ScreenPickWaylandTest::pickStartedWithoutAMove_aimsWhereThePointerRests()
 }
 
 QTEST_MAIN(ScreenPickWaylandTest)
+void ScreenPickWaylandTest::magnifier_isSeenAtEveryCornerAndEdgeOfTheFirstOutput()
+{
+    {
+        const QString problem = startPickOverMarkers();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    const wayland::Output output = wayland::outputs().front();
+    const QRect area = output.geometry;
+    const auto screens = QGuiApplication::screens();
+    const auto screen = std::find_if(screens.begin(), screens.end(),
+                                     [&](const QScreen* shown) { return shown->name() == output.name; });
+    QVERIFY(screen != screens.end());
+    const frmScreen* overlay = WindowProbe::screenPicker(*m_window)->overlayOn(*screen);
+    QVERIFY(overlay);
+    const QPoint middle = area.center();
+    for (const QPoint& at :
+         {area.topLeft(), QPoint(middle.x(), area.top()), area.topRight(), QPoint(area.right(), middle.y()),
+          area.bottomRight(), QPoint(middle.x(), area.bottom()), area.bottomLeft(), QPoint(area.left(), middle.y())}) {
+        QVERIFY(m_pointer.move(at));
+        QTRY_VERIFY(WindowProbe::screenPicker(*m_window)->aim() != QPoint(-1, -1));
+        // Whatever pixel the pointer's place gives at this scale, the magnifier shows around it.
+        QString mismatch;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return (mismatch = magnifierMismatchOnScreen(*overlay, WindowProbe::screenPicker(*m_window)->aim(),
+                                                                  output))
+                         .isEmpty();
+                 }),
+                 qPrintable(u"at %1, %2: %3"_s.arg(at.x()).arg(at.y()).arg(mismatch)));
+        const QRect shown(area.topLeft() + overlay->magnifier->shownGeometry().topLeft(),
+                          overlay->magnifier->shownGeometry().size());
+        QVERIFY(area.contains(shown));
+        QVERIFY(!shown.contains(at));
+    }
+    QVERIFY(wayland::typeKeys({u"Escape"_s}));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+}
+
 #include "test_screenpick_wayland.moc"

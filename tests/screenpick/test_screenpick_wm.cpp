@@ -3,6 +3,7 @@
 // counts is what the screen shows and what the window keeps.
 
 #include "colourpatch.h"
+#include "magnifiercheck.h"
 #include "support/realinput.h"
 
 #include "mainwindow/frmcolorpicker.h"
@@ -11,16 +12,19 @@
 #include "screenpick/magnifier.h"
 #include "screenpick/screenpicker.h"
 #include "screenpick/snapshotsurface.h"
+#include "state/picksettings.h"
 #include "state/slotstore.h"
 #include "surface/picturesurface.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -87,9 +91,17 @@ private Q_SLOTS:
     void spaceWithThePickButtonFocused_neverOpensTheDialog();
     void magnifier_showsTheSnapshotAroundTheAim_data();
     void magnifier_showsTheSnapshotAroundTheAim();
+    void magnifier_isSeenAtEveryEdgeAndBesideTheWindow_data();
+    void magnifier_isSeenAtEveryEdgeAndBesideTheWindow();
+    void wheel_zoomsTheMagnifierAndASecondStartKeepsTheLevel();
+    void brackets_takeTheRoundedMeanOfTheSampledSquare_data();
+    void brackets_takeTheRoundedMeanOfTheSampledSquare();
+    void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl_data();
+    void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl();
 
 private:
     bool startPick();
+    bool placeWindow(QPoint topLeft);
     ColorValue shownOnScreen(const QWidget* widget) const { return screenPixel(centreOf(widget)); }
 
     std::unique_ptr<frmColorPicker> m_window;
@@ -120,6 +132,8 @@ void ScreenPickUnderWindowManagerTest::init()
     m_left = std::make_unique<ColourPatch>(rgb(200, 30, 60), QRect(40, 40, 200, 120));
     m_right = std::make_unique<ColourPatch>(rgb(10, 120, 250), QRect(1600, 900, 200, 120));
     m_pattern = std::make_unique<PatternPatch>(QRect(1500, 100, 300, 300));
+    // Each test starts at the default zoom.
+    QFile::remove(pickSettingsPath());
     m_window = std::make_unique<frmColorPicker>();
     m_dialogs = 0;
     m_window->chooseColor = [this](const QColor&, QWidget*) -> std::optional<QColor> {
@@ -377,6 +391,284 @@ void ScreenPickUnderWindowManagerTest::magnifier_showsTheSnapshotAroundTheAim()
     }
     QVERIFY(realKey(QStringLiteral("Escape")));
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+}
+
+bool ScreenPickUnderWindowManagerTest::placeWindow(QPoint topLeft)
+{
+    m_window->move(topLeft);
+    return QTest::qWaitFor([this, topLeft] { return realWindowOrigin(m_window->winId()) == topLeft; });
+}
+
+void ScreenPickUnderWindowManagerTest::magnifier_isSeenAtEveryEdgeAndBesideTheWindow_data()
+{
+    // Where the pointer rests: a desktop point, or one beside the main window's frame (offset
+    // from the middle of the side named), or on the window itself.
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QString>("side");
+    QTest::newRow("top left corner") << QPoint(0, 0) << QString();
+    QTest::newRow("top edge") << QPoint(960, 0) << QString();
+    QTest::newRow("top right corner") << QPoint(1919, 0) << QString();
+    QTest::newRow("right edge") << QPoint(1919, 540) << QString();
+    QTest::newRow("bottom right corner") << QPoint(1919, 1079) << QString();
+    QTest::newRow("bottom edge") << QPoint(960, 1079) << QString();
+    QTest::newRow("bottom left corner") << QPoint(0, 1079) << QString();
+    QTest::newRow("left edge") << QPoint(0, 540) << QString();
+    QTest::newRow("22 px left of the window") << QPoint(-22, 0) << QStringLiteral("left");
+    QTest::newRow("22 px right of the window") << QPoint(22, 0) << QStringLiteral("right");
+    QTest::newRow("22 px above the window") << QPoint(0, -22) << QStringLiteral("top");
+    QTest::newRow("22 px below the window") << QPoint(0, 22) << QStringLiteral("bottom");
+    QTest::newRow("left of the window near a corner") << QPoint(-22, 10) << QStringLiteral("top left");
+    QTest::newRow("on the window") << QPoint(0, 0) << QStringLiteral("middle");
+}
+
+void ScreenPickUnderWindowManagerTest::magnifier_isSeenAtEveryEdgeAndBesideTheWindow()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QString, side);
+    QVERIFY(placeWindow(QPoint(800, 420)));
+    const QRect frame = m_window->frameGeometry();
+    QVERIFY(frame.contains(QPoint(800, 420)));
+    QPoint aim = point;
+    if (side == QLatin1String("left"))
+        aim += QPoint(frame.left(), frame.center().y());
+    else if (side == QLatin1String("right"))
+        aim += QPoint(frame.right(), frame.center().y());
+    else if (side == QLatin1String("top"))
+        aim += QPoint(frame.center().x(), frame.top());
+    else if (side == QLatin1String("bottom"))
+        aim += QPoint(frame.center().x(), frame.bottom());
+    else if (side == QLatin1String("top left"))
+        aim += frame.topLeft();
+    else if (side == QLatin1String("middle"))
+        aim += frame.center();
+    QVERIFY(startPick());
+    QVERIFY(realMove(aim));
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
+    QTRY_VERIFY(overlay->magnifier->isShown());
+    // Read back from the screen: every enlarged pixel shows, so nothing lies over the magnifier.
+    QString mismatch;
+    QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim)).isEmpty(); }),
+             qPrintable(mismatch));
+    const QRect shown(overlay->mapToGlobal(overlay->magnifier->shownGeometry().topLeft()),
+                      overlay->magnifier->shownGeometry().size());
+    QVERIFY(!shown.intersects(m_window->frameGeometry()));
+    QVERIFY(realKey(QStringLiteral("Escape")));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+}
+
+void ScreenPickUnderWindowManagerTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("button");
+    QTest::newRow("Quit") << QStringLiteral("Quit") << 1;
+    QTest::newRow("Quit, right button") << QStringLiteral("Quit") << 3;
+    QTest::newRow("palette") << QStringLiteral("palette") << 1;
+    QTest::newRow("hue strip") << QStringLiteral("hue strip") << 1;
+}
+
+void ScreenPickUnderWindowManagerTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl()
+{
+    QFETCH(QString, control);
+    QFETCH(int, button);
+    // The grid of named colours, whose cell of the colour shown gets a white outline; a patch of
+    // the colour of its top-left cell.
+    QVERIFY(realClickAt(centreOf(WindowProbe::opPal(*m_window)[2])));
+    QTRY_VERIFY(WindowProbe::opPal(*m_window)[2]->isChecked());
+    const PictureSurface* grid = WindowProbe::pcMain(*m_window);
+    QTest::qWait(100);
+    ColourPatch web(screenPixel(centreOf(grid) - grid->rect().center() + QPoint(12, 12)), QRect(40, 900, 200, 120));
+    QVERIFY(QTest::qWaitForWindowExposed(&web));
+    QTRY_COMPARE(screenPixel(web.centre()), web.colour());
+    QWidget* target = control == QLatin1String("Quit")      ? static_cast<QWidget*>(WindowProbe::btExit(*m_window))
+                      : control == QLatin1String("palette") ? WindowProbe::pcMain(*m_window)
+                                                            : WindowProbe::pcVertical(*m_window);
+    const QRect area(centreOf(target) - target->rect().center(), target->size());
+    const auto readArea = [&area] {
+        const ScreenAPI::Picture picture =
+            ScreenAPI::CaptureWindow(nullptr, false, area.x(), area.y(), area.width(), area.height());
+        return picture ? picture->bitmap().convertToFormat(QImage::Format_RGB32) : QImage();
+    };
+    const QImage before = readArea();
+    QVERIFY(!before.isNull());
+
+    QVERIFY(startPick());
+    // The preview redraws the live window; the snapshot keeps the window as it was.
+    QVERIFY(realMove(web.centre()));
+    QTRY_COMPARE(shownOnScreen(WindowProbe::lbColor(*m_window)), web.colour());
+    QPoint at = area.center();
+    if (control == QLatin1String("palette")) {
+        // A pixel of the grid that the preview changed: the outline of the cell now marked.
+        QImage during;
+        QVERIFY(QTest::qWaitFor([&] {
+            during = readArea();
+            return !during.isNull() && during != before;
+        }));
+        for (int y = 0; y < before.height() && at == area.center(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (before.pixel(x, y) != during.pixel(x, y)) {
+                    at = area.topLeft() + QPoint(x, y);
+                    break;
+                }
+            }
+        }
+        QVERIFY(at != area.center());
+    }
+    const ColorValue frozen = fromRgb(before.pixel(at - area.topLeft()));
+    QVERIFY(realClickAt(at, button));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    // The click took the pixel the frozen screen showed there; the window stays, and no control
+    // was worked: the colour stays the one taken, also once the release is long past.
+    QCOMPARE(m_window->state().committed(), frozen);
+    QTest::qWait(300);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->state().committed(), frozen);
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), frozen);
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
+    // After the pick the window works again: the next click on it is its own.
+    if (control == QLatin1String("Quit") && button == 1) {
+        QVERIFY(realClickAt(at));
+        QTRY_VERIFY(!m_window->isVisible());
+    }
+}
+
+void ScreenPickUnderWindowManagerTest::wheel_zoomsTheMagnifierAndASecondStartKeepsTheLevel()
+{
+    const QPoint aim(1600, 150);
+    QVERIFY(startPick());
+    QVERIFY(realMove(aim));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
+    QString mismatch;
+    QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim)).isEmpty(); }),
+             qPrintable(mismatch));
+    // Wheel notches as the X server gives them, button 4 away from the person and 5 towards:
+    // each one level, held at the ends.
+    const struct
+    {
+        int button;
+        int zoom;
+    } notches[] = {{4, 12}, {4, 16}, {4, 24}, {4, 32}, {4, 32}, {5, 24}, {5, 16}, {5, 12},
+                   {5, 8},  {5, 6},  {5, 4},  {5, 4},  {4, 6},  {4, 8},  {4, 12}, {4, 16}};
+    for (const auto& notch : notches) {
+        QVERIFY(realClick(notch.button, 10));
+        QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->zoom(), notch.zoom);
+        // What the screen shows: the magnifier at that zoom, every cell the snapshot's pixel.
+        QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim, notch.zoom)).isEmpty(); }),
+                 qPrintable(QStringLiteral("zoom %1: %2").arg(notch.zoom).arg(mismatch)));
+        QCOMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
+    }
+    // The wheel over the main window zooms too, and works nothing of the window.
+    QVERIFY(realMove(centreOf(WindowProbe::scColor(*m_window)[0])));
+    const int bar = WindowProbe::scColor(*m_window)[0]->value();
+    QVERIFY(realClick(4, 10));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->zoom(), 24);
+    QVERIFY(realClick(5, 10));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->zoom(), 16);
+    QCOMPARE(WindowProbe::scColor(*m_window)[0]->value(), bar);
+    QVERIFY(realKey(QStringLiteral("Escape")));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+
+    // The level is kept in a settings file of its own, beside the slots' store, not in it.
+    QCOMPARE(readMagnifierZoom(), std::optional<int>(16));
+    QCOMPARE(QFileInfo(pickSettingsPath()).path(), QFileInfo(SlotStore(QStringLiteral("Tintwell")).path()).path());
+    QFile store(SlotStore(QStringLiteral("Tintwell")).path());
+    QVERIFY(!store.open(QIODevice::ReadOnly) || !store.readAll().contains("Zoom"));
+
+    // A second start shows the magnifier at that level.
+    m_window = std::make_unique<frmColorPicker>();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(WindowProbe::screenPicker(*m_window)->zoom(), 16);
+    QVERIFY(startPick());
+    QVERIFY(realMove(aim + QPoint(1, 1)));
+    overlay = WindowProbe::shownOverlay(*m_window);
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim + QPoint(1, 1));
+    QVERIFY2(
+        QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim + QPoint(1, 1), 16)).isEmpty(); }),
+        qPrintable(mismatch));
+    QVERIFY(realKey(QStringLiteral("Escape")));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+}
+
+void ScreenPickUnderWindowManagerTest::brackets_takeTheRoundedMeanOfTheSampledSquare_data()
+{
+    // The pattern's red is the column from its left modulo 256: around the wrap a mean is not
+    // the middle pixel's, and a mean rounded differs from one cut down.
+    QTest::addColumn<QPoint>("aim");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("sample");
+    QTest::newRow("1, as at the start") << QPoint(1755, 150) << QStringList() << 1;
+    QTest::newRow("3") << QPoint(1755, 150) << QStringList{QStringLiteral("bracketright")} << 3;
+    QTest::newRow("5 across the wrap") << QPoint(1755, 150) << QStringList(2, QStringLiteral("bracketright")) << 5;
+    QTest::newRow("9, held at the largest") << QPoint(1755, 150) << QStringList(6, QStringLiteral("bracketright")) << 9;
+    QTest::newRow("up to 9 and back to 7")
+        << QPoint(1755, 150)
+        << QStringList{QStringLiteral("bracketright"), QStringLiteral("bracketright"), QStringLiteral("bracketright"),
+                       QStringLiteral("bracketright"), QStringLiteral("bracketleft")}
+        << 7;
+    QTest::newRow("back to 1, held at the smallest")
+        << QPoint(1755, 150)
+        << QStringList{QStringLiteral("bracketright"), QStringLiteral("bracketleft"), QStringLiteral("bracketleft")}
+        << 1;
+    QTest::newRow("9 in the screen's corner")
+        << QPoint(1919, 1079) << QStringList(4, QStringLiteral("bracketright")) << 9;
+    QTest::newRow("5 at the screen's right edge")
+        << QPoint(1919, 1000) << QStringList(2, QStringLiteral("bracketright")) << 5;
+}
+
+void ScreenPickUnderWindowManagerTest::brackets_takeTheRoundedMeanOfTheSampledSquare()
+{
+    QFETCH(QPoint, aim);
+    QFETCH(QStringList, keys);
+    QFETCH(int, sample);
+    // A second pattern in the screen's bottom-right corner.
+    PatternPatch corner(QRect(1720, 880, 200, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(&corner));
+    const PatternPatch& pattern = corner.geometry().contains(aim) ? corner : *m_pattern;
+    QTRY_COMPARE(screenPixel(aim), pattern.colourAt(aim));
+    // The mean of the square's pixels on the screen, each channel rounded.
+    const QRect square =
+        QRect(aim - QPoint(sample / 2, sample / 2), QSize(sample, sample)).intersected(QRect(0, 0, 1920, 1080));
+    int sums[3] = {0, 0, 0};
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        for (int x = square.left(); x <= square.right(); ++x) {
+            const ColorValue colour = pattern.colourAt(QPoint(x, y));
+            sums[0] += red(colour);
+            sums[1] += green(colour);
+            sums[2] += blue(colour);
+        }
+    }
+    const int count = square.width() * square.height();
+    const ColorValue mean =
+        rgb((sums[0] + count / 2) / count, (sums[1] + count / 2) / count, (sums[2] + count / 2) / count);
+    if (sample == 5 && aim == QPoint(1755, 150))
+        QCOMPARE(mean, rgb(153, 50, 77)); // 253, 254, 255, 0, 1
+
+    QVERIFY(startPick());
+    QVERIFY(realMove(aim));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
+    for (const QString& key : keys)
+        QVERIFY(realKey(key));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->sampleSize(), sample);
+    // The preview and the magnifier show the mean; the magnifier outlines the square in white.
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), mean);
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
+    QString mismatch;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return (mismatch = magnifierMismatch(*overlay, aim, kMagnifierZoom, sample)).isEmpty(); }),
+             qPrintable(mismatch));
+    const MagnifierLayout layout = magnifierLayoutAt(1, kMagnifierZoom, sample);
+    const QPoint corner0 = overlay->mapToGlobal(overlay->magnifier->shownGeometry().topLeft());
+    const int first = layout.cells / 2 - sample / 2;
+    const int last = layout.cells / 2 + sample / 2;
+    const QPoint ringTopLeft = corner0 + layout.cellInside(first, first).topLeft() - QPoint(1, 1);
+    const QPoint ringBottomRight = corner0 + layout.cellInside(last, last).bottomRight() + QPoint(1, 1);
+    QCOMPARE(screenPixel(ringTopLeft), kWhite);
+    QCOMPARE(screenPixel(ringBottomRight), kWhite);
+    QCOMPARE(screenPixel(ringTopLeft - QPoint(1, 1)), kBlack);
+    QVERIFY(realKey(QStringLiteral("Return")));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QCOMPARE(m_window->state().committed(), mean);
 }
 
 QTEST_MAIN(ScreenPickUnderWindowManagerTest)
