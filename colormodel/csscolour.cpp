@@ -302,9 +302,9 @@ std::optional<std::vector<Token>> tokens(std::string_view text)
             ++i;
             continue;
         }
-        const bool signedNumber = (c == '+' || c == '-') && i + 1 < text.size()
-                                  && (isDigit(text[i + 1])
-                                      || (text[i + 1] == '.' && i + 2 < text.size() && isDigit(text[i + 2])));
+        const bool signedNumber =
+            (c == '+' || c == '-') && i + 1 < text.size()
+            && (isDigit(text[i + 1]) || (text[i + 1] == '.' && i + 2 < text.size() && isDigit(text[i + 2])));
         const bool number = isDigit(c) || (c == '.' && i + 1 < text.size() && isDigit(text[i + 1])) || signedNumber;
         if (number) {
             const std::size_t start = i;
@@ -513,8 +513,8 @@ std::optional<CssColourReading> readLabLike(const Arguments& args, bool ok, bool
     const double chromaFull = ok ? 0.4 : (polarForm ? 150 : 125);
     const std::optional<double> l = numberOrPercentage(args.components[0], lightnessFull, true);
     const std::optional<double> second = numberOrPercentage(args.components[1], chromaFull, true);
-    const std::optional<double> third = polarForm ? hue(args.components[2], true)
-                                                  : numberOrPercentage(args.components[2], chromaFull, true);
+    const std::optional<double> third =
+        polarForm ? hue(args.components[2], true) : numberOrPercentage(args.components[2], chromaFull, true);
     if (!l || !second || !third)
         return std::nullopt;
     Vec3 coordinates{std::clamp(*l, 0.0, lightnessFull), *second, *third};
@@ -585,8 +585,8 @@ std::optional<CssColourReading> readFunction(std::string_view name, std::string_
         return readColorFunction(*list);
     if (sameWord(name, "qcolor"))
         return readQColorCall(*list);
-    const bool legacyAllowed = sameWord(name, "rgb") || sameWord(name, "rgba") || sameWord(name, "hsl")
-                               || sameWord(name, "hsla");
+    const bool legacyAllowed =
+        sameWord(name, "rgb") || sameWord(name, "rgba") || sameWord(name, "hsl") || sameWord(name, "hsla");
     const std::optional<Arguments> args = arguments(*list, legacyAllowed);
     if (!args)
         return std::nullopt;
@@ -618,9 +618,7 @@ std::optional<CssColourReading> readHash(std::string_view digits)
             return std::nullopt;
     }
     const bool shortForm = digits.size() <= 4;
-    const auto channel = [&](int k) {
-        return shortForm ? values[k] * 17 : values[2 * k] * 16 + values[2 * k + 1];
-    };
+    const auto channel = [&](int k) { return shortForm ? values[k] * 17 : values[2 * k] * 16 + values[2 * k + 1]; };
     CssColourReading reading{rgb(channel(0), channel(1), channel(2))};
     reading.alphaDropped = (digits.size() == 4 || digits.size() == 8) && channel(3) < 255;
     return reading;
@@ -711,6 +709,21 @@ std::string decimal(double value, int decimals)
     return text;
 }
 
+// "name(first second third)", built by appending.
+std::string functional(std::string_view name, const std::string& first, const std::string& second,
+                       const std::string& third)
+{
+    std::string text(name);
+    text += '(';
+    text += first;
+    text += ' ';
+    text += second;
+    text += ' ';
+    text += third;
+    text += ')';
+    return text;
+}
+
 // A hue that rounds to 360 at these decimals is written 0.
 std::string hueText(double hue, int decimals)
 {
@@ -766,32 +779,35 @@ std::string cssFormText(ColorValue colour, CssForm form)
                 h = static_cast<double>(r - g) / delta + 4;
             h *= 60;
         }
-        return "hwb(" + hueText(h, kHwbHueDecimals) + " " + decimal(min / 2.55, kHwbPercentDecimals) + "% "
-               + decimal(100 - max / 2.55, kHwbPercentDecimals) + "%)";
+        std::string whiteness = decimal(min / 2.55, kHwbPercentDecimals);
+        whiteness += '%';
+        std::string blackness = decimal(100 - max / 2.55, kHwbPercentDecimals);
+        blackness += '%';
+        return functional("hwb", hueText(h, kHwbHueDecimals), whiteness, blackness);
     }
     case CssForm::Lab: {
         const ColourCoordinates lab = labOf(colour);
-        return "lab(" + decimal(lab.first, kLabDecimals) + " " + decimal(lab.second, kLabDecimals) + " "
-               + decimal(lab.third, kLabDecimals) + ")";
+        return functional("lab", decimal(lab.first, kLabDecimals), decimal(lab.second, kLabDecimals),
+                          decimal(lab.third, kLabDecimals));
     }
     case CssForm::Lch: {
         const ColourCoordinates lab = labOf(colour);
         const Vec3 lch = polar({lab.first, lab.second, lab.third});
         const std::string chroma = decimal(lch[1], kLabDecimals);
-        return "lch(" + decimal(lch[0], kLabDecimals) + " " + chroma + " "
-               + (chroma == "0" ? std::string("0") : hueText(lch[2], kLchHueDecimals)) + ")";
+        return functional("lch", decimal(lch[0], kLabDecimals), chroma,
+                          chroma == "0" ? std::string("0") : hueText(lch[2], kLchHueDecimals));
     }
     case CssForm::Oklab: {
         const ColourCoordinates lab = oklabOf(colour);
-        return "oklab(" + decimal(lab.first, kOklabLightnessDecimals) + " " + decimal(lab.second, kOklabDecimals) + " "
-               + decimal(lab.third, kOklabDecimals) + ")";
+        return functional("oklab", decimal(lab.first, kOklabLightnessDecimals), decimal(lab.second, kOklabDecimals),
+                          decimal(lab.third, kOklabDecimals));
     }
     case CssForm::Oklch: {
         const ColourCoordinates lab = oklabOf(colour);
         const Vec3 lch = polar({lab.first, lab.second, lab.third});
         const std::string chroma = decimal(lch[1], kOklchChromaDecimals);
-        return "oklch(" + decimal(lch[0], kOklabLightnessDecimals) + " " + chroma + " "
-               + (chroma == "0" ? std::string("0") : hueText(lch[2], kOklchHueDecimals)) + ")";
+        return functional("oklch", decimal(lch[0], kOklabLightnessDecimals), chroma,
+                          chroma == "0" ? std::string("0") : hueText(lch[2], kOklchHueDecimals));
     }
     }
     return {};

@@ -90,7 +90,9 @@ std::string copyFormText(ColorValue colour, CopyForm form)
     case CopyForm::CssName: {
         const CssColourName name = cssColourName(colour);
         // A nearest name is led by "≈ " in UTF-8.
-        return (name.exact ? std::string() : std::string("\xE2\x89\x88 ")) + std::string(name.name);
+        std::string text = name.exact ? "" : "\xE2\x89\x88 ";
+        text.append(name.name);
+        return text;
     }
     }
     return {};

@@ -42,7 +42,9 @@ std::string pickFormatText(ColorValue colour, PickFormat format)
     case PickFormat::Name: {
         // Plain ASCII for scripts: "~" marks a nearest name.
         const CssColourName name = cssColourName(colour);
-        return (name.exact ? std::string() : std::string("~")) + std::string(name.name);
+        std::string text = name.exact ? "" : "~";
+        text.append(name.name);
+        return text;
     }
     }
     return modColor::hexText(colour);
