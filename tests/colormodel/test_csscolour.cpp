@@ -187,9 +187,8 @@ private Q_SLOTS:
             QCOMPARE(name, name.toLower());
             // Qt's keyword table is SVG's, which CSS took over; it lacks only rebeccapurple.
             const QColor qt = QColor::fromString(name);
-            const ColorValue expected = name == QLatin1String("rebeccapurple")
-                                            ? rgb(0x66, 0x33, 0x99)
-                                            : rgb(qt.red(), qt.green(), qt.blue());
+            const ColorValue expected =
+                name == QLatin1String("rebeccapurple") ? rgb(0x66, 0x33, 0x99) : rgb(qt.red(), qt.green(), qt.blue());
             QVERIFY2(name == QLatin1String("rebeccapurple") || qt.isValid(), qPrintable(name));
             QCOMPARE(entry.value, expected);
             // Read back in any case, also through the reader of whole texts.
@@ -199,9 +198,9 @@ private Q_SLOTS:
             QCOMPARE(read->colour, expected);
         }
         // Both spellings of every grey.
-        for (const char* grey : {"darkgray", "darkgrey", "darkslategray", "darkslategrey", "dimgray", "dimgrey", "gray",
-                                 "grey", "lightgray", "lightgrey", "lightslategray", "lightslategrey", "slategray",
-                                 "slategrey"})
+        for (const char* grey :
+             {"darkgray", "darkgrey", "darkslategray", "darkslategrey", "dimgray", "dimgrey", "gray", "grey",
+              "lightgray", "lightgrey", "lightslategray", "lightslategrey", "slategray", "slategrey"})
             QVERIFY2(cssNamedColour(grey), grey);
     }
 
@@ -271,20 +270,20 @@ private Q_SLOTS:
         QTest::newRow("rgb legacy") << QStringLiteral("rgb(255, 128, 0)") << colour(255, 128, 0) << false << false;
         QTest::newRow("rgb modern") << QStringLiteral("rgb(255 128 0)") << colour(255, 128, 0) << false << false;
         QTest::newRow("RGB upper case") << QStringLiteral("RGB(255 128 0)") << colour(255, 128, 0) << false << false;
-        QTest::newRow("rgba legacy alpha") << QStringLiteral("rgba(255,128,0,.5)") << colour(255, 128, 0) << true
-                                           << false;
+        QTest::newRow("rgba legacy alpha")
+            << QStringLiteral("rgba(255,128,0,.5)") << colour(255, 128, 0) << true << false;
         QTest::newRow("rgb slash alpha") << QStringLiteral("rgb(255 128 0/50%)") << colour(255, 128, 0) << true
                                          << false;
         QTest::newRow("rgb alpha 1") << QStringLiteral("rgb(255 128 0 / 1)") << colour(255, 128, 0) << false << false;
-        QTest::newRow("rgb alpha above 1") << QStringLiteral("rgb(255 128 0 / 2)") << colour(255, 128, 0) << false
-                                           << false;
+        QTest::newRow("rgb alpha above 1")
+            << QStringLiteral("rgb(255 128 0 / 2)") << colour(255, 128, 0) << false << false;
         QTest::newRow("rgb alpha none") << QStringLiteral("rgb(255 128 0 / none)") << colour(255, 128, 0) << true
                                         << false;
         QTest::newRow("rgb percentages") << QStringLiteral("rgb(100%, 50%, 0%)") << colour(255, 128, 0) << false
                                          << false;
         QTest::newRow("rgb legacy mixed types") << QStringLiteral("rgb(100%, 128, 0)") << none << false << false;
-        QTest::newRow("rgb modern mixed types") << QStringLiteral("rgb(100% 128 0)") << colour(255, 128, 0) << false
-                                                << false;
+        QTest::newRow("rgb modern mixed types")
+            << QStringLiteral("rgb(100% 128 0)") << colour(255, 128, 0) << false << false;
         QTest::newRow("rgb none") << QStringLiteral("rgb(none 128 0)") << colour(0, 128, 0) << false << false;
         QTest::newRow("rgb legacy none") << QStringLiteral("rgb(none, 128, 0)") << none << false << false;
         QTest::newRow("rgb clamped") << QStringLiteral("rgb(300 -20 0)") << colour(255, 0, 0) << false << false;
@@ -303,47 +302,45 @@ private Q_SLOTS:
         // hsl(), hsla(), hwb().
         QTest::newRow("hsl legacy") << QStringLiteral("hsl(120, 100%, 25%)") << colour(0, 128, 0) << false << false;
         QTest::newRow("hsl legacy numbers") << QStringLiteral("hsl(120, 100, 25)") << none << false << false;
-        QTest::newRow("hsl modern numbers") << QStringLiteral("hsl(120 100 25)") << colour(0, 128, 0) << false
-                                            << false;
+        QTest::newRow("hsl modern numbers") << QStringLiteral("hsl(120 100 25)") << colour(0, 128, 0) << false << false;
         QTest::newRow("hsl turn") << QStringLiteral("hsl(0.5turn 100% 50%)") << colour(0, 255, 255) << false << false;
         QTest::newRow("hsl grad") << QStringLiteral("hsl(200grad 100% 50%)") << colour(0, 255, 255) << false << false;
         QTest::newRow("hsl rad") << QStringLiteral("hsl(3.14159265rad 100% 50%)") << colour(0, 255, 255) << false
                                  << false;
         QTest::newRow("hsl DEG") << QStringLiteral("hsl(180DEG 100% 50%)") << colour(0, 255, 255) << false << false;
-        QTest::newRow("hsl negative hue") << QStringLiteral("hsl(-180 100% 50%)") << colour(0, 255, 255) << false
-                                          << false;
+        QTest::newRow("hsl negative hue")
+            << QStringLiteral("hsl(-180 100% 50%)") << colour(0, 255, 255) << false << false;
         QTest::newRow("hsl hue percentage") << QStringLiteral("hsl(50% 100% 50%)") << none << false << false;
         QTest::newRow("hsl none hue") << QStringLiteral("hsl(none 100% 50%)") << colour(255, 0, 0) << false << false;
-        QTest::newRow("hsla modern alpha") << QStringLiteral("hsla(0 100% 50% / 0.1)") << colour(255, 0, 0) << true
-                                           << false;
-        QTest::newRow("hsl saturation clamped") << QStringLiteral("hsl(0 150% 50%)") << colour(255, 0, 0) << false
-                                                << false;
+        QTest::newRow("hsla modern alpha")
+            << QStringLiteral("hsla(0 100% 50% / 0.1)") << colour(255, 0, 0) << true << false;
+        QTest::newRow("hsl saturation clamped")
+            << QStringLiteral("hsl(0 150% 50%)") << colour(255, 0, 0) << false << false;
         QTest::newRow("hwb") << QStringLiteral("hwb(0 0% 0%)") << colour(255, 0, 0) << false << false;
         QTest::newRow("hwb grey") << QStringLiteral("hwb(90 60% 60%)") << colour(128, 128, 128) << false << false;
         QTest::newRow("hwb commas") << QStringLiteral("hwb(0, 0%, 0%)") << none << false << false;
         // Lab and friends.
         QTest::newRow("lab white") << QStringLiteral("lab(100 0 0)") << colour(255, 255, 255) << false << false;
-        QTest::newRow("lab lightness above") << QStringLiteral("lab(150 0 0)") << colour(255, 255, 255) << false
-                                             << false;
+        QTest::newRow("lab lightness above")
+            << QStringLiteral("lab(150 0 0)") << colour(255, 255, 255) << false << false;
         QTest::newRow("lab commas") << QStringLiteral("lab(50, 0, 0)") << none << false << false;
         QTest::newRow("oklab black") << QStringLiteral("oklab(0 0 0)") << colour(0, 0, 0) << false << false;
         QTest::newRow("oklab percent") << QStringLiteral("oklab(100% 0% 0%)") << colour(255, 255, 255) << false
                                        << false;
         QTest::newRow("oklab none") << QStringLiteral("oklab(none none none)") << colour(0, 0, 0) << false << false;
-        QTest::newRow("oklch far out") << QStringLiteral("oklch(0.7 0.4 150)") << std::optional<int>() << false
-                                       << true;
-        QTest::newRow("lch hue in turns") << QStringLiteral("lch(50 0 0.25turn)") << colour(119, 119, 119) << false
-                                          << false;
+        QTest::newRow("oklch far out") << QStringLiteral("oklch(0.7 0.4 150)") << std::optional<int>() << false << true;
+        QTest::newRow("lch hue in turns")
+            << QStringLiteral("lch(50 0 0.25turn)") << colour(119, 119, 119) << false << false;
         // color().
         QTest::newRow("color srgb") << QStringLiteral("color(srgb 1 0.5 0)") << colour(255, 128, 0) << false << false;
-        QTest::newRow("color srgb percent") << QStringLiteral("color(SRGB 100% 50% 0%)") << colour(255, 128, 0)
-                                            << false << false;
-        QTest::newRow("color srgb-linear") << QStringLiteral("color(srgb-linear 1 0.2158605 0)") << colour(255, 128, 0)
-                                           << false << false;
-        QTest::newRow("color p3 red outside") << QStringLiteral("color(display-p3 1 0 0)") << std::optional<int>()
-                                              << false << true;
-        QTest::newRow("color srgb just outside") << QStringLiteral("color(srgb 1.001 0.5 0)") << colour(255, 128, 0)
-                                                 << false << false;
+        QTest::newRow("color srgb percent")
+            << QStringLiteral("color(SRGB 100% 50% 0%)") << colour(255, 128, 0) << false << false;
+        QTest::newRow("color srgb-linear")
+            << QStringLiteral("color(srgb-linear 1 0.2158605 0)") << colour(255, 128, 0) << false << false;
+        QTest::newRow("color p3 red outside")
+            << QStringLiteral("color(display-p3 1 0 0)") << std::optional<int>() << false << true;
+        QTest::newRow("color srgb just outside")
+            << QStringLiteral("color(srgb 1.001 0.5 0)") << colour(255, 128, 0) << false << false;
         QTest::newRow("color unknown space") << QStringLiteral("color(rec2020 1 0 0)") << none << false << false;
         QTest::newRow("color no space") << QStringLiteral("color(1 0 0)") << none << false << false;
         QTest::newRow("color alpha") << QStringLiteral("color(srgb 0 0 0 / 0.5)") << colour(0, 0, 0) << true << false;

@@ -48,8 +48,7 @@ private Q_SLOTS:
             const PickFormat format = *pickFormatNamed(kPickFormatNames[i]);
             if (format == PickFormat::Hsl || format == PickFormat::Name)
                 continue;
-            QTest::newRow(("--format " + std::string(kPickFormatNames[i])).c_str())
-                << static_cast<int>(format) << true;
+            QTest::newRow(("--format " + std::string(kPickFormatNames[i])).c_str()) << static_cast<int>(format) << true;
         }
     }
     void everyWrittenForm_readsBackAsTheSameColour()
@@ -76,8 +75,8 @@ private Q_SLOTS:
                     if (failures++ < 5) {
                         const std::scoped_lock lock(firstLock);
                         first.push_back(text + " -> "
-                                        + (reading ? std::to_string(reading->colour) : std::string("nothing"))
-                                        + " for " + std::to_string(colour));
+                                        + (reading ? std::to_string(reading->colour) : std::string("nothing")) + " for "
+                                        + std::to_string(colour));
                     }
                 }
             });
