@@ -73,7 +73,9 @@ CommandLine handleCommandLine(int argc, char* argv[])
         QCoreApplication::translate("Tintwell",
                                     "How --pick prints the colour: hex (#rrggbb), HEX (#RRGGBB, the default), rgb "
                                     "(rgb(r, g, b)), hsl (hsl(h, s%, l%)), decimal (red + 256 * green + 65536 * "
-                                    "blue) or channels (r,g,b)."),
+                                    "blue), channels (r,g,b), hwb, lab, lch, oklab, oklch (CSS Color 4's forms, with "
+                                    "the digits that read back as the same colour) or name (the CSS name, or the "
+                                    "nearest one led by ~)."),
         QCoreApplication::translate("Tintwell", "format"));
     parser.addOption(format);
     for (const QtOption& qtOption : kQtOptions) {

@@ -1,5 +1,8 @@
 #include "colormodel/cssforms.h"
 
+#include "colormodel/csscolour.h"
+#include "colormodel/cssnames.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -79,6 +82,18 @@ std::string copyFormText(ColorValue colour, CopyForm form)
     }
     case CopyForm::HexLiteral: return formatted("0x%02X%02X%02X", r, g, b);
     case CopyForm::QColorCall: return formatted("QColor(%d, %d, %d)", r, g, b);
+    case CopyForm::CssHwb: return cssFormText(colour, CssForm::Hwb);
+    case CopyForm::CssLab: return cssFormText(colour, CssForm::Lab);
+    case CopyForm::CssLch: return cssFormText(colour, CssForm::Lch);
+    case CopyForm::CssOklab: return cssFormText(colour, CssForm::Oklab);
+    case CopyForm::CssOklch: return cssFormText(colour, CssForm::Oklch);
+    case CopyForm::CssName: {
+        const CssColourName name = cssColourName(colour);
+        // A nearest name is led by "≈ " in UTF-8.
+        std::string text = name.exact ? "" : "\xE2\x89\x88 ";
+        text.append(name.name);
+        return text;
+    }
     }
     return {};
 }

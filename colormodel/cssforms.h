@@ -20,12 +20,20 @@ enum class CopyForm {
     CssHsl,     ///< "hsl(12, 77%, 52%)"
     HexLiteral, ///< "0xE34C26": a C, C++, Python or JavaScript literal, red in the high byte
     QColorCall, ///< "QColor(227, 76, 38)"
+    CssHwb,     ///< "hwb(207.3 20.8% 35.3%)", as csscolour.h writes it
+    CssLab,     ///< "lab(45.82 -7.38 -33.83)"
+    CssLch,     ///< "lch(45.82 34.62 257.7)"
+    CssOklab,   ///< "oklab(0.5354 -0.04074 -0.0937)"
+    CssOklch,   ///< "oklch(0.5354 0.10218 246.5)"
+    CssName,    ///< "steelblue", or the nearest name led by "≈ " ("≈ steelblue")
 };
 
-inline constexpr std::array<CopyForm, 5> kCopyForms{CopyForm::CssHex, CopyForm::CssRgb, CopyForm::CssHsl,
-                                                    CopyForm::HexLiteral, CopyForm::QColorCall};
+inline constexpr std::array<CopyForm, 11> kCopyForms{CopyForm::CssHex,     CopyForm::CssRgb,     CopyForm::CssHsl,
+                                                     CopyForm::HexLiteral, CopyForm::QColorCall, CopyForm::CssHwb,
+                                                     CopyForm::CssLab,     CopyForm::CssLch,     CopyForm::CssOklab,
+                                                     CopyForm::CssOklch,   CopyForm::CssName};
 
-/// The colour written in the given form.
+/// The colour written in the given form (UTF-8).
 std::string copyFormText(ColorValue colour, CopyForm form);
 
 /// Hue 0..359 degrees, saturation and lightness 0..100 percent, each the exact value rounded to

@@ -1,13 +1,17 @@
 #include "colormodel/pickformat.h"
 
+#include "colormodel/csscolour.h"
 #include "colormodel/cssforms.h"
+#include "colormodel/cssnames.h"
 
 namespace tintwell {
 
 namespace {
 
 constexpr std::array<PickFormat, kPickFormatNames.size()> kNamedFormats{
-    PickFormat::Hex, PickFormat::HexUpper, PickFormat::Rgb, PickFormat::Hsl, PickFormat::Decimal, PickFormat::Channels};
+    PickFormat::Hex,     PickFormat::HexUpper, PickFormat::Rgb,   PickFormat::Hsl,
+    PickFormat::Decimal, PickFormat::Channels, PickFormat::Hwb,   PickFormat::Lab,
+    PickFormat::Lch,     PickFormat::Oklab,    PickFormat::Oklch, PickFormat::Name};
 
 } // namespace
 
@@ -30,6 +34,18 @@ std::string pickFormatText(ColorValue colour, PickFormat format)
     case PickFormat::Hsl: return copyFormText(colour, CopyForm::CssHsl);
     case PickFormat::Decimal: return modColor::decimalText(colour);
     case PickFormat::Channels: return modColor::channelText(colour);
+    case PickFormat::Hwb: return cssFormText(colour, CssForm::Hwb);
+    case PickFormat::Lab: return cssFormText(colour, CssForm::Lab);
+    case PickFormat::Lch: return cssFormText(colour, CssForm::Lch);
+    case PickFormat::Oklab: return cssFormText(colour, CssForm::Oklab);
+    case PickFormat::Oklch: return cssFormText(colour, CssForm::Oklch);
+    case PickFormat::Name: {
+        // Plain ASCII for scripts: "~" marks a nearest name.
+        const CssColourName name = cssColourName(colour);
+        std::string text = name.exact ? "" : "~";
+        text.append(name.name);
+        return text;
+    }
     }
     return modColor::hexText(colour);
 }

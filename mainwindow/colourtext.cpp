@@ -1,5 +1,7 @@
 #include "mainwindow/colourtext.h"
 
+#include "colormodel/csscolour.h"
+
 #include <QRegularExpression>
 
 namespace tintwell {
@@ -31,7 +33,11 @@ std::optional<ColorValue> colourFromText(const QString& text)
             return colour <= kWhite ? std::optional(colour) : std::nullopt;
         }
     } catch (const OverflowError&) {
+        return std::nullopt;
     }
+    // Any other whole colour text a person may drop: the CSS forms and names, alpha left out.
+    if (const std::optional<CssColourReading> reading = readCssColour(latin1))
+        return reading->colour;
     return std::nullopt;
 }
 

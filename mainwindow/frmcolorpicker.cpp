@@ -99,6 +99,7 @@ frmColorPicker::frmColorPicker(QWidget* parent) : QWidget(parent, Qt::Window | Q
     connectScreenPicker();
     connectCopyMenus();
     connectColourDrags();
+    connectWindowPaste();
     describeControls();
     Form_Load();
 }
@@ -286,6 +287,7 @@ void frmColorPicker::connectHandlers()
     connect(pcMain, &PictureSurface::mouseDown, this, &frmColorPicker::pcMain_MouseDown);
     connect(pcMain, &PictureSurface::mouseMove, this, &frmColorPicker::pcMain_MouseMove);
     connect(pcMain, &PictureSurface::mouseUp, this, &frmColorPicker::pcMain_MouseUp);
+    pcMain->installEventFilter(this); // a web cell's name on hover
     connect(pcVertical, &PictureSurface::mouseUp, this, &frmColorPicker::pcVertical_MouseUp);
     connect(OrvikForm1, &OrvikForm::UnloadClick, this, &QWidget::close);
 
@@ -401,6 +403,12 @@ bool frmColorPicker::eventFilter(QObject* watched, QEvent* event)
     // The contrast figures are worked out when the tooltip is asked for, not on every refresh.
     if (watched == lbColor && event->type() == QEvent::ToolTip) {
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), contrastTip(), lbColor);
+        return true;
+    }
+    if (watched == pcMain && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (!showWebCellName(help->pos(), help->globalPos()))
+            QToolTip::hideText();
         return true;
     }
     for (int i = 0; i < kTextBoxCount; ++i) {

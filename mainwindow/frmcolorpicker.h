@@ -221,12 +221,22 @@ private:
     QLineEdit* createColourBox(int index, QWidget* parent);
     /// What the event filter does with an event of txCol[index]: true when it is swallowed.
     bool colourBoxEvent(int index, QEvent* event);
+    /// Ctrl+V and Shift+Insert outside the colour boxes paste a colour into the window.
+    void connectWindowPaste();
+    /// A pasted text that is a whole colour, in box index (-1: outside the boxes), is committed
+    /// and shown; true then. A text in that box's own form, or no colour, is left to paste as text.
+    bool pasteColour(int index, const QString& text);
     // frmcolorpicker_copy.cpp
     void connectCopyMenus();
     // frmcolorpicker_accessibility.cpp
     void describeControls();
     /// Tells screen readers the colour a field, swatch or slot now shows ("#FF8000").
     static void describeColour(QWidget* widget, ColorValue colour);
+    /// Tells screen readers the large field's colour and its CSS name ("#4682B4 steelblue",
+    /// "#4782B4 ≈ steelblue").
+    void describeShownColour(ColorValue shown);
+    /// The web grid cell under pos (pcMain's pixels) names its colour, when the web view shows.
+    bool showWebCellName(const QPoint& pos, const QPoint& globalPos);
     // frmcolorpicker_pick.cpp
     void connectScreenPicker();
     void screenPickEnded();

@@ -1,8 +1,9 @@
 // What a screen reader finds: a name for every control in the UI's language, and the colour that
-// the large field, the swatches and the memory slots show.
+// the large field (with its CSS name), the swatches and the memory slots show.
 
 #include "mainwindow/frmcolorpicker.h"
 
+#include "colormodel/cssnames.h"
 #include "mainwindow/texts.h"
 #include "skin/orvikform.h"
 #include "surface/colorlabel.h"
@@ -21,7 +22,7 @@ void frmColorPicker::describeControls()
     for (int i = 0; i < 4; ++i)
         pcSmall[i]->setAccessibleName(texts::swatchName(i));
     // The refresh tells changes from here on.
-    describeColour(lbColor, lbColor->BackColor());
+    describeShownColour(lbColor->BackColor());
     for (PictureSurface* swatch : pcSmall)
         describeColour(swatch, swatch->BackColor());
     for (int i = 0; i < kSlotCount; ++i)
@@ -60,6 +61,15 @@ void frmColorPicker::describeColour(QWidget* widget, ColorValue colour)
 {
     const std::string hex = modColor::hexText(colour & kWhite);
     widget->setAccessibleDescription(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
+}
+
+void frmColorPicker::describeShownColour(ColorValue shown)
+{
+    // The hex form, then the CSS name a sighted person finds in the field's tooltip.
+    const std::string hex = modColor::hexText(shown & kWhite);
+    const CssColourName name = cssColourName(shown);
+    lbColor->setAccessibleDescription(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size()))
+                                      + QLatin1Char(' ') + texts::cssName(name.name, name.exact));
 }
 
 } // namespace tintwell

@@ -1,9 +1,11 @@
 // Copying: the copy buttons and caption labels, the confirmation of every copy, the "Copy as" menu
-// of the copy buttons, the caption labels and the large field, and the field's contrast tooltip.
+// of the copy buttons, the caption labels and the large field, and the field's tooltip with the
+// shown colour's CSS name and contrast.
 
 #include "mainwindow/frmcolorpicker.h"
 
 #include "colormodel/cssforms.h"
+#include "colormodel/cssnames.h"
 #include "mainwindow/copyconfirmation.h"
 #include "mainwindow/texts.h"
 #include "surface/colorlabel.h"
@@ -77,8 +79,10 @@ QString frmColorPicker::contrastTip() const
     const ColorValue shown = m_state.shown();
     const double white = contrastRatio(shown, kWhite);
     const double black = contrastRatio(shown, kBlack);
-    return texts::contrastTip(contrastRatioShown(white), contrastLevelOf(white), contrastRatioShown(black),
-                              contrastLevelOf(black));
+    const CssColourName name = cssColourName(shown);
+    return texts::shownColourNameTip(texts::cssName(name.name, name.exact)) + QLatin1Char('\n')
+           + texts::contrastTip(contrastRatioShown(white), contrastLevelOf(white), contrastRatioShown(black),
+                                contrastLevelOf(black));
 }
 
 } // namespace tintwell

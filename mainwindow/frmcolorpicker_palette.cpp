@@ -3,6 +3,7 @@
 #include "mainwindow/frmcolorpicker.h"
 
 #include "colormodel/colortables.h"
+#include "colormodel/cssnames.h"
 #include "mainwindow/texts.h"
 #include "palette/grids.h"
 #include "palette/modbmp.h"
@@ -15,6 +16,7 @@
 #include <QImageReader>
 #include <QRadioButton>
 #include <QTemporaryFile>
+#include <QToolTip>
 
 #include <span>
 
@@ -37,6 +39,20 @@ void frmColorPicker::ShowStandardPalette(ColorValue mark)
 void frmColorPicker::ShowWebPalette(ColorValue mark)
 {
     drawWebGrid(*pcMain, std::span(m_state.webColours()).subspan(1), mark, m_webGrid);
+}
+
+bool frmColorPicker::showWebCellName(const QPoint& pos, const QPoint& globalPos)
+{
+    if (!opPal[2]->isChecked())
+        return false;
+    const QPoint inner = pos - pcMain->contentsRect().topLeft();
+    const int cell = webGridCellAt(inner.x(), inner.y(), pcMain->ScaleWidth(), pcMain->ScaleHeight());
+    const std::vector<ColorValue>& colours = m_state.webColours(); // entry 0 is no colour
+    if (cell < 0 || static_cast<std::size_t>(cell) + 1 >= colours.size())
+        return false;
+    const CssColourName name = cssColourName(colours[static_cast<std::size_t>(cell) + 1]);
+    QToolTip::showText(globalPos, texts::cssName(name.name, name.exact), pcMain);
+    return true;
 }
 
 void frmColorPicker::pcMain_MouseDown(const MouseArgs& args)

@@ -40,7 +40,7 @@ void frmColorPicker::showShown(ColorValue shown)
     // Screen readers hear each colour shown; told only when it changes, as this runs on every
     // pointer move of a pick or a drag.
     if (lbColor->BackColor() != shown)
-        describeColour(lbColor, shown);
+        describeShownColour(shown);
     lbColor->setBackColor(shown);
     setTextIfChanged(txCol[0], latin1(modColor::decimalText(shown)));
     lbRGB[0]->setBackColor(rgb(red(shown), 0, 0));

@@ -1,11 +1,14 @@
 // The text entry of the three colour boxes: the characters each accepts, Enter that reads the
-// typed colour, the selection of the whole text whenever a box gets the focus, and pastes cut to
-// a length the window can lay out at once.
+// typed colour, the selection of the whole text whenever a box gets the focus, pastes cut to a
+// length the window can lay out at once, and a pasted colour in any CSS form, in a box or
+// anywhere in the window, shown at once.
 
 #include "mainwindow/frmcolorpicker.h"
 
+#include "colormodel/csscolour.h"
 #include "mainwindow/refreshstep.h"
 #include "mainwindow/texts.h"
+#include "surface/picturesurface.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -16,7 +19,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QShortcut>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -51,6 +56,9 @@ public:
     std::function<void()> focusClickDone;
     /// Called when a paste of this many characters was cut to kPasteLimit.
     std::function<void(qsizetype)> pasteCut;
+    /// Offered every pasted text first; true when it took the text as a colour, which then is
+    /// not put in.
+    std::function<bool(const QString&)> pasteColour;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -98,6 +106,8 @@ protected:
         if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()
             && rect().contains(event->position().toPoint())) {
             const QString selection = QGuiApplication::clipboard()->text(QClipboard::Selection);
+            if (pasteColour && pasteColour(selection))
+                return;
             if (selection.size() > kPasteLimit) {
                 deselect();
                 setCursorPosition(cursorPositionAt(event->position().toPoint()));
@@ -116,6 +126,8 @@ private:
     void pasteFrom(QClipboard::Mode mode) { pasteText(QGuiApplication::clipboard()->text(mode)); }
     void pasteText(const QString& text)
     {
+        if (pasteColour && pasteColour(text))
+            return;
         if (text.size() <= kPasteLimit) {
             if (!text.isEmpty() || hasSelectedText())
                 insert(text);
@@ -137,7 +149,50 @@ QLineEdit* frmColorPicker::createColourBox(int index, QWidget* parent)
     auto* box = new ColourBox(QStringLiteral("0"), parent);
     box->focusClickDone = [this, index] { SelectAll(index); };
     box->pasteCut = [this, box](qsizetype pasted) { showNotice(box, texts::pasteCut(pasted, kPasteLimit)); };
+    box->pasteColour = [this, index](const QString& text) { return pasteColour(index, text); };
     return box;
+}
+
+void frmColorPicker::connectWindowPaste()
+{
+    // A focused colour box takes the paste keys itself; any other control leaves them to this.
+    auto* paste = new QShortcut(QKeySequence::Paste, this);
+    paste->setContext(Qt::WindowShortcut);
+    connect(paste, &QShortcut::activated, this, [this] {
+        const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+        if (!pasteColour(-1, text))
+            showNotice(lbColor, texts::pasteNoColour());
+    });
+}
+
+bool frmColorPicker::pasteColour(int index, const QString& text)
+{
+    // Colour texts are short; a longer paste is no colour, and is cut as the box cuts it.
+    if (text.size() > kPasteLimit)
+        return false;
+    if (index >= 0) {
+        // A text made only of the characters the box takes is the box's own form, and reads as
+        // the box reads it when Enter is pressed: "#abc" in the hex box is red 171, green 12.
+        const std::string_view accepted = kAcceptedKeys[index];
+        const QString condensed = Condense(text);
+        const bool ownForm = std::all_of(condensed.begin(), condensed.end(), [accepted](QChar ch) {
+            return ch.unicode() < 128 && accepted.find(static_cast<char>(ch.unicode())) != std::string_view::npos;
+        });
+        if (ownForm)
+            return false;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    const std::optional<CssColourReading> reading =
+        readCssColour(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    if (!reading)
+        return false;
+    m_state.commit(reading->colour);
+    if (index >= 0)
+        SelectAll(index);
+    const QString changed = texts::pastedColourChanged(reading->alphaDropped, reading->gamutMapped);
+    if (!changed.isEmpty())
+        showNotice(index >= 0 ? static_cast<QWidget*>(txCol[index]) : lbColor, changed);
+    return true;
 }
 
 QString frmColorPicker::Condense(const QString& text)

@@ -116,6 +116,18 @@ inline QString contrastTip(double againstWhite, ContrastLevel white, double agai
         .arg(QString::number(againstWhite, 'f', 2), level(white), QString::number(againstBlack, 'f', 2), level(black));
 }
 
+/// A colour's CSS name as the window shows it: "steelblue", or "≈ steelblue" for the nearest.
+inline QString cssName(std::string_view name, bool exact)
+{
+    const QString text = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    return exact ? text : QStringLiteral("≈ ") + text;
+}
+/// The line of the large field's tooltip that names the shown colour; %1 is cssName().
+inline QString shownColourNameTip(const QString& name)
+{
+    return QCoreApplication::translate("Tintwell", "CSS 名称: %1").arg(name);
+}
+
 // Names and descriptions for screen readers.
 inline QString shownColourName() { return QCoreApplication::translate("Tintwell", "显示的颜色"); }
 /// The names of the small swatches: current, inverse, white, black.
@@ -192,6 +204,32 @@ inline QString pasteCut(qsizetype pasted, qsizetype kept)
                                        "粘贴的文字太长，只放入了前 %1 个字符（共 %2 个） (The pasted text was "
                                        "too long: only its first %1 of %2 characters were put in.)")
         .arg(QLocale().toString(kept), QLocale().toString(pasted));
+}
+/// A pasted colour that the window shows otherwise than written: its alpha left out, or brought
+/// into sRGB. Empty when neither.
+inline QString pastedColourChanged(bool alphaDropped, bool gamutMapped)
+{
+    if (alphaDropped && gamutMapped) {
+        return QCoreApplication::translate(
+            "Tintwell", "粘贴的颜色已去掉透明度，并映射到 sRGB 之内 (The pasted colour's transparency was left out, "
+                        "and the colour, outside sRGB, was brought into it.)");
+    }
+    if (alphaDropped) {
+        return QCoreApplication::translate("Tintwell",
+                                           "粘贴的颜色已去掉透明度 (The pasted colour's transparency was left out: "
+                                           "the colour shows opaque.)");
+    }
+    if (gamutMapped) {
+        return QCoreApplication::translate("Tintwell",
+                                           "粘贴的颜色超出 sRGB，已映射到其中最接近的颜色 (The pasted colour lay "
+                                           "outside sRGB and was brought into it, to the nearest colour it holds.)");
+    }
+    return {};
+}
+/// Ctrl+V outside the colour boxes when the clipboard holds no colour text.
+inline QString pasteNoColour()
+{
+    return QCoreApplication::translate("Tintwell", "剪贴板中没有颜色 (The clipboard holds no colour to paste.)");
 }
 inline QString slotsNotSaved()
 {

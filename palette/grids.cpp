@@ -94,4 +94,13 @@ void drawWebGrid(PictureSurface& panel, std::span<const ColorValue> colours, Col
     drawGrid(panel, kWebLayout, colours, mark, memo);
 }
 
+int webGridCellAt(double x, double y, double width, double height)
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return -1;
+    const int column = std::min(kWebGridColumns - 1, static_cast<int>(x / (width / kWebGridColumns)));
+    const int row = std::min(kWebGridRows - 1, static_cast<int>(y / (height / kWebGridRows)));
+    return row * kWebGridColumns + column;
+}
+
 } // namespace tintwell

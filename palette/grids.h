@@ -37,6 +37,11 @@ inline constexpr int kWebGridRows = 12;
 /// memo is read and then updated to this drawing.
 void drawStandardGrid(PictureSurface& panel, std::span<const ColorValue> palette, ColorValue mark, GridMemo& memo);
 
+/// The place, among the web colours drawWebGrid was given, of the cell at (x, y) on a panel
+/// width x height in its scale: 0 for the top-left cell, then row by row; -1 outside the panel.
+/// A place beyond the last colour is a cell left undrawn.
+int webGridCellAt(double x, double y, double width, double height);
+
 /// The web colours (up to 140) row by row from the left, 12 x 12; the cells after the last
 /// colour are not drawn. memo as for drawStandardGrid.
 void drawWebGrid(PictureSurface& panel, std::span<const ColorValue> colours, ColorValue mark, GridMemo& memo);

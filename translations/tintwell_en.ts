@@ -302,10 +302,6 @@ Shows one colour as decimal, #RRGGBB and r,g,b; takes colours from the screen, p
         <translation>Pick a colour from the screen at once, without the main window, and print it on standard output as one line. Move the pointer or the arrow keys (Shift: 10 pixels) and click, or press Enter or Space, to take the colour; Escape takes none. The pixel is printed as the screen shows it: the depth options of the window do not apply. Exit status: 0 after a pick, 1 after Escape, 2 when the screen cannot be captured (the reason on standard error).</translation>
     </message>
     <message>
-        <source>How --pick prints the colour: hex (#rrggbb), HEX (#RRGGBB, the default), rgb (rgb(r, g, b)), hsl (hsl(h, s%, l%)), decimal (red + 256 * green + 65536 * blue) or channels (r,g,b).</source>
-        <translation>How --pick prints the colour: hex (#rrggbb), HEX (#RRGGBB, the default), rgb (rgb(r, g, b)), hsl (hsl(h, s%, l%)), decimal (red + 256 * green + 65536 * blue) or channels (r,g,b).</translation>
-    </message>
-    <message>
         <source>format</source>
         <translation>format</translation>
     </message>
@@ -352,6 +348,30 @@ Shows one colour as decimal, #RRGGBB and r,g,b; takes colours from the screen, p
     <message>
         <source>--format is for --pick and --history only.</source>
         <translation>--format is for --pick and --history only.</translation>
+    </message>
+    <message>
+        <source>CSS 名称: %1</source>
+        <translation>CSS name: %1</translation>
+    </message>
+    <message>
+        <source>粘贴的颜色已去掉透明度，并映射到 sRGB 之内 (The pasted colour&apos;s transparency was left out, and the colour, outside sRGB, was brought into it.)</source>
+        <translation>The pasted colour&apos;s transparency was left out, and the colour, outside sRGB, was brought into it.</translation>
+    </message>
+    <message>
+        <source>粘贴的颜色已去掉透明度 (The pasted colour&apos;s transparency was left out: the colour shows opaque.)</source>
+        <translation>The pasted colour&apos;s transparency was left out: the colour shows opaque.</translation>
+    </message>
+    <message>
+        <source>粘贴的颜色超出 sRGB，已映射到其中最接近的颜色 (The pasted colour lay outside sRGB and was brought into it, to the nearest colour it holds.)</source>
+        <translation>The pasted colour lay outside sRGB and was brought into it, to the nearest colour it holds.</translation>
+    </message>
+    <message>
+        <source>剪贴板中没有颜色 (The clipboard holds no colour to paste.)</source>
+        <translation>The clipboard holds no colour to paste.</translation>
+    </message>
+    <message>
+        <source>How --pick prints the colour: hex (#rrggbb), HEX (#RRGGBB, the default), rgb (rgb(r, g, b)), hsl (hsl(h, s%, l%)), decimal (red + 256 * green + 65536 * blue), channels (r,g,b), hwb, lab, lch, oklab, oklch (CSS Color 4&apos;s forms, with the digits that read back as the same colour) or name (the CSS name, or the nearest one led by ~).</source>
+        <translation>How --pick prints the colour: hex (#rrggbb), HEX (#RRGGBB, the default), rgb (rgb(r, g, b)), hsl (hsl(h, s%, l%)), decimal (red + 256 * green + 65536 * blue), channels (r,g,b), hwb, lab, lch, oklab, oklch (CSS Color 4&apos;s forms, with the digits that read back as the same colour) or name (the CSS name, or the nearest one led by ~).</translation>
     </message>
 </context>
 </TS>

@@ -61,8 +61,11 @@ private Q_SLOTS:
         QFETCH(double, againstBlack);
         QFETCH(QString, levelWhite);
         QFETCH(QString, levelBlack);
+        // The first five forms of the menu; the CSS Color 4 forms after them are checked with the
+        // reader in test_csscolour.
         QStringList written;
-        for (const CopyForm form : kCopyForms)
+        for (const CopyForm form :
+             {CopyForm::CssHex, CopyForm::CssRgb, CopyForm::CssHsl, CopyForm::HexLiteral, CopyForm::QColorCall})
             written << text(copyFormText(colour, form));
         QCOMPARE(written, forms);
         const double white = contrastRatio(colour, kWhite);

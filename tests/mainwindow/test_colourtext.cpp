@@ -28,6 +28,8 @@ private Q_SLOTS:
         QTest::newRow("r,g,b") << u"53,114,165"_s << rgb(53, 114, 165);
         QTest::newRow("r, g, b") << u"10, 200, 120"_s << rgb(10, 200, 120);
         QTest::newRow("r,g,b at the ends") << u"255,255,255"_s << kWhite;
+        QTest::newRow("a CSS name") << u"SteelBlue"_s << rgb(70, 130, 180);
+        QTest::newRow("CSS rgb() with alpha") << u"rgb(72 64 134 / 50%)"_s << rgb(72, 64, 134);
         QTest::newRow("decimal beyond white") << u"16777216"_s << kNoColor;
         QTest::newRow("a channel beyond 255") << u"300,0,0"_s << kNoColor;
         QTest::newRow("two channels") << u"1,2"_s << kNoColor;

@@ -206,18 +206,27 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), u"16777215"_s);
     }
 
-    void fieldTooltip_givesTheContrastAgainstWhiteAndBlack_data()
+    void fieldTooltip_givesTheNameAndTheContrastAgainstWhiteAndBlack_data()
     {
         QTest::addColumn<int>("colour");
         QTest::addColumn<QString>("tip");
-        // Published WCAG figures: #777777 just misses AA on white, #767676 just passes it.
+        // Published WCAG figures: #777777 just misses AA on white, #767676 just passes it. The
+        // CSS name comes first: the colour's own, or the nearest marked "≈".
         QTest::newRow("#777777") << rgb(0x77, 0x77, 0x77)
-                                 << texts::contrastTip(4.47, ContrastLevel::AALargeText, 4.68, ContrastLevel::AA);
+                                 << texts::shownColourNameTip(u"≈ gray"_s) + u"\n"_s
+                                        + texts::contrastTip(4.47, ContrastLevel::AALargeText, 4.68, ContrastLevel::AA);
         QTest::newRow("#767676") << rgb(0x76, 0x76, 0x76)
-                                 << texts::contrastTip(4.54, ContrastLevel::AA, 4.62, ContrastLevel::AA);
-        QTest::newRow("white") << kWhite << texts::contrastTip(1.0, ContrastLevel::None, 21.0, ContrastLevel::AAA);
+                                 << texts::shownColourNameTip(u"≈ gray"_s) + u"\n"_s
+                                        + texts::contrastTip(4.54, ContrastLevel::AA, 4.62, ContrastLevel::AA);
+        QTest::newRow("white") << kWhite
+                               << texts::shownColourNameTip(u"white"_s) + u"\n"_s
+                                      + texts::contrastTip(1.0, ContrastLevel::None, 21.0, ContrastLevel::AAA);
+        QTest::newRow("steelblue") << rgb(70, 130, 180)
+                                   << texts::shownColourNameTip(u"steelblue"_s) + u"\n"_s
+                                          + texts::contrastTip(4.1, ContrastLevel::AALargeText, 5.11,
+                                                               ContrastLevel::AA);
     }
-    void fieldTooltip_givesTheContrastAgainstWhiteAndBlack()
+    void fieldTooltip_givesTheNameAndTheContrastAgainstWhiteAndBlack()
     {
         QFETCH(int, colour);
         QFETCH(QString, tip);
@@ -228,6 +237,40 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(WindowProbe::lbColor(window), &request);
         QCOMPARE(QToolTip::text(), tip);
         QToolTip::hideText();
+    }
+
+    void webGridCell_namesItsColourOnHover_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("tip");
+        // The web list in its order, 12 cells a row: aliceblue first, then antiquewhite.
+        QTest::newRow("first cell") << 0 << 0 << u"aliceblue"_s;
+        QTest::newRow("second cell") << 1 << 0 << u"antiquewhite"_s;
+    }
+    void webGridCell_namesItsColourOnHover()
+    {
+        QFETCH(int, column);
+        QFETCH(int, row);
+        QFETCH(QString, tip);
+        frmColorPicker window;
+        QTest::mouseClick(WindowProbe::opPal(window)[2], Qt::LeftButton);
+        QVERIFY(WindowProbe::opPal(window)[2]->isChecked());
+        PictureSurface* panel = WindowProbe::pcMain(window);
+        const QRect inner = panel->contentsRect();
+        const QPoint where = inner.topLeft()
+                             + QPoint((2 * column + 1) * inner.width() / (2 * kWebGridColumns),
+                                      (2 * row + 1) * inner.height() / (2 * kWebGridRows));
+        QHelpEvent request(QEvent::ToolTip, where, panel->mapToGlobal(where));
+        QCoreApplication::sendEvent(panel, &request);
+        QCOMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
+
+        // The standard grid names nothing.
+        QTest::mouseClick(WindowProbe::opPal(window)[1], Qt::LeftButton);
+        QHelpEvent again(QEvent::ToolTip, where, panel->mapToGlobal(where));
+        QCoreApplication::sendEvent(panel, &again);
+        QVERIFY(!QToolTip::isVisible() || QToolTip::text() != tip);
     }
 };
 

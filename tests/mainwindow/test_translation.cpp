@@ -135,8 +135,9 @@ private Q_SLOTS:
         QCOMPARE(WindowProbe::btExit(window)->text(), u"Quit"_s);
         // The two captions that read alike in the source say different things.
         QVERIFY(WindowProbe::opModify(window)[2]->text() != WindowProbe::opPal(window)[2]->text());
-        for (const QString& text : {texts::informationText(), texts::clipboardFailed(), texts::slotsNotSaved(),
-                                    texts::shadeSquareFailed(), WindowProbe::contrastTip(window), texts::copyAs()})
+        for (const QString& text :
+             {texts::informationText(), texts::clipboardFailed(), texts::slotsNotSaved(), texts::shadeSquareFailed(),
+              WindowProbe::contrastTip(window), texts::copyAs(), texts::pastedColourChanged(true, true), texts::pasteNoColour()})
             QVERIFY2(!hasHanCharacters(text), qPrintable(text));
     }
 
@@ -160,21 +161,23 @@ private Q_SLOTS:
     {
         frmColorPicker window;
         commit(window, rgb(0xFF, 0x80, 0x00));
-        QCOMPARE(WindowProbe::lbColor(window)->accessibleDescription(), u"#FF8000"_s);
+        // The large field also gives the CSS name, or the nearest one.
+        QCOMPARE(WindowProbe::lbColor(window)->accessibleDescription(), u"#FF8000 ≈ darkorange"_s);
         QCOMPARE(WindowProbe::pcSmall(window)[0]->accessibleDescription(), u"#FF8000"_s);
         QCOMPARE(WindowProbe::pcSmall(window)[1]->accessibleDescription(), u"#007FFF"_s);
         QCOMPARE(WindowProbe::pcSmall(window)[3]->accessibleDescription(), u"#000000"_s);
         {
             window.state().setDepth(51);
             commit(window, rgb(210, 0, 0));
-            QCOMPARE(WindowProbe::lbColor(window)->accessibleDescription(), u"#CC0000"_s); // the colour shown
+            // the colour shown
+            QCOMPARE(WindowProbe::lbColor(window)->accessibleDescription(), u"#CC0000 ≈ firebrick"_s);
             window.state().setDepth(1);
         }
         QTest::mouseClick(WindowProbe::lbSlot(window)[4], Qt::RightButton); // remembers the shown colour
         QCOMPARE(WindowProbe::lbSlot(window)[4]->accessibleDescription(), u"#CC0000"_s);
         QCOMPARE(WindowProbe::lbSlot(window)[5]->accessibleDescription(), u"#FFFFFF"_s);
         QTest::mouseClick(WindowProbe::pcSmall(window)[2], Qt::LeftButton);
-        QCOMPARE(WindowProbe::lbColor(window)->accessibleDescription(), u"#FFFFFF"_s);
+        QCOMPARE(WindowProbe::lbColor(window)->accessibleDescription(), u"#FFFFFF white"_s);
         QCOMPARE(WindowProbe::pcSmall(window)[1]->accessibleDescription(), u"#000000"_s);
     }
 
