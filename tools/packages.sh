@@ -40,6 +40,15 @@ TINTWELL_TEST_PACKAGES=(
   python3-dbus python3-gi python3-pil
 )
 
+# To run the benchmarks (bench/run.sh): the extensions the outside observer of the pick watches
+# the X server with (damage on the root, clicks and keys sent through XTest), and a colour picker
+# of another project that is timed beside the pick as a reference only.
+TINTWELL_BENCH_PACKAGES=(
+  "${TINTWELL_TEST_PACKAGES[@]}"
+  libxcb-damage0-dev libxcb-xtest0-dev
+  gpick
+)
+
 tintwell_install_packages() {
   local missing=()
   local package
