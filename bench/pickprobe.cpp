@@ -142,6 +142,9 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     const std::map<xcb_window_t, Rect>& mapped() const { return m_mapped; }
+    /// When the first window was mapped since forgetFirstMap(), as the event came.
+    std::optional<Clock::time_point> firstMap() const { return m_firstMap; }
+    void forgetFirstMap() { m_firstMap.reset(); }
 
     void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
@@ -169,8 +172,7 @@ public:
     // Handles the events that come until done() is true after one of them, or the time is up;
     // the time of the event after which done() held, or nothing. Damage is taken back after
     // each report, so that the next change is reported again.
-    std::optional<Clock::time_point> waitFor(const std::function<bool()>& done,
-                                             Clock::duration limit = kWaitLimit)
+    std::optional<Clock::time_point> waitFor(const std::function<bool()>& done, Clock::duration limit = kWaitLimit)
     {
         const Clock::time_point end = Clock::now() + limit;
         while (true) {
@@ -247,12 +249,12 @@ public:
             std::size_t unlike = 0;
             for (int y = 0; y < onScreen.height; ++y) {
                 for (int x = 0; x < onScreen.width; ++x) {
-                    const uint32_t shown = pixels.empty() ? 0 : pixels[static_cast<std::size_t>(y * onScreen.width + x)];
+                    const uint32_t shown =
+                        pixels.empty() ? 0 : pixels[static_cast<std::size_t>(y * onScreen.width + x)];
                     unlike += (shown & 0xffffff) != pictureAt(onScreen.x + x, onScreen.y + y);
                 }
             }
-            if (!pixels.empty()
-                && unlike >= static_cast<std::size_t>(kDrawnShare * onScreen.width * onScreen.height))
+            if (!pixels.empty() && unlike >= static_cast<std::size_t>(kDrawnShare * onScreen.width * onScreen.height))
                 return true;
         }
         return false;
@@ -281,12 +283,12 @@ private:
         std::vector<uint32_t> pixels;
         if (rect.width <= 0 || rect.height <= 0)
             return pixels;
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            m_c,
-            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, static_cast<int16_t>(rect.x),
-                          static_cast<int16_t>(rect.y), static_cast<uint16_t>(rect.width),
-                          static_cast<uint16_t>(rect.height), ~0u),
-            nullptr);
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(m_c,
+                                xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, static_cast<int16_t>(rect.x),
+                                              static_cast<int16_t>(rect.y), static_cast<uint16_t>(rect.width),
+                                              static_cast<uint16_t>(rect.height), ~0u),
+                                nullptr);
         if (!reply)
             return pixels;
         const auto count = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
@@ -314,6 +316,8 @@ private:
                 xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, map->window), nullptr);
             if (geometry)
                 m_mapped[map->window] = {geometry->x, geometry->y, geometry->width, geometry->height};
+            if (!m_firstMap)
+                m_firstMap = Clock::now();
             std::free(geometry);
             return true;
         }
@@ -323,14 +327,11 @@ private:
                 found->second = {configure->x, configure->y, configure->width, configure->height};
             return true;
         }
-        case XCB_UNMAP_NOTIFY:
-            m_mapped.erase(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window);
-            return true;
+        case XCB_UNMAP_NOTIFY: m_mapped.erase(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window); return true;
         case XCB_DESTROY_NOTIFY:
             m_mapped.erase(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
             return true;
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -384,6 +385,7 @@ private:
     xcb_damage_damage_t m_damage = 0;
     xcb_keycode_t m_escape = 0;
     std::map<xcb_window_t, Rect> m_mapped;
+    std::optional<Clock::time_point> m_firstMap;
 };
 
 // A program started by the probe, ended when it goes out of scope.
@@ -440,7 +442,8 @@ public:
             Observer::fail("no shared memory segment");
         m_data = shmat(id, nullptr, 0);
         m_segment = xcb_generate_id(c);
-        xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, m_segment, static_cast<uint32_t>(id), 0));
+        xcb_generic_error_t* error =
+            xcb_request_check(c, xcb_shm_attach_checked(c, m_segment, static_cast<uint32_t>(id), 0));
         shmctl(id, IPC_RMID, nullptr);
         if (error || m_data == reinterpret_cast<void*>(-1))
             Observer::fail("the X server did not attach the shared memory");
@@ -488,19 +491,26 @@ struct Options
     std::string gpick = "/usr/bin/gpick";
 };
 
+struct ExecTimes
+{
+    double mappedMs = 0; // exec to its first window mapped
+    double drawnMs = 0;  // exec to drawn() holding
+};
+
 // Times from exec until drawn() holds after a change of the screen; nothing when it never did.
-std::optional<double> execUntil(Observer& observer, const std::vector<std::string>& command,
-                                const std::function<bool()>& drawn)
+std::optional<ExecTimes> execUntil(Observer& observer, const std::vector<std::string>& command,
+                                   const std::function<bool()>& drawn)
 {
     if (!observer.waitUntilNoWindows())
         Observer::fail("windows of an earlier case are still shown");
     observer.settle(std::chrono::milliseconds(50));
-    std::optional<double> took;
+    std::optional<ExecTimes> took;
     {
+        observer.forgetFirstMap();
         const Clock::time_point start = Clock::now();
         Started program(command);
         if (const std::optional<Clock::time_point> at = observer.waitFor(drawn))
-            took = msBetween(start, *at);
+            took = ExecTimes{msBetween(start, observer.firstMap().value_or(*at)), msBetween(start, *at)};
     }
     observer.waitUntilNoWindows();
     return took;
@@ -631,15 +641,20 @@ int main(int argc, char** argv)
                 times[name].push_back(*ms);
         };
         observer.movePointer(centre);
-        note("tintwell --pick: exec to magnifier drawn",
-             execUntil(observer, {options.tintwell, "--pick"}, [&] { return observer.magnifierAt(centre); }));
+        const auto noteExec = [&](const std::string& name, const std::string& mapped,
+                                  const std::optional<ExecTimes>& exec) {
+            note(name, exec ? std::optional<double>(exec->drawnMs) : std::nullopt);
+            note(mapped, exec->mappedMs);
+        };
+        noteExec("tintwell --pick: exec to magnifier drawn", "tintwell --pick: exec to first window mapped",
+                 execUntil(observer, {options.tintwell, "--pick"}, [&] { return observer.magnifierAt(centre); }));
         observer.movePointer(centre);
-        note("floor: exec to window drawn",
-             execUntil(observer, {options.floor}, [&] { return observer.someWindowDrawn(); }));
+        noteExec("floor: exec to window drawn", "floor: exec to window mapped",
+                 execUntil(observer, {options.floor}, [&] { return observer.someWindowDrawn(); }));
         if (haveGpick) {
             observer.movePointer(centre);
-            note("gpick -s: exec to picker drawn",
-                 execUntil(observer, {options.gpick, "-s"}, [&] { return observer.someWindowDrawn(); }));
+            noteExec("gpick -s: exec to picker drawn", "gpick -s: exec to first window mapped",
+                     execUntil(observer, {options.gpick, "-s"}, [&] { return observer.someWindowDrawn(); }));
         }
         const std::optional<WindowPicks> picks = picksFromWindow(observer, options);
         if (!picks) {
