@@ -5,7 +5,10 @@
 // bench/run.sh runs it under xvfb-run).
 //
 //   pickprobe [--runs N] [--warmup N] [--later-picks N] [--button X,Y] [--gpick PATH]
-//             TINTWELL COLORDIALOGFLOOR
+//             [--compare TINTWELL] TINTWELL COLORDIALOGFLOOR
+//
+// --compare times `--pick` of another build too, in the same rounds (its ratio to the first
+// tells what a change did while the machine's load falls on both alike).
 //
 // The root shows a known desktop picture, a checkerboard of single pixels in two colours that no
 // window of these programs shows. Cases, the programs taking turns in every round:
@@ -489,6 +492,7 @@ struct Options
     std::string tintwell;
     std::string floor;
     std::string gpick = "/usr/bin/gpick";
+    std::string compare;
 };
 
 struct ExecTimes
@@ -589,6 +593,8 @@ std::optional<Options> parse(int argc, char** argv)
                 return std::nullopt;
         } else if (arg == "--gpick")
             options.gpick = value();
+        else if (arg == "--compare")
+            options.compare = value();
         else if (!arg.empty() && arg[0] != '-')
             programs.push_back(arg);
         else
@@ -614,7 +620,7 @@ int main(int argc, char** argv)
     if (!parsed) {
         std::fprintf(stderr,
                      "usage: %s [--runs N] [--warmup N] [--later-picks N] [--button X,Y] [--gpick PATH] "
-                     "TINTWELL COLORDIALOGFLOOR\n",
+                     "[--compare TINTWELL] TINTWELL COLORDIALOGFLOOR\n",
                      argv[0]);
         return 2;
     }
@@ -648,6 +654,11 @@ int main(int argc, char** argv)
         };
         noteExec("tintwell --pick: exec to magnifier drawn", "tintwell --pick: exec to first window mapped",
                  execUntil(observer, {options.tintwell, "--pick"}, [&] { return observer.magnifierAt(centre); }));
+        if (!options.compare.empty()) {
+            observer.movePointer(centre);
+            noteExec("compared --pick: exec to magnifier drawn", "compared --pick: exec to first window mapped",
+                     execUntil(observer, {options.compare, "--pick"}, [&] { return observer.magnifierAt(centre); }));
+        }
         observer.movePointer(centre);
         noteExec("floor: exec to window drawn", "floor: exec to window mapped",
                  execUntil(observer, {options.floor}, [&] { return observer.someWindowDrawn(); }));
@@ -688,6 +699,9 @@ int main(int argc, char** argv)
         std::printf("%-66s %6.2fx\n", (size + " tintwell window, exec to drawn / floor's window drawn:").c_str(),
                     medians["tintwell: exec to window drawn"] / floor);
     }
+    if (!options.compare.empty() && medians["compared --pick: exec to magnifier drawn"] > 0)
+        std::printf("%-66s %6.2fx\n", (size + " tintwell --pick / compared --pick, exec to magnifier:").c_str(),
+                    pick / medians["compared --pick: exec to magnifier drawn"]);
     if (haveGpick && medians["gpick -s: exec to picker drawn"] > 0)
         printGoal((size + " tintwell --pick / gpick -s, exec to picker drawn:").c_str(),
                   pick / medians["gpick -s: exec to picker drawn"], 1.0);
