@@ -7,6 +7,7 @@ TINTWELL_RUN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   qt6-l10n-tools qt6-tools-dev  # lupdate and lrelease, and CMake's qt_add_translations
   libxcb-shm0-dev  # reading the X screen through shared memory
+  libfontconfig-dev  # a pick reads the font configuration while Qt starts
   libwayland-dev  # reading a wlroots compositor's outputs (wayland-client and wayland-scanner)
   libpipewire-0.3-dev  # reading GNOME's screen from the portal's screen cast
   qt6-wayland  # Qt's Wayland platform: under Xwayland a GNOME or KDE session could not be read
