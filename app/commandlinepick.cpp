@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace tintwell {
 
@@ -104,6 +108,22 @@ private:
     bool m_finished = false;
 };
 
+// The magnifier's readout is the first text the pick draws, and the first text of the process
+// waits for the font system to be made: the font configuration read, the fonts listed, the face
+// found. Drawn once on a thread of its own into a small picture while the overlays show and the
+// screen is read, a text like it makes all that ready before the readout needs it.
+void prepareFonts()
+{
+    QImage picture(128, 24, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(picture.rect(), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("#0123456789ABCDEF"));
+}
+
 } // namespace
 
 bool holdClosedStandardOutput()
@@ -173,6 +193,8 @@ int runCommandLinePick(PickFormat format)
         end.finish(kCaptureFailed);
     });
 
+    // Joined as the pick's run ends, whichever way it ends.
+    const std::jthread fonts(prepareFonts);
     pickUnderway = true;
     const CaptureFailure failure = picker.start(nullptr, crosshairCursor());
     // Abandoned: the program was asked to quit while the portal was awaited; nothing to tell.

@@ -12,6 +12,27 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
+
+#ifdef TINTWELL_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
+namespace {
+
+// The font configuration is read on a thread of its own while Qt starts: the first text of a
+// pick (the magnifier's readout) finds it read. Qt reads it through the same call, which returns
+// at once once it has been read.
+std::jthread readFontConfiguration()
+{
+#ifdef TINTWELL_HAVE_FONTCONFIG
+    return std::jthread([] { FcInit(); });
+#else
+    return {};
+#endif
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -29,6 +50,9 @@ int main(int argc, char* argv[])
         std::fputs("tintwell: cannot write the colour: standard output is closed\n", stderr);
         return 2;
     }
+
+    // Joined as main ends, whichever way it ends.
+    const std::jthread fontConfiguration = commandLine.pick ? readFontConfiguration() : std::jthread();
 
     // Without a window system Qt would abort; one line says what is missing instead.
     if (const std::optional<QString> missing = tintwell::missingDisplay(argc, argv)) {

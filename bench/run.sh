@@ -5,11 +5,14 @@
 # and for each size the pick's times against the MIT-SHM read of the whole screen, and writes
 # the full results as JSON to build-bench/bench-results/. Extra arguments go to every program, e.g.
 #   bench/run.sh --benchmark_filter=ShowColors
-# TINTWELL_BENCH_REPETITIONS sets the repetitions (default 5).
+# Then the pick as a person sees it, from outside the programs (bench/pickprobe.cpp), at both
+# sizes, beside Qt's colour dialog, gpick and the MIT-SHM read, with the ratios to their goals.
+# TINTWELL_BENCH_REPETITIONS sets the repetitions (default 5), TINTWELL_PICKPROBE_RUNS the
+# outside observer's rounds (default 7).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-tintwell_install_packages "${TINTWELL_TEST_PACKAGES[@]}"
+tintwell_install_packages "${TINTWELL_BENCH_PACKAGES[@]}"
 
 build=build-bench
 results=$build/bench-results
@@ -19,7 +22,8 @@ xvfb_programs=(bench_capture)
 xvfb_sizes=(1920x1080 3840x2160)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTINTWELL_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" -j2 --target "${offscreen_programs[@]}" "${xvfb_programs[@]}" >/dev/null
+cmake --build "$build" -j2 --target "${offscreen_programs[@]}" "${xvfb_programs[@]}" \
+  tintwell colordialogfloor pickprobe >/dev/null
 mkdir -p "$results"
 
 # run <program> <name of its results> [command that runs it...]
@@ -114,4 +118,24 @@ done
       versus(sizes[i], "first pick, click to overlay painted:", "ClickToOverlayPainted/FirstPick", 4)
     }
   }'
+
+# The pick as a person sees it, timed from outside the programs through the X server: each
+# program runs with private settings, temporary and runtime folders, removed afterwards.
+private=$(mktemp -d "${TMPDIR:-/tmp}/tintwell-pickprobe.XXXXXX")
+trap 'rm -rf "$private"' EXIT
+for size in "${xvfb_sizes[@]}"; do
+  rm -rf "${private:?}"/*
+  mkdir -p "$private/home" "$private/config" "$private/tmp" "$private/runtime"
+  chmod 700 "$private/runtime"
+  echo "running pickprobe-$size" >&2
+  HOME="$private/home" XDG_CONFIG_HOME="$private/config" TMPDIR="$private/tmp" XDG_RUNTIME_DIR="$private/runtime" \
+    xvfb-run -a -s "-screen 0 ${size}x24" "$build/bench/pickprobe" --runs "${TINTWELL_PICKPROBE_RUNS:-7}" \
+    "$PWD/$build/app/tintwell" "$PWD/$build/bench/colordialogfloor" \
+    >"$results/pickprobe-$size.txt" 2>"$results/pickprobe-$size.log" || {
+    echo "pickprobe at $size failed; its messages are in $results/pickprobe-$size.log:" >&2
+    tail -n 5 "$results/pickprobe-$size.log" >&2
+    exit 1
+  }
+  cat "$results/pickprobe-$size.txt"
+done
 echo "JSON results and console reports: $results/"

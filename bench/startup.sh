@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-tintwell_install_packages "${TINTWELL_TEST_PACKAGES[@]}"
+tintwell_install_packages "${TINTWELL_BENCH_PACKAGES[@]}"
 
 build=build-bench
 results=$build/bench-results

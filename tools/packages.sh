@@ -7,6 +7,7 @@ TINTWELL_RUN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   qt6-l10n-tools qt6-tools-dev  # lupdate and lrelease, and CMake's qt_add_translations
   libxcb-shm0-dev  # reading the X screen through shared memory
+  libfontconfig-dev  # a pick reads the font configuration while Qt starts
   libwayland-dev  # reading a wlroots compositor's outputs (wayland-client and wayland-scanner)
   libpipewire-0.3-dev  # reading GNOME's screen from the portal's screen cast
   qt6-wayland  # Qt's Wayland platform: under Xwayland a GNOME or KDE session could not be read
@@ -38,6 +39,15 @@ TINTWELL_TEST_PACKAGES=(
   kwin-wayland xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols plasma-workspace
   qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
   python3-dbus python3-gi python3-pil
+)
+
+# To run the benchmarks (bench/run.sh): the extensions the outside observer of the pick watches
+# the X server with (damage on the root, clicks and keys sent through XTest), and a colour picker
+# of another project that is timed beside the pick as a reference only.
+TINTWELL_BENCH_PACKAGES=(
+  "${TINTWELL_TEST_PACKAGES[@]}"
+  libxcb-damage0-dev libxcb-xtest0-dev
+  gpick
 )
 
 tintwell_install_packages() {
