@@ -22,6 +22,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -165,20 +166,41 @@ void frmColorPicker::connectWindowPaste()
     });
 }
 
+namespace {
+
+// Whether box index's own reader reads text (condensed) to a colour rather than overflowing.
+bool readsInBox(int index, const std::string& text)
+{
+    try {
+        switch (index) {
+        case 0: modColor::decimalTextToColor(text); break;
+        case 1: modColor::HexTextToColor(text); break;
+        default: modColor::RgbTextToColor(text); break;
+        }
+    } catch (const OverflowError&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool frmColorPicker::pasteColour(int index, const QString& text)
 {
     // Colour texts are short; a longer paste is no colour, and is cut as the box cuts it.
     if (text.size() > kPasteLimit)
         return false;
     if (index >= 0) {
-        // A text made only of the characters the box takes is the box's own form, and reads as
-        // the box reads it when Enter is pressed: "#abc" in the hex box is red 171, green 12.
+        // A text made only of the characters the box takes, and that the box's reader reads
+        // without overflowing, is the box's own form, and reads as the box reads it when Enter is
+        // pressed: "#abc" in the hex box is red 171, green 12. "#484086ff" overflows that reader
+        // (it would read as black), so it is a CSS colour with an alpha.
         const std::string_view accepted = kAcceptedKeys[index];
         const QString condensed = Condense(text);
-        const bool ownForm = std::all_of(condensed.begin(), condensed.end(), [accepted](QChar ch) {
+        const bool ownKeys = std::all_of(condensed.begin(), condensed.end(), [accepted](QChar ch) {
             return ch.unicode() < 128 && accepted.find(static_cast<char>(ch.unicode())) != std::string_view::npos;
         });
-        if (ownForm)
+        if (ownKeys && readsInBox(index, condensed.toLatin1().toStdString()))
             return false;
     }
     const QByteArray utf8 = text.toUtf8();

@@ -141,7 +141,8 @@ def check(locale, app_path, config_home):
         swatches = [by_name(app, n) for n in spec["swatches"]]
         if field is None or None in swatches:
             return
-        wait_for_description(field, "#FFFFFF")
+        # The large field tells its CSS name after the hex form; the swatches and slots the hex only.
+        wait_for_description(field, "#FFFFFF white")
         for swatch, colour in zip(swatches, ["#FFFFFF", "#000000", "#FFFFFF", "#000000"]):
             wait_for_description(swatch, colour)
         for index in range(11):
@@ -161,7 +162,7 @@ def check(locale, app_path, config_home):
             fail("%s: no red scroll bar" % locale)
             return
         Atspi.Value.set_current_value(red, 0.0)
-        wait_for_description(field, "#00FFFF")
+        wait_for_description(field, "#00FFFF aqua")
         wait_for_description(swatches[0], "#00FFFF")
         wait_for_description(swatches[1], "#FF0000")
         wait_for_description(swatches[2], "#FFFFFF")

@@ -115,15 +115,19 @@ private Q_SLOTS:
             << 0 << u"ctrl+v"_s << u"rgb(255 128 0)"_s << rgb(255, 128, 0) << u"33023"_s << QString();
         QTest::newRow("#abc in the channel box is #aabbcc")
             << 2 << u"shift+Insert"_s << u"  #abc "_s << rgb(0xaa, 0xbb, 0xcc) << u"170,187,204"_s << QString();
-        QTest::newRow("a name in the hex box") << 1 << u"ctrl+v"_s << u"SteelBlue"_s << rgb(70, 130, 180)
-                                               << u"#4682B4"_s << QString();
-        QTest::newRow("dropped alpha is told")
-            << 1 << u"ctrl+v"_s << u"hsl(120 100% 25% / 0.5)"_s << rgb(0, 128, 0) << u"#008000"_s
-            << texts::pastedColourChanged(true, false);
+        QTest::newRow("a name in the hex box")
+            << 1 << u"ctrl+v"_s << u"SteelBlue"_s << rgb(70, 130, 180) << u"#4682B4"_s << QString();
+        QTest::newRow("dropped alpha is told") << 1 << u"ctrl+v"_s << u"hsl(120 100% 25% / 0.5)"_s << rgb(0, 128, 0)
+                                               << u"#008000"_s << texts::pastedColourChanged(true, false);
         // Display P3 green mapped into sRGB: (0, 251, 41), as the Python reference also gives it.
         QTest::newRow("a colour outside sRGB is told")
             << 0 << u"ctrl+v"_s << u"color(display-p3 0 1 0)"_s << rgb(0, 251, 41) << u"2751232"_s
             << texts::pastedColourChanged(false, true);
+        QTest::newRow("#rrggbbaa in the hex box, which its own reader overflows on")
+            << 1 << u"ctrl+v"_s << u"#484086ff"_s << rgb(0x48, 0x40, 0x86) << u"#484086"_s << QString();
+        QTest::newRow("#rrggbbaa with alpha below 1 in the hex box")
+            << 1 << u"ctrl+v"_s << u"#48408680"_s << rgb(0x48, 0x40, 0x86) << u"#484086"_s
+            << texts::pastedColourChanged(true, false);
         QTest::newRow("#abc in the hex box is the box's own form")
             << 1 << u"ctrl+v"_s << u"#abc"_s << unchanged << u"#abc"_s << QString();
         QTest::newRow("channels in the channel box are its own form")

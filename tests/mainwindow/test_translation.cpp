@@ -135,9 +135,9 @@ private Q_SLOTS:
         QCOMPARE(WindowProbe::btExit(window)->text(), u"Quit"_s);
         // The two captions that read alike in the source say different things.
         QVERIFY(WindowProbe::opModify(window)[2]->text() != WindowProbe::opPal(window)[2]->text());
-        for (const QString& text :
-             {texts::informationText(), texts::clipboardFailed(), texts::slotsNotSaved(), texts::shadeSquareFailed(),
-              WindowProbe::contrastTip(window), texts::copyAs(), texts::pastedColourChanged(true, true), texts::pasteNoColour()})
+        for (const QString& text : {texts::informationText(), texts::clipboardFailed(), texts::slotsNotSaved(),
+                                    texts::shadeSquareFailed(), WindowProbe::contrastTip(window), texts::copyAs(),
+                                    texts::pastedColourChanged(true, true), texts::pasteNoColour()})
             QVERIFY2(!hasHanCharacters(text), qPrintable(text));
     }
 
