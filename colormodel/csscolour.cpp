@@ -695,18 +695,19 @@ namespace {
 // The value with the given decimals, trailing zeros and a lone point left out, "-0" written "0".
 std::string decimal(double value, int decimals)
 {
+    // Trimmed in the buffer and copied once: GCC 12 warns falsely (-Wrestrict) of a short string
+    // assigned to one it has just shortened.
     char buffer[64];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string text(buffer, error == std::errc() ? end : buffer);
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0')
-            text.pop_back();
-        if (text.back() == '.')
-            text.pop_back();
+    const char* last = error == std::errc() ? end : buffer;
+    if (std::find(static_cast<const char*>(buffer), last, '.') != last) {
+        while (last > buffer && last[-1] == '0')
+            --last;
+        if (last > buffer && last[-1] == '.')
+            --last;
     }
-    if (text == "-0")
-        text = "0";
-    return text;
+    const std::string_view text(buffer, static_cast<std::size_t>(last - buffer));
+    return text == "-0" ? std::string(1, '0') : std::string(text);
 }
 
 // "name(first second third)", built by appending.

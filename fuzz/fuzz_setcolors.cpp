@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     WindowProbe::txCol(window)[box]->setText(text);
     const QString entered = WindowProbe::txCol(window)[box]->text();
-    window.SetColors(box);
+    WindowProbe::SetColors(window, box);
     const ColorValue shown = WindowProbe::lbColor(window)->BackColor();
     check(shown >= 0 && shown <= kWhite);
     check(modColor::QuantizeColor(shown, window.state().depth()) == shown);
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(showsWrittenForms(window, shown));
 
     WindowProbe::txCol(window)[box]->setText(WindowProbe::txCol(window)[box]->text());
-    window.SetColors(box);
+    WindowProbe::SetColors(window, box);
     check(WindowProbe::lbColor(window)->BackColor() == shown);
     check(showsWrittenForms(window, shown));
     return 0;

@@ -71,6 +71,8 @@ public:
     static void scColor_Change(frmColorPicker& window, int index) { window.scColor_Change(index); }
     static void pcMain_MouseMove(frmColorPicker& window, const MouseArgs& args) { window.pcMain_MouseMove(args); }
     static void setPaletteDragging(frmColorPicker& window, bool dragging) { window.PaletteDragging = dragging; }
+    /// What Enter in colour box index does: its text read and committed.
+    static void SetColors(frmColorPicker& window, int index) { window.SetColors(index); }
     static bool SaveSlots(frmColorPicker& window) { return window.SaveSlots(); }
     static void btPick_Click(frmColorPicker& window) { window.btPick_Click(); }
     static void StartScreenPick(frmColorPicker& window) { window.StartScreenPick(); }
