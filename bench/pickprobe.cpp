@@ -62,6 +62,7 @@ constexpr int kMagnifierOffset = 24;
 constexpr int kMagnifierCell = 8;
 constexpr int kMagnifierGrid = 15 * kMagnifierCell + 1;
 constexpr int kMagnifierReadout = 22;
+constexpr int kMagnifierCoverGap = 8; // kept between the magnifier and a window in front of the overlay
 constexpr uint32_t kMagnifierGridColour = 0x606060;
 constexpr uint32_t kMagnifierReadoutColour = 0x202020;
 // A window is drawn once this share of its pixels no longer shows the desktop picture.
@@ -205,13 +206,24 @@ public:
     }
 
     // Whether the magnifier shows right of and below the pointer at pointer: its grid lines
-    // (but around the centre cell, which carries its ring) and the right end of its readout;
-    // those under hidden (the window the pick was asked from, which stays above it) are not
-    // looked at.
-    bool magnifierAt(Point pointer, Rect hidden = {})
+    // (but around the centre cell, which carries its ring) and the right end of its readout.
+    // Where that place meets front (the window the pick was asked from, which stays above the
+    // overlay), the magnifier keeps clear of it: for a pointer inside front, beside its left edge
+    // (or its right one where the left has no room), at the same height.
+    bool magnifierAt(Point pointer, Rect front = {})
     {
-        const Rect place{pointer.x + kMagnifierOffset, pointer.y + kMagnifierOffset, kMagnifierGrid,
-                         kMagnifierGrid + kMagnifierReadout};
+        Rect place{pointer.x + kMagnifierOffset, pointer.y + kMagnifierOffset, kMagnifierGrid,
+                   kMagnifierGrid + kMagnifierReadout};
+        const bool meetsFront = front.width > 0 && place.x < front.x + front.width + kMagnifierCoverGap
+                                && place.x + place.width > front.x - kMagnifierCoverGap
+                                && place.y < front.y + front.height + kMagnifierCoverGap
+                                && place.y + place.height > front.y - kMagnifierCoverGap;
+        if (meetsFront) {
+            place.x = front.x - kMagnifierCoverGap - place.width;
+            if (place.x < 0)
+                place.x = front.x + front.width + kMagnifierCoverGap;
+        }
+        const Rect hidden = front;
         if (place.x + place.width > m_width || place.y + place.height > m_height)
             return false;
         const std::vector<uint32_t> pixels = read(place);
