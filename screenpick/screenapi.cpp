@@ -127,6 +127,16 @@ const QImage& BitmapPicture::bitmap() const
     return m_bitmap;
 }
 
+QImage BitmapPicture::part(const QRect& area) const
+{
+    if (m_pending) {
+        QImage read = readSharedGrabPart(m_bitmap, area);
+        if (!read.isNull())
+            return read;
+    }
+    return bitmap().copy(area);
+}
+
 std::vector<ServerCopy> BitmapPicture::serverCopies() const
 {
     std::vector<ServerCopy> copies;

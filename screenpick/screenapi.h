@@ -49,6 +49,10 @@ public:
     BitmapPicture& operator=(const BitmapPicture&) = delete;
 
     const QImage& bitmap() const;
+    /// The bitmap's pixels of area, which lies inside it, as an image of their own. Where the
+    /// bitmap's pixels are still on their way, only those of area are read for it, and the rest
+    /// stay for bitmap() to wait for: a few pixels come far sooner than a whole screen.
+    QImage part(const QRect& area) const;
     QSize size() const { return m_bitmap.size(); }
     qreal devicePixelRatio() const { return m_bitmap.devicePixelRatio(); }
 

@@ -103,14 +103,27 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent), m_zoom(kMagnifier
     m_showMagnifier = new QTimer(this);
     m_showMagnifier->setSingleShot(true);
     m_showMagnifier->setInterval(0);
-    connect(m_showMagnifier, &QTimer::timeout, this, [this] {
-        if (m_state == PickState::Picking)
-            showMagnifier(overlayOf(m_aim));
-    });
+    // The first magnifier of a pick reads only the pixels it shows; the rest of the snapshot is
+    // read once it is on the screen, before the pointer is likely to move.
+    const auto firstMagnifier = [this] {
+        if (m_state != PickState::Picking)
+            return;
+        showMagnifier(overlayOf(m_aim));
+        QTimer::singleShot(0, this, [this] {
+            if (m_snapshot)
+                m_snapshot->bitmap();
+        });
+    };
+    connect(m_showMagnifier, &QTimer::timeout, this, firstMagnifier);
     m_takeSnapshot = new QTimer(this);
     m_takeSnapshot->setSingleShot(true);
     m_takeSnapshot->setInterval(0);
-    connect(m_takeSnapshot, &QTimer::timeout, this, [this] { ensureSnapshot(); });
+    // A screen frozen by the overlays is read once the click has been answered, and its
+    // magnifier follows at once, with no other turn of the event loop before it.
+    connect(m_takeSnapshot, &QTimer::timeout, this, [this, firstMagnifier] {
+        if (ensureSnapshot() && m_showMagnifier->isActive())
+            firstMagnifier();
+    });
     // The front window's live picture follows each preview once the window has drawn it.
     m_refreshMirror = new QTimer(this);
     m_refreshMirror->setSingleShot(true);
@@ -658,7 +671,14 @@ void ScreenPicker::showMagnifier(frmScreen* overlay)
     }
     m_showMagnifier->stop();
     const qreal ratio = overlay->Picture1->ratio();
-    QImage picture = renderMagnifier(m_snapshot->bitmap(), m_aim, ratio, m_zoom, m_sample);
+    // Only the snapshot's pixels under the magnifier's cells are read for it: where the rest are
+    // still on their way from the X server they are not waited for.
+    const int half = magnifierCellsAt(m_zoom, m_sample) / 2;
+    const QRect cells =
+        QRect(m_aim - QPoint(half, half), m_aim + QPoint(half, half)) & QRect(QPoint(0, 0), m_snapshot->size());
+    QImage picture = cells.isEmpty()
+                         ? renderMagnifier(m_snapshot->bitmap(), m_aim, ratio, m_zoom, m_sample)
+                         : renderMagnifier(m_snapshot->part(cells), m_aim - cells.topLeft(), ratio, m_zoom, m_sample);
     // The aim's middle, in the overlay's device-independent pixels.
     const QPointF pointer = (QPointF(m_aim - overlay->Picture1->origin()) + QPointF(0.5, 0.5)) / ratio;
     const QPoint place =

@@ -443,6 +443,32 @@ bool finishSharedGrab(const QImage& image)
     return read;
 }
 
+QImage readSharedGrabPart(const QImage& image, const QRect& area)
+{
+    const Segment* segment = segmentOf(image);
+    xcb_connection_t* connection = x11Connection();
+    if (!segment || !segment->pending || connection != segment->connection || area.isEmpty()
+        || !QRect(QPoint(0, 0), segment->pendingSize).contains(area))
+        return {};
+    // A plain read: for so few pixels the connection carries them sooner than any shared memory.
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->pixmap, static_cast<int16_t>(area.x()),
+                      static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
+                      static_cast<uint16_t>(area.height()), ~0u),
+        nullptr);
+    QImage part;
+    const qsizetype lineBytes = qsizetype(area.width()) * 4;
+    if (reply && xcb_get_image_data_length(reply) >= lineBytes * area.height()) {
+        part = QImage(area.size(), QImage::Format_RGB32);
+        const uint8_t* data = xcb_get_image_data(reply);
+        for (int y = 0; y < area.height(); ++y)
+            std::memcpy(part.scanLine(y), data + y * lineBytes, static_cast<size_t>(lineBytes));
+    }
+    std::free(reply);
+    return part;
+}
+
 bool sharedGrabPending(const QImage& image)
 {
     const Segment* segment = segmentOf(image);

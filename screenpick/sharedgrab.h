@@ -36,6 +36,12 @@ QImage copyX11Shared(const QRect& rect);
 /// and for one already read. False when the read failed, which leaves the pixels undefined.
 bool finishSharedGrab(const QImage& image);
 
+/// The pixels of area (inside image) of an image from copyX11Shared whose pixels have not been
+/// read yet, read from the X server's copy alone, as an RGB32 image of area's size; the image's
+/// own pixels stay to be read by finishSharedGrab. A null image for any other image, and where
+/// the read failed.
+QImage readSharedGrabPart(const QImage& image, const QRect& area);
+
 /// Whether image is from copyX11Shared and its pixels have not been read yet.
 bool sharedGrabPending(const QImage& image);
 
