@@ -17,6 +17,8 @@ QImage copyX11Shared(const QRect&) { return {}; }
 
 bool finishSharedGrab(const QImage&) { return true; }
 
+QImage readSharedGrabPart(const QImage&, const QRect&) { return {}; }
+
 bool sharedGrabPending(const QImage&) { return false; }
 
 quint32 serverCopyOf(const QImage&) { return 0; }

@@ -100,6 +100,8 @@ private Q_SLOTS:
     void read_matchesQtsRead();
     void rectangleNotInsideTheRoot_readsNothing_data();
     void rectangleNotInsideTheRoot_readsNothing();
+    void partOfACopy_isReadAloneAndMatchesTheWholeRead_data();
+    void partOfACopy_isReadAloneAndMatchesTheWholeRead();
     void heldPicture_isNeverOverwritten_andTheBufferIsReusedAfterward();
     void serverTakingFiles_noSystemVSegmentEverExists();
     void withoutFiles_aSystemVSegmentReadsTheSameAndGoesWithTheBuffer();
@@ -161,6 +163,43 @@ void SharedGrabTest::rectangleNotInsideTheRoot_readsNothing()
 {
     QFETCH(QRect, area);
     QVERIFY(grabX11Shared(area).isNull());
+}
+
+void SharedGrabTest::partOfACopy_isReadAloneAndMatchesTheWholeRead_data()
+{
+    QTest::addColumn<QRect>("copied");
+    QTest::addColumn<QRect>("part"); // in the copy's pixels
+    QTest::newRow("whole screen, over the pattern") << QRect(0, 0, 1920, 1080) << QRect(97, 41, 31, 31);
+    QTest::newRow("whole screen, one pixel of the patch") << QRect(0, 0, 1920, 1080) << QRect(1550, 850, 1, 1);
+    QTest::newRow("whole screen, bottom-right corner") << QRect(0, 0, 1920, 1080) << QRect(1905, 1065, 15, 15);
+    QTest::newRow("copy from an odd corner") << QRect(90, 40, 401, 301) << QRect(7, 1, 313, 217);
+}
+
+// The magnifier's cells are read alone while the rest of the copy waits on the server: the same
+// pixels as the whole read, and the whole read still to come.
+void SharedGrabTest::partOfACopy_isReadAloneAndMatchesTheWholeRead()
+{
+    QFETCH(QRect, copied);
+    QFETCH(QRect, part);
+    const QImage copy = copyX11Shared(copied);
+    QVERIFY(!copy.isNull());
+    QVERIFY(sharedGrabPending(copy));
+    const QImage alone = readSharedGrabPart(copy, part);
+    QCOMPARE(alone.format(), QImage::Format_RGB32);
+    QCOMPARE(alone.size(), part.size());
+    QVERIFY(sharedGrabPending(copy));
+    // Nothing past the copy's pixels is read.
+    QVERIFY(readSharedGrabPart(copy, part.translated(copied.width() - part.left() - part.width() + 1, 0)).isNull());
+
+    const QRect onScreen = part.translated(copied.topLeft());
+    const QImage reference = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+                                 .toImage();
+    QCOMPARE(firstDifference(alone, reference), qsizetype(-1));
+    QVERIFY(finishSharedGrab(copy));
+    QCOMPARE(firstDifference(alone, copy.copy(part)), qsizetype(-1));
+    // Once the whole copy is in, it is read from the image itself.
+    QVERIFY(readSharedGrabPart(copy, part).isNull());
 }
 
 void SharedGrabTest::heldPicture_isNeverOverwritten_andTheBufferIsReusedAfterward()
