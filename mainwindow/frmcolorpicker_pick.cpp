@@ -14,8 +14,16 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace tintwell {
+
+namespace {
+
+// Long after the window's first painting, long before a person reaches its pick button.
+constexpr int kPreparePickMs = 300;
+
+} // namespace
 
 void frmColorPicker::connectScreenPicker()
 {
@@ -23,6 +31,8 @@ void frmColorPicker::connectScreenPicker()
     // The magnifier's zoom is the one last chosen, here or in a pick from the command line.
     m_picker->setZoom(readMagnifierZoom().value_or(kMagnifierZoom));
     connect(m_picker, &ScreenPicker::zoomChanged, this, [](int zoom) { writeMagnifierZoom(zoom); });
+    // Once the window has shown, what the first pick needs is made ready while nothing happens.
+    QTimer::singleShot(kPreparePickMs, m_picker, [this] { m_picker->prepare(lbColor->cursor()); });
     connect(m_picker, &ScreenPicker::previewed, this, &frmColorPicker::ShowColors);
     connect(m_picker, &ScreenPicker::picked, this, [this](ColorValue colour) {
         screenPickEnded();

@@ -561,6 +561,22 @@ void ScreenPicker::wheelTurned(const QWheelEvent& wheel)
     Q_EMIT zoomChanged(m_zoom);
 }
 
+void ScreenPicker::prepare(const QCursor& cursor)
+{
+    // X11's pointers are made once, for the first window that shows one, and kept: a window
+    // that is never shown takes them, and goes.
+    if (x11Connection()) {
+        QWindow hidden;
+        hidden.create();
+        hidden.setCursor(Qt::WaitCursor);
+        hidden.setCursor(cursor);
+    }
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::black);
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    renderMagnifier(pixel, QPoint(0, 0), primary ? primary->devicePixelRatio() : 1, m_zoom, m_sample);
+}
+
 void ScreenPicker::take() { takeColour(true); }
 
 void ScreenPicker::takeByPress() { takeColour(false); }

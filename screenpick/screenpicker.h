@@ -80,6 +80,11 @@ public:
     bool isCapturing() const { return m_state == PickState::Capturing; }
     PickState state() const { return m_state; }
 
+    /// Makes ready, while the program waits for input, what the first pick would otherwise make
+    /// as it starts: the busy pointer and cursor (the pointer over the overlays) on the window
+    /// system, and the glyphs of the magnifier's readout. No window shows and nothing of a
+    /// screen's size is made.
+    void prepare(const QCursor& cursor);
     /// Takes the colour at the aim and ends the pick: picked. The overlays go at once.
     void take();
     /// take, for the press of a button on an overlay: the overlays stay until that button is

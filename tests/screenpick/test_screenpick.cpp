@@ -10,6 +10,7 @@
 #include "screenpick/frmscreen.h"
 #include "screenpick/magnifier.h"
 #include "screenpick/screenapi.h"
+#include "screenpick/screenpicker.h"
 #include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
 #include "surface/picturesurface.h"
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void secondPick_seesTheChangedScreen();
     void twoHundredPicks_shareOneWindowAndReleaseEverySnapshot();
     void keptOverlay_isLetGoAfterTheKeepTime();
+    void preparedPick_leavesNoWindowNorBufferAndPicksAsEver();
     void failedCapture_leavesEverythingAsItWas();
     void startingWhileTheOverlayShows_closesItWithoutASnapshot();
     void closingTheMainWindowDuringAPick_endsTheProgram();
@@ -458,6 +460,33 @@ void ScreenPickTest::keptOverlay_isLetGoAfterTheKeepTime()
     pressOnOverlay(WindowProbe::shownOverlay(*m_window), m_right.get(), m_right->centre());
     QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), rgb(3, 2, 1));
     QCOMPARE(liveSnapshots(), 0);
+}
+
+// What is made ready for the first pick while the program waits holds no window and nothing of
+// a screen's size, and changes nothing on the screen; the pick after it shows and takes as ever.
+void ScreenPickTest::preparedPick_leavesNoWindowNorBufferAndPicksAsEver()
+{
+    releaseSharedGrabBuffer(); // what earlier picks kept
+    const QList<QWindow*> windowsBefore = QGuiApplication::allWindows();
+    ScreenPicker picker;
+    picker.prepare(QCursor(Qt::CrossCursor));
+    QCOMPARE(QGuiApplication::allWindows(), windowsBefore);
+    QVERIFY(picker.keptOverlays().empty());
+    QCOMPARE(keptSharedGrabBytes(), 0);
+    QCOMPARE(liveSnapshots(), 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(screenPixel(m_left->centre()), m_left->colour());
+
+    QSignalSpy picked(&picker, &ScreenPicker::picked);
+    QCOMPARE(picker.start(nullptr, QCursor(Qt::CrossCursor)), CaptureFailure::None);
+    QCOMPARE(picker.overlays().size(), std::size_t(1));
+    frmScreen* overlay = picker.overlays().front();
+    QVERIFY(QTest::qWaitForWindowExposed(overlay));
+    QCOMPARE(overlay->cursor().shape(), Qt::CrossCursor);
+    pressOnOverlay(overlay, m_right.get(), m_right->centre());
+    QCOMPARE(picked.size(), 1);
+    QCOMPARE(picked.front().front().value<ColorValue>(), m_right->colour());
+    picker.releaseKept();
 }
 
 void ScreenPickTest::failedCapture_leavesEverythingAsItWas()
