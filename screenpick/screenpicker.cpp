@@ -103,27 +103,7 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent), m_zoom(kMagnifier
     m_showMagnifier = new QTimer(this);
     m_showMagnifier->setSingleShot(true);
     m_showMagnifier->setInterval(0);
-    // The first magnifier of a pick reads only the pixels it shows; the rest of the snapshot is
-    // read once it is on the screen, before the pointer is likely to move.
-    const auto firstMagnifier = [this] {
-        if (m_state != PickState::Picking)
-            return;
-        showMagnifier(overlayOf(m_aim));
-        QTimer::singleShot(0, this, [this] {
-            if (m_snapshot)
-                m_snapshot->bitmap();
-        });
-    };
-    connect(m_showMagnifier, &QTimer::timeout, this, firstMagnifier);
-    m_takeSnapshot = new QTimer(this);
-    m_takeSnapshot->setSingleShot(true);
-    m_takeSnapshot->setInterval(0);
-    // A screen frozen by the overlays is read once the click has been answered, and its
-    // magnifier follows at once, with no other turn of the event loop before it.
-    connect(m_takeSnapshot, &QTimer::timeout, this, [this, firstMagnifier] {
-        if (ensureSnapshot() && m_showMagnifier->isActive())
-            firstMagnifier();
-    });
+    connect(m_showMagnifier, &QTimer::timeout, this, &ScreenPicker::showFirstMagnifier);
     // The front window's live picture follows each preview once the window has drawn it.
     m_refreshMirror = new QTimer(this);
     m_refreshMirror->setSingleShot(true);
@@ -174,7 +154,6 @@ bool ScreenPicker::handle(PickEvent event)
         return false;
     const PickState from = std::exchange(m_state, *next);
     if (from == PickState::Capturing || from == PickState::Frozen) {
-        m_takeSnapshot->stop();
         if (m_backend && m_backend->isBusy()) {
             m_backend->cancel();
             Screen::setMousePointer(m_pointerBeforeRead);
@@ -230,7 +209,16 @@ CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCursor& cursor)
     if (frozen) {
         handle(PickEvent::Freeze);
         showOverlays();
-        m_takeSnapshot->start();
+        // Read once the click has been answered, ahead of the repaints it asked for (Qt posts
+        // them at a lower priority), which happen under the frozen overlays; the magnifier
+        // follows at once. A read asked for sooner (see ensureSnapshot) leaves nothing to do.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (ensureSnapshot() && m_showMagnifier->isActive())
+                    showFirstMagnifier();
+            },
+            Qt::QueuedConnection);
         beginInput();
     } else {
         handle(PickEvent::Capture);
@@ -332,7 +320,6 @@ bool ScreenPicker::ensureSnapshot()
         return true;
     if (m_state != PickState::Frozen)
         return false;
-    m_takeSnapshot->stop();
     // The read is covered by the busy pointer, as a read before the overlays show is. The
     // overlays freeze the screen only where it is read at once: the snapshot is in when it
     // returns.
@@ -675,6 +662,19 @@ frmScreen* ScreenPicker::overlayOf(QPoint pixel) const
             return overlay.get();
     }
     return m_overlays.empty() ? nullptr : m_overlays.front().get();
+}
+
+// The first magnifier of a pick reads only the pixels it shows; the rest of the snapshot is read
+// once it is on the screen, before the pointer is likely to move.
+void ScreenPicker::showFirstMagnifier()
+{
+    if (m_state != PickState::Picking)
+        return;
+    showMagnifier(overlayOf(m_aim));
+    QTimer::singleShot(0, this, [this] {
+        if (m_snapshot)
+            m_snapshot->bitmap();
+    });
 }
 
 void ScreenPicker::showMagnifier(frmScreen* overlay)

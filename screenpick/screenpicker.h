@@ -171,6 +171,7 @@ private:
     void showOverlays();
     void hideOverlays();
     void showMagnifier(frmScreen* overlay);
+    void showFirstMagnifier();
     void placeFrontMirror();
     void refreshFrontMirror();
     void grabKeyboard();
@@ -198,7 +199,6 @@ private:
     QTimer* m_grabRetry = nullptr;
     QTimer* m_hideAfterPress = nullptr;
     QTimer* m_showMagnifier = nullptr;
-    QTimer* m_takeSnapshot = nullptr;
     QTimer* m_refreshMirror = nullptr;
     QTimer* m_aimAtEntry = nullptr;
     frmScreen* m_enteredOverlay = nullptr; // where the pointer entered, until the aim goes there
