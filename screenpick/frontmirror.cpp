@@ -26,12 +26,24 @@ struct Look
 Look lookOf(const QImage& picture)
 {
     Look look;
-    const QImage alpha = picture.convertToFormat(QImage::Format_ARGB32);
     look.pixels = picture.convertToFormat(QImage::Format_RGB32);
-    look.holes.resize(std::size_t(alpha.height()));
+    look.holes.resize(std::size_t(picture.height()));
+    if (!picture.hasAlphaChannel())
+        return look;
+    // A premultiplied pixel keeps its alpha as it is: the window's own pictures are read as they come.
+    const QImage alpha = picture.format() == QImage::Format_ARGB32_Premultiplied
+                             ? picture
+                             : picture.convertToFormat(QImage::Format_ARGB32);
+    const int width = alpha.width();
     for (int y = 0; y < alpha.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
-        for (int x = 0; x < alpha.width(); ++x) {
+        // Most rows are opaque throughout, which one pass over their alpha tells.
+        QRgb all = 0xFFFFFFFFu;
+        for (int x = 0; x < width; ++x)
+            all &= row[x];
+        if (!seeThrough(all))
+            continue;
+        for (int x = 0; x < width; ++x) {
             if (seeThrough(row[x]))
                 look.holes[std::size_t(y)].push_back(x);
         }
@@ -43,14 +55,15 @@ Look lookOf(const QImage& picture)
 // match anywhere but at the window's own place. A row that is see-through throughout is no use.
 int busiestRow(const Look& look)
 {
+    const int width = look.pixels.width();
     int best = 0;
     int bestChanges = -1;
     for (int y = 0; y < look.pixels.height(); ++y) {
-        if (int(look.holes[std::size_t(y)].size()) == look.pixels.width())
+        if (int(look.holes[std::size_t(y)].size()) == width)
             continue;
         const auto* row = reinterpret_cast<const QRgb*>(look.pixels.constScanLine(y));
         int changes = 0;
-        for (int x = 1; x < look.pixels.width(); ++x)
+        for (int x = 1; x < width; ++x)
             changes += row[x] != row[x - 1];
         if (changes > bestChanges) {
             best = y;
