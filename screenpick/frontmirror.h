@@ -17,7 +17,8 @@ namespace tintwell {
 
 /// Where look (a window's picture, one pixel per device pixel) shows in screen (a snapshot of the
 /// desktop, device pixels): the top-left device pixel of the place where at least
-/// three quarters of look's rows show exactly as in screen. None when there is no such place
+/// three quarters of look's rows show exactly as in screen, but for look's see-through pixels
+/// (not fully opaque), which the screen shows blended. None when there is no such place
 /// (the window is covered, off the screen, or drawn otherwise by the compositor).
 std::optional<QPoint> findPicture(const QImage& screen, const QImage& look);
 

@@ -703,11 +703,14 @@ void ScreenPicker::showMagnifier(frmScreen* overlay)
 }
 
 // Where the front window lies over an overlay, in the overlay's device-independent pixels; empty
-// where it is not in front of it. On Wayland it is drawn into the overlay, under the magnifier.
+// where it is not in front of it. On Wayland it is drawn into the overlay, under the magnifier,
+// which keeps clear of its picture there as of the window itself elsewhere.
 QRect ScreenPicker::frontWindowOver(const frmScreen& overlay) const
 {
-    if (!m_front || !m_front->isVisible() || onWayland())
+    if (!m_front || !m_front->isVisible())
         return {};
+    if (onWayland())
+        return overlay.mirror->isVisible() ? overlay.mirror->geometry() : QRect();
     return m_front->frameGeometry().translated(-overlay.geometry().topLeft()).intersected(overlay.rect());
 }
 

@@ -1,13 +1,18 @@
 // tintwell --pick as a script runs it on a Wayland compositor (a private headless sway with the
 // real desktop portal): a real process, the session's pointer, its standard output and exit
-// status, and the session's keyboard.
+// status, and the session's keyboard and wheel.
 
+#include "support/roundedmean.h"
 #include "support/waylandsession.h"
 
+#include "state/picksettings.h"
+
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
 
+using namespace tintwell;
 using namespace tintwell::testing;
 using namespace Qt::StringLiterals;
 
@@ -101,9 +106,30 @@ void CommandLinePickWaylandTest::keys_data()
     QTest::newRow("arrows then enter") << QStringList{u"Left"_s, u"Left"_s, u"Return"_s} << 0
                                        << QByteArray("rgb(30, 140, 90)\n");
     const QRgb desktop = wayland::backgroundColour();
-    QTest::newRow("space takes the pixel under the pointer")
-        << QStringList{u"space"_s} << 0
-        << u"rgb(%1, %2, %3)\n"_s.arg(qRed(desktop)).arg(qGreen(desktop)).arg(qBlue(desktop)).toUtf8();
+    const auto printedAs = [](QRgb colour) {
+        return u"rgb(%1, %2, %3)\n"_s.arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour)).toUtf8();
+    };
+    QTest::newRow("space takes the pixel under the pointer") << QStringList{u"space"_s} << 0 << printedAs(desktop);
+    // The square of the aim and the pixels around it: the rounded mean of the marker's pixels and
+    // the desktop's in it.
+    const auto meanAround = [desktop](QPoint aim, int sample) {
+        return roundedMean(sampledSquare(aim, sample, QRect(0, 0, 1 << 16, 1 << 16)),
+                           [desktop](QPoint pixel) { return kMarkerPlace.contains(pixel) ? kMarkerColour : desktop; });
+    };
+    const QPoint aim(kMarkerPlace.right(), kMarkerPlace.center().y());
+    QTest::newRow("] on the marker's edge: 3 across it")
+        << QStringList{u"Left"_s, u"Left"_s, u"bracketright"_s, u"Return"_s} << 0 << printedAs(meanAround(aim, 3));
+    QTest::newRow("] ] [ : 3 across it") << QStringList{u"Left"_s,         u"Left"_s,        u"bracketright"_s,
+                                                        u"bracketright"_s, u"bracketleft"_s, u"Return"_s}
+                                         << 0 << printedAs(meanAround(aim, 3));
+    QTest::newRow("] four times: 9 across it")
+        << QStringList{u"Left"_s,         u"Left"_s,         u"bracketright"_s, u"bracketright"_s,
+                       u"bracketright"_s, u"bracketright"_s, u"Return"_s}
+        << 0 << printedAs(meanAround(aim, 9));
+    // Wheel notches (negative away from the person) zoom the magnifier and take nothing.
+    QTest::newRow("wheel, then Enter") << QStringList{u"wheel -1"_s, u"wheel -1"_s, u"Return"_s} << 0
+                                       << printedAs(desktop);
+    QTest::newRow("wheel, then Escape") << QStringList{u"wheel -1"_s, u"Escape"_s} << 1 << QByteArray();
 }
 
 void CommandLinePickWaylandTest::keys()
@@ -111,14 +137,28 @@ void CommandLinePickWaylandTest::keys()
     QFETCH(QStringList, keys);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, printed);
+    // Each pick starts at the default zoom.
+    QFile::remove(pickSettingsPath());
     QProcess pick;
     QVERIFY(startPick(pick, {u"--format"_s, u"rgb"_s}));
     QVERIFY(m_pointer.move(QPoint(kMarkerPlace.right() + 2, kMarkerPlace.center().y())));
-    QVERIFY(wayland::typeKeys(keys));
+    int notches = 0;
+    for (const QString& key : keys) {
+        if (key.startsWith(u"wheel "_s)) {
+            QVERIFY(m_pointer.wheel(key.mid(6).toInt()));
+            notches -= key.mid(6).toInt();
+        } else {
+            QVERIFY(wayland::typeKeys({key}));
+        }
+    }
     QTRY_VERIFY_WITH_TIMEOUT(pick.state() == QProcess::NotRunning, 20'000);
     QCOMPARE(pick.exitStatus(), QProcess::NormalExit);
     QVERIFY2(pick.exitCode() == exitCode, pick.readAllStandardError().constData());
     QCOMPARE(pick.readAllStandardOutput(), printed);
+    // The zoom the wheel chose is kept for the next pick, in the window or here: each notch away
+    // from the person one level up from 8.
+    const int zooms[] = {4, 6, 8, 12, 16, 24, 32};
+    QCOMPARE(readMagnifierZoom(), notches == 0 ? std::optional<int>() : std::optional<int>(zooms[2 + notches]));
 }
 
 QTEST_MAIN(CommandLinePickWaylandTest)

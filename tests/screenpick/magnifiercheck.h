@@ -12,6 +12,33 @@
 
 namespace tintwell::testing {
 
+/// Empty when shown (a picture of the screen) has, in the middle of every cell of a magnifier of
+/// layout whose top-left is at corner, the snapshot pixel of that cell around aim (black off the
+/// snapshot); otherwise the first cell that differs.
+inline QString magnifierCellsMismatch(const QImage& shown, QPoint corner, const QImage& snapshot, QPoint aim,
+                                      const MagnifierLayout& layout)
+{
+    for (int row = 0; row < layout.cells; ++row) {
+        for (int column = 0; column < layout.cells; ++column) {
+            const QPoint pixel = aim + QPoint(column - layout.cells / 2, row - layout.cells / 2);
+            const QRgb expected = snapshot.rect().contains(pixel) ? snapshot.pixel(pixel) : qRgb(0, 0, 0);
+            const QPoint middle = corner + layout.cellInside(column, row).center();
+            if (!shown.rect().contains(middle))
+                return QStringLiteral("cell %1, %2 lies off the picture read").arg(column).arg(row);
+            const QRgb got = shown.pixel(middle);
+            if ((got & 0xffffff) != (expected & 0xffffff))
+                return QStringLiteral("cell %1, %2 at %5, %6 shows %3 for %4")
+                    .arg(column)
+                    .arg(row)
+                    .arg(got & 0xffffff, 6, 16)
+                    .arg(expected & 0xffffff, 6, 16)
+                    .arg(middle.x())
+                    .arg(middle.y());
+        }
+    }
+    return {};
+}
+
 /// Empty when the magnifier on the screen shows, in the middle of every cell, the snapshot pixel
 /// of that cell around aim (black off the snapshot), and lies whole on its monitor clear of the
 /// aimed pixel; otherwise what differs. The magnifier enlarges zoom times around a sample of side
@@ -38,23 +65,7 @@ inline QString magnifierMismatch(const frmScreen& overlay, QPoint aim, int zoom 
     const MagnifierLayout layout = magnifierLayoutAt(ratio, zoom, sample);
     if (shown.size() != layout.size())
         return QStringLiteral("magnifier of %1 by %2 pixels").arg(shown.width()).arg(shown.height());
-    for (int row = 0; row < layout.cells; ++row) {
-        for (int column = 0; column < layout.cells; ++column) {
-            const QPoint pixel = aim + QPoint(column - layout.cells / 2, row - layout.cells / 2);
-            const QRgb expected = snapshot.rect().contains(pixel) ? snapshot.pixel(pixel) : qRgb(0, 0, 0);
-            const QPoint middle = corner + layout.cellInside(column, row).center();
-            const QRgb got = screen->bitmap().pixel(middle);
-            if ((got & 0xffffff) != (expected & 0xffffff))
-                return QStringLiteral("cell %1, %2 at %5, %6 shows %3 for %4")
-                    .arg(column)
-                    .arg(row)
-                    .arg(got, 6, 16)
-                    .arg(expected, 6, 16)
-                    .arg(middle.x())
-                    .arg(middle.y());
-        }
-    }
-    return {};
+    return magnifierCellsMismatch(screen->bitmap(), corner, snapshot, aim, layout);
 }
 
 } // namespace tintwell::testing

@@ -1,6 +1,6 @@
 // Finding a window's own picture in a snapshot of the desktop, where the pick draws the window
 // live: exact places, a window whose few rows changed since the snapshot (its pick button
-// pressed), and pictures that are not there.
+// pressed), a window with see-through pixels, and pictures that are not there.
 
 #include "screenpick/frontmirror.h"
 
@@ -34,6 +34,8 @@ class FrontMirrorTest : public QObject
 private Q_SLOTS:
     void findPicture_findsTheWindowWhereTheSnapshotShowsIt_data();
     void findPicture_findsTheWindowWhereTheSnapshotShowsIt();
+    void findPicture_looksPastSeeThroughPixels_data();
+    void findPicture_looksPastSeeThroughPixels();
     void findPicture_findsNothingWhereTheWindowIsNot();
 };
 
@@ -56,6 +58,39 @@ void FrontMirrorTest::findPicture_findsTheWindowWhereTheSnapshotShowsIt()
     for (int y = 0; y < changedRows; ++y)
         std::fill_n(reinterpret_cast<QRgb*>(look.scanLine(20 + y)), look.width(), qRgb(1, 2, 3));
     QCOMPARE(findPicture(screen, look), std::optional<QPoint>(place));
+}
+
+void FrontMirrorTest::findPicture_looksPastSeeThroughPixels_data()
+{
+    // A translucent window: the screen shows it blended with the desktop where it is not fully
+    // opaque (its rounded corners, lines its style leaves unpainted).
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("clear") << 0;
+    QTest::newRow("half clear") << 128;
+}
+
+void FrontMirrorTest::findPicture_looksPastSeeThroughPixels()
+{
+    QFETCH(int, alpha);
+    const QImage screen = desktopPicture(QSize(400, 300));
+    const QPoint place(70, 90);
+    QImage look = screen.copy(QRect(place, QSize(64, 48))).convertToFormat(QImage::Format_ARGB32);
+    // Two lines see-through from top to bottom, the first pixel of the first row among them, and
+    // the corners.
+    for (int y = 0; y < look.height(); ++y) {
+        for (const int x : {0, 1, 40, 41})
+            look.setPixel(x, y, qRgba(200, 10, 10, alpha));
+    }
+    for (const QPoint corner : {QPoint(63, 0), QPoint(0, 47), QPoint(63, 47)})
+        look.setPixel(corner, qRgba(0, 0, 0, alpha));
+    QCOMPARE(findPicture(screen, look), std::optional<QPoint>(place));
+    // A window whose opaque pixels show nowhere is not found for its see-through ones.
+    for (int y = 0; y < look.height(); ++y)
+        look.setPixel(20, y, qRgba(1, 2, 3, 255));
+    QCOMPARE(findPicture(screen, look), std::nullopt);
+    // Nor one that is see-through throughout.
+    look.fill(qRgba(0, 0, 0, 0));
+    QCOMPARE(findPicture(screen, look), std::nullopt);
 }
 
 void FrontMirrorTest::findPicture_findsNothingWhereTheWindowIsNot()

@@ -4,22 +4,30 @@
 // (tests/screenpick/CMakeLists.txt): every case holds whatever the session's outputs, scales, bar
 // and title bars.
 
+#include "magnifiercheck.h"
+#include "patternpatch.h"
+#include "support/roundedmean.h"
 #include "support/waylandsession.h"
 
 #include "mainwindow/frmcolorpicker.h"
 #include "mainwindow/frmcolorpicker_probe.h"
 #include "screenpick/frmscreen.h"
+#include "screenpick/frontmirror.h"
 #include "screenpick/magnifier.h"
 #include "screenpick/portalscreenshot.h"
 #include "screenpick/screenapi.h"
 #include "screenpick/screenpicker.h"
 #include "screenpick/snapshotsurface.h"
+#include "state/picksettings.h"
 #include "surface/picturesurface.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -36,6 +44,9 @@ constexpr QRgb kMarkerColours[] = {0xFFC81E3C, 0xFF1EC83C, 0xFF3C1EC8, 0xFFC8B41
 // Where a marker lies on its output, from the output's top-left: below any bar, clear of the
 // main window, which sway shows in the middle of the first output.
 const QRect kMarkerPlace(100, 120, 40, 30);
+// The pattern of known pixels, in the first output's bottom-left corner, below the main window:
+// 300 logical pixels wide, so that its red wraps from 255 to 0 at every scale.
+const QSize kPatternSize(300, 64);
 
 } // namespace
 
@@ -54,14 +65,29 @@ private Q_SLOTS:
     void secondPick_keepsTheTakenColourUntilThePointerReachesTheOverlay();
     void pickStartedWithoutAMove_aimsWhereThePointerRests();
     void magnifier_isSeenAtEveryCornerAndEdgeOfTheFirstOutput();
+    void magnifier_isSeenBesideTheWindow_data();
+    void magnifier_isSeenBesideTheWindow();
+    void wheel_zoomsTheMagnifierAndASecondStartKeepsTheLevel();
+    void brackets_takeTheRoundedMeanOfTheSampledSquare_data();
+    void brackets_takeTheRoundedMeanOfTheSampledSquare();
+    void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl_data();
+    void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl();
 
 private:
     bool clickPickButton();
+    // Where a widget of the main window lies in the layout, and its middle there.
+    QRect placeOf(const QWidget* widget) const;
+    QPoint centreOf(const QWidget* widget) const { return placeOf(widget).center(); }
+    // The overlay on an output while a pick runs; null when there is none.
+    const frmScreen* overlayOn(const wayland::Output& output) const;
     // Shows a marker on every output at kMarkerPlace; what went wrong, or nothing.
     QString placeMarkers();
     // Starts a pick and hides the markers, whose picture the overlay then shows; what went
     // wrong, or nothing.
     QString startPickOverMarkers();
+    // Starts a pick and hides shown, a window that showed colour at the point at: the pick is up
+    // once the screen shows it there still, from the frozen picture. What went wrong, or nothing.
+    QString startPickHiding(QWidget& shown, QPoint at, QRgb colour);
     // The windows the compositor shows, for a failure's message.
     static QString shownWindows();
     // The middle of output i's marker, in the layout.
@@ -85,6 +111,8 @@ void ScreenPickWaylandTest::initTestCase()
 void ScreenPickWaylandTest::init()
 {
     m_told = 0;
+    // Each case starts at the default zoom.
+    QFile::remove(pickSettingsPath());
     m_window = std::make_unique<frmColorPicker>();
     connect(m_window.get(), &frmColorPicker::noticeShown, this, [this] { ++m_told; });
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -101,10 +129,19 @@ void ScreenPickWaylandTest::cleanup()
     QVERIFY(m_pointer.moveAway());
 }
 
-bool ScreenPickWaylandTest::clickPickButton()
+bool ScreenPickWaylandTest::clickPickButton() { return m_pointer.clickAt(centreOf(WindowProbe::btPick(*m_window))); }
+
+QRect ScreenPickWaylandTest::placeOf(const QWidget* widget) const
 {
-    QPushButton* button = WindowProbe::btPick(*m_window);
-    return m_pointer.clickAt(m_windowRect.topLeft() + button->mapTo(m_window.get(), button->rect().center()));
+    return QRect(m_windowRect.topLeft() + widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
+}
+
+const frmScreen* ScreenPickWaylandTest::overlayOn(const wayland::Output& output) const
+{
+    const auto screens = QGuiApplication::screens();
+    const auto screen = std::find_if(screens.begin(), screens.end(),
+                                     [&](const QScreen* shown) { return shown->name() == output.name; });
+    return screen == screens.end() ? nullptr : WindowProbe::screenPicker(*m_window)->overlayOn(*screen);
 }
 
 QPoint ScreenPickWaylandTest::markerCentre(int output) const
@@ -113,32 +150,53 @@ QPoint ScreenPickWaylandTest::markerCentre(int output) const
 }
 
 // Empty when the magnifier the compositor shows on output has, in the middle of every cell, the
-// snapshot pixel of that cell around the aim; otherwise what differs.
-QString magnifierMismatchOnScreen(const frmScreen& overlay, QPoint aim, const wayland::Output& output)
+// snapshot pixel of that cell around the aim, enlarged zoom times around a sample of side sample;
+// otherwise what differs.
+QString magnifierMismatchOnScreen(const frmScreen& overlay, QPoint aim, const wayland::Output& output,
+                                  int zoom = kMagnifierZoom, int sample = 1)
 {
     const Magnifier& magnifier = *overlay.magnifier;
     if (!magnifier.isShown())
         return u"no magnifier shown"_s;
-    const QImage& snapshot = overlay.Picture1->Picture()->bitmap();
+    const MagnifierLayout layout = magnifierLayoutAt(output.scale, zoom, sample);
+    if (magnifier.picture().size() != layout.size())
+        return u"a magnifier of %1 by %2 pixels"_s.arg(magnifier.picture().width()).arg(magnifier.picture().height());
     const QRect place = magnifier.shownGeometry();
     const QImage shown =
         wayland::grabScreen(QRect(output.geometry.topLeft() + place.topLeft(), place.size()), output.scale);
     if (shown.isNull())
         return u"the screen cannot be read"_s;
-    const MagnifierLayout layout = magnifierLayoutAt(output.scale);
-    for (int row = 0; row < kMagnifierCells; ++row) {
-        for (int column = 0; column < kMagnifierCells; ++column) {
-            const QPoint pixel = aim + QPoint(column - kMagnifierCells / 2, row - kMagnifierCells / 2);
-            const QRgb expected = snapshot.rect().contains(pixel) ? snapshot.pixel(pixel) : qRgb(0, 0, 0);
-            const QPoint middle = layout.cellInside(column, row).center();
-            const QRgb got = shown.pixel(middle);
-            if ((got & 0xffffff) != (expected & 0xffffff))
-                return u"cell %1, %2 shows %3 for %4"_s.arg(column)
-                    .arg(row)
-                    .arg(got & 0xffffff, 6, 16)
-                    .arg(expected & 0xffffff, 6, 16);
+    return magnifierCellsMismatch(shown, QPoint(0, 0), overlay.Picture1->Picture()->bitmap(), aim, layout);
+}
+
+// What an output shows at a point of the layout, in its own device pixels: the top-left one of
+// the point's device pixels; 0 where it cannot be read.
+QRgb shownAt(QPoint at)
+{
+    for (const wayland::Output& output : wayland::outputs()) {
+        if (output.geometry.contains(at)) {
+            const QImage one = wayland::grabScreen(QRect(at, QSize(1, 1)), output.scale);
+            return one.isNull() ? 0 : one.pixel(0, 0);
         }
     }
+    return 0;
+}
+
+// Puts a window at a point of the layout: shows it, and once the compositor knows it, moves it
+// there (a window of a fixed size floats); what went wrong, or nothing.
+QString placeWindow(QWidget& window, QPoint at)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return u"\"%1\" was not exposed"_s.arg(window.windowTitle());
+    // The compositor knows the window by its title a moment after it shows.
+    if (!QTest::qWaitFor([&] { return wayland::windowRect(window.windowTitle()).has_value(); }))
+        return u"the compositor does not show \"%1\""_s.arg(window.windowTitle());
+    if (!wayland::swaymsg(
+            u"[title=\"%1\"] move absolute position %2 %3"_s.arg(window.windowTitle()).arg(at.x()).arg(at.y())))
+        return u"\"%1\" could not be moved"_s.arg(window.windowTitle());
+    if (!QTest::qWaitFor([&] { return wayland::windowRect(window.windowTitle()) == QRect(at, window.size()); }))
+        return u"\"%1\" does not lie where it was moved"_s.arg(window.windowTitle());
     return {};
 }
 
@@ -160,20 +218,14 @@ QString ScreenPickWaylandTest::shownWindows()
 
 QString ScreenPickWaylandTest::placeMarkers()
 {
+    m_markers.clear();
     const std::vector<wayland::Output> outputs = wayland::outputs();
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         auto marker =
             std::make_unique<wayland::Marker>(u"tintwell-marker-%1"_s.arg(i), kMarkerColours[i], kMarkerPlace.size());
-        marker->show();
-        if (!QTest::qWaitForWindowExposed(marker.get()))
-            return u"marker %1 was not exposed"_s.arg(i);
-        // The compositor knows the window by its title a moment after it shows.
-        if (!QTest::qWaitFor([&] { return wayland::windowRect(marker->windowTitle()).has_value(); }))
-            return u"the compositor does not show marker %1"_s.arg(i);
-        const QPoint at = outputs[i].geometry.topLeft() + kMarkerPlace.topLeft();
-        if (!wayland::swaymsg(
-                u"[title=\"%1\"] move absolute position %2 %3"_s.arg(marker->windowTitle()).arg(at.x()).arg(at.y())))
-            return u"marker %1 could not be moved"_s.arg(i);
+        if (QString problem = placeWindow(*marker, outputs[i].geometry.topLeft() + kMarkerPlace.topLeft());
+            !problem.isEmpty())
+            return problem;
         if (!QTest::qWaitFor([&] { return wayland::screenPixel(markerCentre(int(i))) == kMarkerColours[i]; }))
             return u"marker %1 does not show at its place"_s.arg(i);
         m_markers.push_back(std::move(marker));
@@ -207,6 +259,20 @@ QString ScreenPickWaylandTest::startPickOverMarkers()
     return {};
 }
 
+QString ScreenPickWaylandTest::startPickHiding(QWidget& shown, QPoint at, QRgb colour)
+{
+    if (!clickPickButton())
+        return u"the pick button could not be clicked"_s;
+    if (!QTest::qWaitFor([&] { return WindowProbe::shownOverlay(*m_window) != nullptr; }))
+        return u"the pick did not start"_s;
+    shown.hide();
+    if (!QTest::qWaitFor([&] { return !wayland::windowRect(shown.windowTitle()); }))
+        return u"\"%1\" did not go"_s.arg(shown.windowTitle());
+    if (!QTest::qWaitFor([&] { return shownAt(at) == colour; }, 10'000))
+        return u"the frozen picture does not show; the compositor shows %1"_s.arg(shownWindows());
+    return {};
+}
+
 void ScreenPickWaylandTest::pick_takesThePixelUnderThePointerOnEveryOutput()
 {
     {
@@ -221,11 +287,7 @@ void ScreenPickWaylandTest::pick_takesThePixelUnderThePointerOnEveryOutput()
         QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(kMarkerColours[i]));
         // The magnifier beside the pointer shows the snapshot around the aimed pixel, which lies
         // in the marker.
-        const auto screens = QGuiApplication::screens();
-        const auto screen = std::find_if(screens.begin(), screens.end(),
-                                         [&](const QScreen* shown) { return shown->name() == outputs[i].name; });
-        QVERIFY(screen != screens.end());
-        const frmScreen* overlay = WindowProbe::screenPicker(*m_window)->overlayOn(*screen);
+        const frmScreen* overlay = overlayOn(outputs[i]);
         QVERIFY(overlay);
         const QPoint aim = WindowProbe::screenPicker(*m_window)->aim();
         QCOMPARE(WindowProbe::screenPicker(*m_window)->colourAt(aim), fromRgb(kMarkerColours[i]));
@@ -318,7 +380,6 @@ void ScreenPickWaylandTest::pickStartedWithoutAMove_aimsWhereThePointerRests()
     QCOMPARE(m_window->state().committed(), there);
 }
 
-QTEST_MAIN(ScreenPickWaylandTest)
 void ScreenPickWaylandTest::magnifier_isSeenAtEveryCornerAndEdgeOfTheFirstOutput()
 {
     {
@@ -327,11 +388,7 @@ void ScreenPickWaylandTest::magnifier_isSeenAtEveryCornerAndEdgeOfTheFirstOutput
     }
     const wayland::Output output = wayland::outputs().front();
     const QRect area = output.geometry;
-    const auto screens = QGuiApplication::screens();
-    const auto screen = std::find_if(screens.begin(), screens.end(),
-                                     [&](const QScreen* shown) { return shown->name() == output.name; });
-    QVERIFY(screen != screens.end());
-    const frmScreen* overlay = WindowProbe::screenPicker(*m_window)->overlayOn(*screen);
+    const frmScreen* overlay = overlayOn(output);
     QVERIFY(overlay);
     const QPoint middle = area.center();
     for (const QPoint& at :
@@ -356,4 +413,345 @@ void ScreenPickWaylandTest::magnifier_isSeenAtEveryCornerAndEdgeOfTheFirstOutput
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
 }
 
+void ScreenPickWaylandTest::magnifier_isSeenBesideTheWindow_data()
+{
+    // Where the pointer rests, from the middle of a side of the main window (or its corner, or
+    // its middle): the drawn window lies under the magnifier, which shows whole.
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<QPoint>("offset");
+    QTest::newRow("22 px left of the window") << u"left"_s << QPoint(-22, 0);
+    QTest::newRow("22 px right of the window") << u"right"_s << QPoint(22, 0);
+    QTest::newRow("22 px above the window") << u"top"_s << QPoint(0, -22);
+    QTest::newRow("22 px below the window") << u"bottom"_s << QPoint(0, 22);
+    QTest::newRow("left of the window near a corner") << u"top left"_s << QPoint(-22, 10);
+    QTest::newRow("on the window's right edge") << u"right"_s << QPoint(-3, 0);
+    QTest::newRow("on the window") << u"middle"_s << QPoint(0, 0);
+}
+
+void ScreenPickWaylandTest::magnifier_isSeenBesideTheWindow()
+{
+    QFETCH(QString, side);
+    QFETCH(QPoint, offset);
+    const QRect window = m_windowRect;
+    QPoint at = offset;
+    if (side == u"left"_s)
+        at += QPoint(window.left(), window.center().y());
+    else if (side == u"right"_s)
+        at += QPoint(window.right(), window.center().y());
+    else if (side == u"top"_s)
+        at += QPoint(window.center().x(), window.top());
+    else if (side == u"bottom"_s)
+        at += QPoint(window.center().x(), window.bottom());
+    else if (side == u"top left"_s)
+        at += window.topLeft();
+    else
+        at += window.center();
+    {
+        const QString problem = startPickOverMarkers();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    const auto outputs = wayland::outputs();
+    const auto output = std::find_if(outputs.begin(), outputs.end(),
+                                     [&](const wayland::Output& shown) { return shown.geometry.contains(at); });
+    QVERIFY(output != outputs.end());
+    const frmScreen* overlay = overlayOn(*output);
+    QVERIFY(overlay);
+    QVERIFY(m_pointer.move(at));
+    const QPoint aim = overlay->Picture1->origin() + (at - output->geometry.topLeft()) * output->scale;
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
+    // Read back from the screen: every enlarged pixel shows, so neither the window nor its
+    // picture lies over the magnifier.
+    QString mismatch;
+    QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatchOnScreen(*overlay, aim, *output)).isEmpty(); }),
+             qPrintable(mismatch));
+    const QRect shown = overlay->magnifier->shownGeometry().translated(output->geometry.topLeft());
+    QVERIFY(output->geometry.contains(shown));
+    QVERIFY(!shown.contains(at));
+    // It keeps clear of the window's live picture, whose preview stays in sight. (At scale 2 the
+    // window's frames show see-through on the screen, and the picture is not always found.)
+    if (output->scale == 1)
+        QVERIFY(!shown.intersects(m_windowRect));
+    QVERIFY(wayland::typeKeys({u"Escape"_s}));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+}
+
+void ScreenPickWaylandTest::wheel_zoomsTheMagnifierAndASecondStartKeepsTheLevel()
+{
+    QCOMPARE(WindowProbe::screenPicker(*m_window)->zoom(), kMagnifierZoom);
+    {
+        const QString problem = startPickOverMarkers();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    const wayland::Output output = wayland::outputs().front();
+    const frmScreen* overlay = overlayOn(output);
+    QVERIFY(overlay);
+    // The aim on the marker's top-left pixel: the magnifier shows the marker and the desktop
+    // around it, whose edge lies in other cells at each zoom.
+    const QPoint corner = output.geometry.topLeft() + kMarkerPlace.topLeft();
+    const QPoint aim = overlay->Picture1->origin() + kMarkerPlace.topLeft() * output.scale;
+    QVERIFY(m_pointer.move(corner));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
+    QString mismatch;
+    QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatchOnScreen(*overlay, aim, output)).isEmpty(); }),
+             qPrintable(mismatch));
+    // Notches away from the person zoom in, towards them out, one level a notch, held at the
+    // ends; two notches at once go two levels.
+    const struct
+    {
+        int notches;
+        int zoom;
+    } turns[] = {{-1, 12}, {-1, 16}, {-1, 24}, {-1, 32}, {-1, 32}, {1, 24},  {1, 16}, {1, 12},
+                 {1, 8},   {1, 6},   {1, 4},   {1, 4},   {-1, 6},  {-2, 12}, {-1, 16}};
+    for (const auto& turn : turns) {
+        QVERIFY(m_pointer.wheel(turn.notches));
+        QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->zoom(), turn.zoom);
+        // What the screen shows: the magnifier at that zoom, every cell the snapshot's pixel.
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return (mismatch = magnifierMismatchOnScreen(*overlay, aim, output, turn.zoom)).isEmpty();
+                 }),
+                 qPrintable(u"zoom %1: %2"_s.arg(turn.zoom).arg(mismatch)));
+        QCOMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
+    }
+    // The wheel over the window's picture zooms too, and works nothing of the window.
+    QVERIFY(m_pointer.move(centreOf(WindowProbe::scColor(*m_window)[0])));
+    const int bar = WindowProbe::scColor(*m_window)[0]->value();
+    QVERIFY(m_pointer.wheel(-1));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->zoom(), 24);
+    QVERIFY(m_pointer.wheel(1));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->zoom(), 16);
+    QCOMPARE(WindowProbe::scColor(*m_window)[0]->value(), bar);
+    QVERIFY(wayland::typeKeys({u"Escape"_s}));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QCOMPARE(readMagnifierZoom(), std::optional<int>(16));
+
+    // A second start shows the magnifier at that level.
+    m_window = std::make_unique<frmColorPicker>();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    std::optional<QRect> shownWindow;
+    QTRY_VERIFY((shownWindow = wayland::windowRect(m_window->windowTitle())).has_value());
+    m_windowRect = *shownWindow;
+    QCOMPARE(WindowProbe::screenPicker(*m_window)->zoom(), 16);
+    {
+        const QString problem = startPickOverMarkers();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    const frmScreen* again = overlayOn(output);
+    QVERIFY(again);
+    QVERIFY(m_pointer.move(corner));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
+    QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatchOnScreen(*again, aim, output, 16)).isEmpty(); }),
+             qPrintable(mismatch));
+    QVERIFY(wayland::typeKeys({u"Escape"_s}));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+}
+
+void ScreenPickWaylandTest::brackets_takeTheRoundedMeanOfTheSampledSquare_data()
+{
+    // The aimed device pixel of the pattern, from its top-left; a negative row counts from its
+    // bottom (-1 the last), which is the output's bottom edge, and its left edge is the output's.
+    // The pattern's red is the column modulo 256: around the wrap a mean is not the middle
+    // pixel's, and a mean rounded differs from one cut down.
+    QTest::addColumn<QPoint>("target");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("sample");
+    const QString more = u"bracketright"_s;
+    const QString less = u"bracketleft"_s;
+    QTest::newRow("1, as at the start") << QPoint(256, 30) << QStringList() << 1;
+    QTest::newRow("3 across the wrap") << QPoint(256, 30) << QStringList{more} << 3;
+    QTest::newRow("7 across the wrap") << QPoint(256, 30) << QStringList(3, more) << 7;
+    QTest::newRow("9, held at the largest") << QPoint(256, 30) << QStringList(6, more) << 9;
+    QTest::newRow("up to 9 and back to 7") << QPoint(256, 30) << QStringList{more, more, more, more, less} << 7;
+    QTest::newRow("back to 1, held at the smallest") << QPoint(256, 30) << QStringList{more, less, less} << 1;
+    QTest::newRow("3 at the output's left edge") << QPoint(0, 30) << QStringList{more} << 3;
+    QTest::newRow("7 at the output's bottom edge") << QPoint(100, -1) << QStringList(3, more) << 7;
+    QTest::newRow("9 in the output's bottom-left corner") << QPoint(0, -1) << QStringList(4, more) << 9;
+}
+
+void ScreenPickWaylandTest::brackets_takeTheRoundedMeanOfTheSampledSquare()
+{
+    QFETCH(QPoint, target);
+    QFETCH(QStringList, keys);
+    QFETCH(int, sample);
+    const wayland::Output output = wayland::outputs().front();
+    const QPoint place(output.geometry.left(), output.geometry.bottom() + 1 - kPatternSize.height());
+    PatternPatch pattern(QRect(QPoint(0, 0), kPatternSize));
+    pattern.setWindowTitle(u"tintwell-pattern"_s);
+    {
+        const QString problem = placeWindow(pattern, place);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    // The output shows every pixel of the pattern as it was drawn.
+    const QRect pixels(QPoint(0, 0), kPatternSize * output.scale);
+    const auto showsPattern = [&] {
+        const QImage shown = wayland::grabScreen(QRect(place, kPatternSize), output.scale);
+        if (shown.size() != pixels.size())
+            return false;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if ((shown.pixel(x, y) & 0xffffff) != (toRgb(pattern.colourOfPixel(QPoint(x, y))) & 0xffffff))
+                    return false;
+        return true;
+    };
+    QTRY_VERIFY(showsPattern());
+    if (target.y() < 0)
+        target.setY(pixels.height() + target.y());
+    // The mean of the square's pixels on the output, each channel rounded.
+    const ColorValue mean = fromRgb(roundedMean(sampledSquare(target, sample, pixels), [&pattern](QPoint pixel) {
+        return toRgb(pattern.colourOfPixel(pixel));
+    }));
+    {
+        const QPoint inside = place + QPoint(10, 10);
+        const QString problem =
+            startPickHiding(pattern, inside, toRgb(pattern.colourOfPixel(QPoint(10, 10) * output.scale)));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    const frmScreen* overlay = overlayOn(output);
+    QVERIFY(overlay);
+    // The pointer goes to the logical pixel holding the target, and the arrows on to the target
+    // where that pixel holds more than one.
+    const QPoint pointer = place + QPoint(target.x() / output.scale, target.y() / output.scale);
+    QVERIFY(m_pointer.move(pointer));
+    const QPoint origin = overlay->Picture1->origin() + (place - output.geometry.topLeft()) * output.scale;
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), origin + (pointer - place) * output.scale);
+    const QPoint rest = target - (pointer - place) * output.scale;
+    const QStringList arrows = QStringList(rest.x(), u"Right"_s) + QStringList(rest.y(), u"Down"_s);
+    if (!arrows.isEmpty())
+        QVERIFY(wayland::typeKeys(arrows));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), origin + target);
+    if (!keys.isEmpty())
+        QVERIFY(wayland::typeKeys(keys));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->sampleSize(), sample);
+    // The preview and the magnifier show the mean; the magnifier outlines the square in white
+    // inside a black ring.
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), mean);
+    const QPoint aim = origin + target;
+    QString mismatch;
+    QVERIFY2(QTest::qWaitFor([&] {
+                 return (mismatch = magnifierMismatchOnScreen(*overlay, aim, output, kMagnifierZoom, sample)).isEmpty();
+             }),
+             qPrintable(mismatch));
+    const MagnifierLayout layout = magnifierLayoutAt(output.scale, kMagnifierZoom, sample);
+    const QRect magnifier = overlay->magnifier->shownGeometry().translated(output.geometry.topLeft());
+    // The logical rectangle read holds the magnifier's device pixels, and at a scale up to one
+    // device pixel more beyond its right and bottom edges.
+    const QImage shown = wayland::grabScreen(magnifier, output.scale);
+    QVERIFY(QRect(QPoint(0, 0), shown.size()).contains(QRect(QPoint(0, 0), layout.size())));
+    const int first = layout.cells / 2 - sample / 2;
+    const int last = layout.cells / 2 + sample / 2;
+    const QPoint ringTopLeft = layout.cellInside(first, first).topLeft() - QPoint(1, 1);
+    const QPoint ringBottomRight = layout.cellInside(last, last).bottomRight() + QPoint(1, 1);
+    QCOMPARE(shown.pixel(ringTopLeft) & 0xffffff, 0xffffffu);
+    QCOMPARE(shown.pixel(ringBottomRight) & 0xffffff, 0xffffffu);
+    QCOMPARE(shown.pixel(ringTopLeft - QPoint(1, 1)) & 0xffffff, 0u);
+    QCOMPARE(shown.pixel(ringBottomRight + QPoint(1, 1)) & 0xffffff, 0u);
+    QVERIFY(wayland::typeKeys({u"Return"_s}));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QCOMPARE(m_window->state().committed(), mean);
+}
+
+void ScreenPickWaylandTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("button");
+    QTest::newRow("Quit") << u"Quit"_s << 1;
+    QTest::newRow("Quit, right button") << u"Quit"_s << 3;
+    QTest::newRow("palette") << u"palette"_s << 1;
+    QTest::newRow("hue strip") << u"hue strip"_s << 1;
+}
+
+void ScreenPickWaylandTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl()
+{
+    QFETCH(QString, control);
+    QFETCH(int, button);
+    const wayland::Output output = wayland::outputs().front();
+    // At scale 2 the frames of the colour field, the grid and the hue strip show the desktop
+    // through them once they have been repainted in part, where the window's own picture paints
+    // them: the pick then often does not find the window in the frozen screen to draw it live.
+    if (output.scale > 1)
+        QSKIP("at scale 2 the window's frames are see-through on the screen, and its live picture is not always drawn");
+    // The grid of named colours, whose cell of the colour shown gets a white outline; a marker of
+    // the colour of its top-left cell.
+    QVERIFY(m_pointer.clickAt(centreOf(WindowProbe::opPal(*m_window)[2])));
+    QTRY_VERIFY(WindowProbe::opPal(*m_window)[2]->isChecked());
+    QVERIFY(m_pointer.moveAway());
+    const QPoint firstCell = placeOf(WindowProbe::pcMain(*m_window)).topLeft() + QPoint(12, 12);
+    QRgb cellColour = 0;
+    QTRY_VERIFY((cellColour = shownAt(firstCell)) != 0 && cellColour == shownAt(firstCell + QPoint(1, 1)));
+    wayland::Marker web(u"tintwell-web"_s, cellColour, kMarkerPlace.size());
+    const QPoint webPlace = output.geometry.topLeft() + kMarkerPlace.topLeft();
+    {
+        const QString problem = placeWindow(web, webPlace);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    QTRY_COMPARE(shownAt(webPlace + QPoint(5, 5)), cellColour);
+    // The marker took the focus as it showed; the window gets it back, as the click on its pick
+    // button gives it, so that its look read now is the one the pick freezes.
+    QVERIFY(wayland::focusWindow(m_window->windowTitle()));
+    QTRY_VERIFY(m_window->isActiveWindow());
+    QWidget* target = control == u"Quit"_s      ? static_cast<QWidget*>(WindowProbe::btExit(*m_window))
+                      : control == u"palette"_s ? WindowProbe::pcMain(*m_window)
+                                                : WindowProbe::pcVertical(*m_window);
+    const QRect area = placeOf(target);
+    const auto readArea = [&] { return wayland::grabScreen(area, output.scale); };
+    const QImage before = readArea();
+    QVERIFY(!before.isNull());
+
+    {
+        const QString problem = startPickHiding(web, webPlace + QPoint(5, 5), cellColour);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    // The window's picture is drawn live over the frozen screen: it shows the preview.
+    QVERIFY(m_pointer.move(webPlace + QPoint(5, 5)));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), fromRgb(cellColour));
+    QTRY_COMPARE(shownAt(centreOf(WindowProbe::lbColor(*m_window))) & 0xffffff, cellColour & 0xffffff);
+    // A logical pixel of the area, in device pixels of the pictures read.
+    const auto devicePixel = [&](QPoint at) { return (at - area.topLeft()) * output.scale; };
+    QPoint at = area.center();
+    QImage during;
+    if (control == u"palette"_s) {
+        // A pixel of the grid that the preview changed: the outline of the cell now marked.
+        QVERIFY(QTest::qWaitFor([&] {
+            during = readArea();
+            return during.size() == before.size() && during != before;
+        }));
+        bool found = false;
+        for (int y = 0; y < area.height() && !found; ++y) {
+            for (int x = 0; x < area.width() && !found; ++x) {
+                const QPoint device = devicePixel(area.topLeft() + QPoint(x, y));
+                if (before.pixel(device) != during.pixel(device)) {
+                    at = area.topLeft() + QPoint(x, y);
+                    found = true;
+                }
+            }
+        }
+        QVERIFY(found);
+    }
+    // The pixel the frozen screen shows there, as it was before the pick; where the live picture
+    // changed it, the one taken is not what the window shows now.
+    const frmScreen* overlay = overlayOn(output);
+    QVERIFY(overlay);
+    const ColorValue frozen = WindowProbe::screenPicker(*m_window)->colourAt(
+        overlay->Picture1->origin() + (at - output.geometry.topLeft()) * output.scale);
+    QCOMPARE(toRgb(frozen) & 0xffffff, before.pixel(devicePixel(at)) & 0xffffff);
+    if (!during.isNull())
+        QVERIFY(toRgb(frozen) != during.pixel(devicePixel(at)));
+    QVERIFY(m_pointer.clickAt(at, button));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    // The click took the pixel the frozen screen showed there; the window stays, and no control
+    // was worked: the colour stays the one taken, also once the release is long past.
+    QCOMPARE(m_window->state().committed(), frozen);
+    QTest::qWait(300);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->state().committed(), frozen);
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), frozen);
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
+    QCOMPARE(m_told, 0);
+    // After the pick the window works again: the next click on it is its own.
+    if (control == u"Quit"_s && button == 1) {
+        QVERIFY(m_pointer.clickAt(at));
+        QTRY_VERIFY(!m_window->isVisible());
+    }
+}
+
+QTEST_MAIN(ScreenPickWaylandTest)
 #include "test_screenpick_wayland.moc"

@@ -4,7 +4,9 @@
 
 #include "colourpatch.h"
 #include "magnifiercheck.h"
+#include "patternpatch.h"
 #include "support/realinput.h"
+#include "support/roundedmean.h"
 
 #include "mainwindow/frmcolorpicker.h"
 #include "mainwindow/frmcolorpicker_probe.h"
@@ -33,34 +35,6 @@ using namespace tintwell;
 using namespace tintwell::testing;
 
 namespace {
-
-// Every pixel its own colour: red and green from the position, blue fixed.
-class PatternPatch : public QWidget
-{
-public:
-    explicit PatternPatch(const QRect& geometry) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setGeometry(geometry);
-        show();
-    }
-
-    ColorValue colourAt(QPoint global) const
-    {
-        const QPoint local = global - geometry().topLeft();
-        return rgb(local.x() % 256, local.y() % 256, 77);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QImage image(size(), QImage::Format_RGB32);
-        for (int y = 0; y < height(); ++y)
-            for (int x = 0; x < width(); ++x)
-                image.setPixel(x, y, qRgb(x % 256, y % 256, 77));
-        QPainter(this).drawImage(0, 0, image);
-    }
-};
 
 // Where a widget's middle is on the screen, from the X server's own place of its window.
 QPoint centreOf(const QWidget* widget)
@@ -627,20 +601,8 @@ void ScreenPickUnderWindowManagerTest::brackets_takeTheRoundedMeanOfTheSampledSq
     const PatternPatch& pattern = corner.geometry().contains(aim) ? corner : *m_pattern;
     QTRY_COMPARE(screenPixel(aim), pattern.colourAt(aim));
     // The mean of the square's pixels on the screen, each channel rounded.
-    const QRect square =
-        QRect(aim - QPoint(sample / 2, sample / 2), QSize(sample, sample)).intersected(QRect(0, 0, 1920, 1080));
-    int sums[3] = {0, 0, 0};
-    for (int y = square.top(); y <= square.bottom(); ++y) {
-        for (int x = square.left(); x <= square.right(); ++x) {
-            const ColorValue colour = pattern.colourAt(QPoint(x, y));
-            sums[0] += red(colour);
-            sums[1] += green(colour);
-            sums[2] += blue(colour);
-        }
-    }
-    const int count = square.width() * square.height();
-    const ColorValue mean =
-        rgb((sums[0] + count / 2) / count, (sums[1] + count / 2) / count, (sums[2] + count / 2) / count);
+    const ColorValue mean = fromRgb(roundedMean(sampledSquare(aim, sample, QRect(0, 0, 1920, 1080)),
+                                                [&pattern](QPoint pixel) { return toRgb(pattern.colourAt(pixel)); }));
     if (sample == 5 && aim == QPoint(1755, 150))
         QCOMPARE(mean, rgb(153, 50, 77)); // 253, 254, 255, 0, 1
 

@@ -1,10 +1,10 @@
 #pragma once
 
 // The test side of a private headless sway session (tests/with-sway.sh): the outputs and their
-// layout, a pointer and a keyboard as a person uses them (a virtual pointer device, wtype), the
-// screen as the compositor shows it (grim), the compositor's own view of the windows (swaymsg)
-// and the session's services. The program keeps running its event loop while a tool works, so
-// it answers the compositor meanwhile, as it would.
+// layout, a pointer with its wheel and a keyboard as a person uses them (a virtual pointer device,
+// wtype), the screen as the compositor shows it (grim), the compositor's own view of the windows
+// (swaymsg) and the session's services. The program keeps running its event loop while a tool
+// works, so it answers the compositor meanwhile, as it would.
 //
 // Positions are in the compositor's global layout, in logical pixels, as sway has them.
 
@@ -173,6 +173,17 @@ inline std::optional<QRect> windowRect(const QString& title)
     return std::nullopt;
 }
 
+/// Gives the keyboard focus to the window whose title is title, as a person's click or key
+/// binding would; true when the compositor did.
+inline bool focusWindow(const QString& title)
+{
+    for (const QJsonObject& node : windows()) {
+        if (node.value(QStringLiteral("name")).toString() == title)
+            return swaymsg(QStringLiteral("[con_id=%1] focus").arg(node.value(QStringLiteral("id")).toInteger()));
+    }
+    return false;
+}
+
 /// What the outputs show in a rectangle of the layout, as the compositor composes it (the
 /// pointer included), at scale device pixels per logical pixel. A null image on failure.
 inline QImage grabScreen(const QRect& rect, int scale = 1)
@@ -298,6 +309,10 @@ public:
     }
 
     bool clickAt(QPoint at, int button = 1) { return move(at) && click(button); }
+
+    /// Turns the vertical wheel where the pointer is, notch by notch as a person's wheel does:
+    /// negative notches away from the person (up), positive towards them (down).
+    bool wheel(int notches) { return send(QStringLiteral("wheel %1").arg(notches)); }
 
     /// Moves the pointer where it shows on no output's picture that matters: the layout's last
     /// pixel.

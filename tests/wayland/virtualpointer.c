@@ -5,6 +5,9 @@
  *   move X Y WIDTH HEIGHT   to (X, Y) in a layout of WIDTH x HEIGHT logical pixels
  *   press BUTTON            BUTTON down: 1 left, 2 middle, 3 right
  *   release BUTTON          BUTTON up
+ *   wheel NOTCHES           turns the vertical wheel NOTCHES notches, each sent as a wheel sends
+ *                           it (its source, one 15 degree step with its discrete count, a frame):
+ *                           negative away from the person, positive towards them
  *
  * It ends at the end of its input, or with status 1 when the compositor offers no virtual
  * pointers or the connection fails. */
@@ -14,6 +17,7 @@
 #include <wayland-client.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -58,6 +62,16 @@ static int button_code(unsigned button)
     }
 }
 
+/* One notch of the vertical wheel, as libinput reports a wheel's click: 15 degrees, one discrete
+ * step, in a frame of its own. */
+static void wheel_notch(struct zwlr_virtual_pointer_v1* pointer, int direction)
+{
+    zwlr_virtual_pointer_v1_axis_source(pointer, WL_POINTER_AXIS_SOURCE_WHEEL);
+    zwlr_virtual_pointer_v1_axis_discrete(pointer, now_ms(), WL_POINTER_AXIS_VERTICAL_SCROLL,
+                                          wl_fixed_from_int(15 * direction), direction);
+    zwlr_virtual_pointer_v1_frame(pointer);
+}
+
 int main(void)
 {
     struct wl_display* display = wl_display_connect(NULL);
@@ -77,18 +91,26 @@ int main(void)
     char line[256];
     while (fgets(line, sizeof line, stdin)) {
         unsigned x, y, width, height, button;
+        int notches;
         int ok = 1;
         if (sscanf(line, "move %u %u %u %u", &x, &y, &width, &height) == 4 && width > 0 && height > 0) {
             zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, width, height);
+            zwlr_virtual_pointer_v1_frame(pointer);
         } else if (sscanf(line, "press %u", &button) == 1 && button_code(button) >= 0) {
             zwlr_virtual_pointer_v1_button(pointer, now_ms(), button_code(button), WL_POINTER_BUTTON_STATE_PRESSED);
+            zwlr_virtual_pointer_v1_frame(pointer);
         } else if (sscanf(line, "release %u", &button) == 1 && button_code(button) >= 0) {
             zwlr_virtual_pointer_v1_button(pointer, now_ms(), button_code(button), WL_POINTER_BUTTON_STATE_RELEASED);
+            zwlr_virtual_pointer_v1_frame(pointer);
+        } else if (sscanf(line, "wheel %d", &notches) == 1 && notches != 0) {
+            /* The notches one after the other, each handled before the next, as a hand turns. */
+            for (int i = 0; i < abs(notches) && ok; ++i) {
+                wheel_notch(pointer, notches < 0 ? -1 : 1);
+                ok = wl_display_roundtrip(display) >= 0;
+            }
         } else {
             ok = 0;
         }
-        if (ok)
-            zwlr_virtual_pointer_v1_frame(pointer);
         if (wl_display_roundtrip(display) < 0) {
             fprintf(stderr, "virtualpointer: the connection to the compositor failed\n");
             return 1;
