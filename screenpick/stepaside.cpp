@@ -21,9 +21,9 @@ namespace tintwell {
 namespace {
 
 constexpr int kTickMs = 15;
-constexpr int kMoveWaitMs = 500;   // for the window manager to move the window as asked
-constexpr int kSettleMinMs = 50;   // the desktop shows through at least this long before a read counts
-constexpr int kSettleMaxMs = 600;  // the last read counts once this is over, agreed or not
+constexpr int kMoveWaitMs = 500;  // for the window manager to move the window as asked
+constexpr int kSettleMinMs = 50;  // the desktop shows through at least this long before a read counts
+constexpr int kSettleMaxMs = 600; // the last read counts once this is over, agreed or not
 
 // Squared distance from point to the nearest pixel of rect; 0 inside it.
 qint64 distanceSquared(QPoint point, const QRect& rect)
@@ -44,8 +44,8 @@ QPoint placeClearOf(QPoint pointer, QRect frame, QRect area)
     const int bottom = top + std::max(0, area.height() - size.height());
     const int middleX = left + (right - left) / 2;
     const int middleY = top + (bottom - top) / 2;
-    const std::array<QPoint, 8> places{QPoint(left, top),     QPoint(middleX, top),    QPoint(right, top),
-                                       QPoint(left, middleY), QPoint(right, middleY),  QPoint(left, bottom),
+    const std::array<QPoint, 8> places{QPoint(left, top),       QPoint(middleX, top),   QPoint(right, top),
+                                       QPoint(left, middleY),   QPoint(right, middleY), QPoint(left, bottom),
                                        QPoint(middleX, bottom), QPoint(right, bottom)};
     QPoint best = places.front();
     qint64 farthest = -1;
@@ -184,8 +184,7 @@ void StepAside::openHole(const QRect& frame)
             continue;
         const qreal ratio = overlay->Picture1->ratio();
         QRegion local;
-        for (const QRect& rect : part)
-        {
+        for (const QRect& rect : part) {
             const QRectF shown(QPointF(rect.topLeft() - pixels.topLeft()) / ratio, QSizeF(rect.size()) / ratio);
             local += shown.toAlignedRect();
         }

@@ -91,10 +91,10 @@ private:
     bool m_active = false;
     bool m_moved = false;
     bool m_coveredKnown = false; // the window's first place has been read from the server
-    QPoint m_home;       // where the window stood when the pick began (its frame's top-left)
-    QRect m_frameBefore; // the window's frame in snapshot pixels as it was asked to move
-    QRegion m_covered;   // snapshot pixels holding the window's own picture
-    QRegion m_hole;      // snapshot pixels shown from the desktop while they are read
+    QPoint m_home;               // where the window stood when the pick began (its frame's top-left)
+    QRect m_frameBefore;         // the window's frame in snapshot pixels as it was asked to move
+    QRegion m_covered;           // snapshot pixels holding the window's own picture
+    QRegion m_hole;              // snapshot pixels shown from the desktop while they are read
     std::vector<QImage> m_reads;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// A frameless window filled with one colour, put on the screen at a chosen place, for a pick to
-// find; and a read of what the real screen shows at a point.
+// A frameless window filled with one colour, and one whose every pixel has a colour of its own,
+// put on the screen at a chosen place for a pick to find; and a read of what the real screen shows
+// at a point.
 
 #include "colormodel/modcolor.h"
 #include "screenpick/screenapi.h"
@@ -44,6 +45,34 @@ protected:
 
 private:
     ColorValue m_colour;
+};
+
+// Every pixel its own colour: red and green from the position, blue fixed.
+class PatternPatch : public QWidget
+{
+public:
+    explicit PatternPatch(const QRect& geometry) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(geometry);
+        show();
+    }
+
+    ColorValue colourAt(QPoint global) const
+    {
+        const QPoint local = global - geometry().topLeft();
+        return rgb(local.x() % 256, local.y() % 256, 77);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QImage image(size(), QImage::Format_RGB32);
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); ++x)
+                image.setPixel(x, y, qRgb(x % 256, y % 256, 77));
+        QPainter(this).drawImage(0, 0, image);
+    }
 };
 
 /// What the screen shows now at a desktop point; -1 when it cannot be read.

@@ -34,34 +34,6 @@ using namespace tintwell::testing;
 
 namespace {
 
-// Every pixel its own colour: red and green from the position, blue fixed.
-class PatternPatch : public QWidget
-{
-public:
-    explicit PatternPatch(const QRect& geometry) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setGeometry(geometry);
-        show();
-    }
-
-    ColorValue colourAt(QPoint global) const
-    {
-        const QPoint local = global - geometry().topLeft();
-        return rgb(local.x() % 256, local.y() % 256, 77);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QImage image(size(), QImage::Format_RGB32);
-        for (int y = 0; y < height(); ++y)
-            for (int x = 0; x < width(); ++x)
-                image.setPixel(x, y, qRgb(x % 256, y % 256, 77));
-        QPainter(this).drawImage(0, 0, image);
-    }
-};
-
 // Where a widget's middle is on the screen, from the X server's own place of its window.
 QPoint centreOf(const QWidget* widget)
 {
