@@ -134,7 +134,7 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent), m_zoom(kMagnifier
         showMagnifier(overlay);
         Q_EMIT previewed(sampledAt(m_aim));
     });
-    // The front window steps aside as the pointer nears it, and the desktop it covered is read.
+    // The front window steps aside as the pointer reaches it, and the desktop it covered is read.
     m_stepAside = new StepAside(this);
     connect(m_stepAside, &StepAside::settled, this, &ScreenPicker::desktopUncovered);
     m_hideAfterPress = new QTimer(this);
@@ -458,7 +458,6 @@ void ScreenPicker::previewAt(frmScreen& overlay, double x, double y)
         showMagnifier(&overlay);
     }
     Q_EMIT previewed(colour);
-    m_stepAside->pointerAt(overlay.geometry().topLeft() + QPointF(x / kTwipsPerPixel, y / kTwipsPerPixel).toPoint());
 }
 
 // The desktop under where the front window stood has come into the snapshot: the magnifier and
@@ -728,6 +727,7 @@ bool ScreenPicker::frontWindowPointer(QEvent& event)
         const QPoint local = global - overlay->geometry().topLeft();
         if (!overlay->rect().contains(local))
             return true;
+        m_stepAside->pointerOnWindow(global);
         overlay->PreviewAt(local.x() * kTwipsPerPixel, local.y() * kTwipsPerPixel);
         if (event.type() != QEvent::MouseMove)
             takeByPress();

@@ -108,7 +108,7 @@ public:
     ColorValue sampledAt(QPoint pixel) const;
 
     /// The snapshot's pixels that still show the front window's own picture where it stood: the
-    /// window steps aside when the pointer comes near it, and the desktop under it is read into
+    /// window steps aside when the pointer reaches it, and the desktop under it is read into
     /// the snapshot a moment later. Empty before the window first steps aside and off X11.
     QRegion frontWindowPicture() const;
 

@@ -103,13 +103,11 @@ void StepAside::end()
     m_reads.clear();
 }
 
-void StepAside::pointerAt(QPoint global)
+void StepAside::pointerOnWindow(QPoint global)
 {
     if (!m_active || !m_front || m_phase == Phase::Moving)
         return;
     const QRect frame = m_front->frameGeometry();
-    if (!frame.adjusted(-kNearMargin, -kNearMargin, kNearMargin, kNearMargin).contains(global))
-        return;
     const QScreen* screen = m_front->screen();
     if (!screen)
         return;

@@ -2,8 +2,7 @@
 
 // During a pick on X11 the window that asked for it stands in front of the frozen screen, so that
 // its live preview is seen, and the snapshot holds that window's own picture where it stood. When
-// the pointer comes near it the window steps aside, to a place on its monitor clear of the
-// pointer; the overlays then let the desktop show through where the window stood, the programs
+// the pointer reaches it the window steps aside, to a place on its monitor clear of the pointer; the overlays then let the desktop show through where the window stood, the programs
 // there draw it again, and what they drew is read into the snapshot and the server's copy of it,
 // so that the pixels under the window can be picked as well. The rest of the frozen picture stays
 // as it was. After the pick the window goes back where it stood.
@@ -49,9 +48,9 @@ public:
     /// shown front window. A pick that begins anew ends the one before (see end).
     void begin(QWidget* front, std::shared_ptr<ScreenAPI::BitmapPicture> snapshot, QPoint origin,
                std::vector<frmScreen*> overlays);
-    /// The pointer is at global (device-independent pixels of the desktop): the window steps aside
-    /// when the pointer lies on it or within kNearMargin of it.
-    void pointerAt(QPoint global);
+    /// The pointer is on the window, at global (device-independent pixels of the desktop): the
+    /// window steps aside to the place on its monitor farthest from it.
+    void pointerOnWindow(QPoint global);
     /// Whether the snapshot's pixel still holds the window's own picture and is about to be read
     /// from the desktop: a take there waits for settled.
     bool isUncovering(QPoint pixel) const;
@@ -60,8 +59,6 @@ public:
     /// Ends: the overlays are whole again and the window goes back where it stood. Nothing when
     /// nothing began.
     void end();
-
-    static constexpr int kNearMargin = 16; ///< device-independent pixels around the window
 
 Q_SIGNALS:
     /// The window has stepped aside and the desktop under where it stood is in the snapshot:
