@@ -543,6 +543,12 @@ void ScreenPickUnderWindowManagerTest::desktopUnderTheWindow_isPickedAsTheWindow
     const ColorValue frozen = overLeft ? rgb(10, 120, 250) : rgb(200, 30, 60);
     QCOMPARE(screenPixel(frozenAt), frozen);
     QCOMPARE(fromRgb(snapshot.pixel(frozenAt)), frozen);
+    // Once the desktop there is read, the overlay shows it from the snapshot again: the pattern
+    // may go without a change on the screen.
+    QTRY_VERIFY(!WindowProbe::screenPicker(*m_window)->frontWindowPicture().contains(aim));
+    below.hide();
+    QCOMPARE(screenPixel(aim), below.colourAt(aim));
+    QCOMPARE(screenPixel(stood.topLeft() + QPoint(3, 3)), below.colourAt(stood.topLeft() + QPoint(3, 3)));
     // The magnifier shows the desktop's pixels there too.
     QString mismatch;
     QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim)).isEmpty(); }),

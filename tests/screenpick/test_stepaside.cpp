@@ -38,10 +38,8 @@ void StepAsideTest::placeClearOf_isTheFarthestPlaceWithTheWindowWhole_data()
     QTest::newRow("second monitor") << QPoint(2000, 100) << QRect(1950, 50, 600, 400) << QRect(1920, 0, 1280, 1024)
                                     << QPoint(2600, 624);
     // A window wider than the monitor keeps its left edge on the monitor's.
-    QTest::newRow("wider than the monitor") << QPoint(960, 100) << QRect(0, 0, 2000, 400) << screen
-                                            << QPoint(0, 680);
-    QTest::newRow("larger than the monitor") << QPoint(960, 540) << QRect(0, 0, 2000, 1200) << screen
-                                             << QPoint(0, 0);
+    QTest::newRow("wider than the monitor") << QPoint(960, 100) << QRect(0, 0, 2000, 400) << screen << QPoint(0, 680);
+    QTest::newRow("larger than the monitor") << QPoint(960, 540) << QRect(0, 0, 2000, 1200) << screen << QPoint(0, 0);
 }
 
 void StepAsideTest::placeClearOf_isTheFarthestPlaceWithTheWindowWhole()
