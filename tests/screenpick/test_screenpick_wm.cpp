@@ -72,6 +72,8 @@ private Q_SLOTS:
     void clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl();
     void desktopUnderTheWindow_isPickedAsTheWindowStepsAside_data();
     void desktopUnderTheWindow_isPickedAsTheWindowStepsAside();
+    void takeAsThePointerReachesTheWindow_waitsForTheDesktopBelow_data();
+    void takeAsThePointerReachesTheWindow_waitsForTheDesktopBelow();
 
 private:
     bool startPick();
@@ -709,6 +711,34 @@ void ScreenPickUnderWindowManagerTest::brackets_takeTheRoundedMeanOfTheSampledSq
     QVERIFY(realKey(QStringLiteral("Return")));
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_window->state().committed(), mean);
+}
+
+void ScreenPickUnderWindowManagerTest::takeAsThePointerReachesTheWindow_waitsForTheDesktopBelow_data()
+{
+    // What follows the move at once, in the same run of input: before the window can have moved
+    // and the desktop under it been read.
+    QTest::addColumn<QStringList>("input");
+    QTest::newRow("click") << QStringList{QStringLiteral("click"), QStringLiteral("1")};
+    QTest::newRow("Enter") << QStringList{QStringLiteral("key"), QStringLiteral("Return")};
+}
+
+void ScreenPickUnderWindowManagerTest::takeAsThePointerReachesTheWindow_waitsForTheDesktopBelow()
+{
+    QFETCH(QStringList, input);
+    QVERIFY(placeWindow(QPoint(700, 400)));
+    const QPoint home = realWindowOrigin(m_window->winId());
+    const QRect stood = m_window->frameGeometry();
+    PatternPatch below(stood.adjusted(-30, -30, 30, 30));
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    const QPoint aim = stood.center() + QPoint(-41, 37);
+    QVERIFY(raiseWindowOver(below, aim));
+
+    QVERIFY(startPick());
+    QVERIFY(
+        xdotool(QStringList{QStringLiteral("mousemove"), QString::number(aim.x()), QString::number(aim.y())} + input));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QCOMPARE(m_window->state().committed(), below.colourAt(aim));
+    QTRY_COMPARE(realWindowOrigin(m_window->winId()), home);
 }
 
 QTEST_MAIN(ScreenPickUnderWindowManagerTest)
