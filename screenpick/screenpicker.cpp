@@ -711,9 +711,11 @@ QRect ScreenPicker::frontWindowOver(const frmScreen& overlay) const
     return m_front->frameGeometry().translated(-overlay.geometry().topLeft()).intersected(overlay.rect());
 }
 
-// A pointer event on the front window, which lies in front of the overlays: the pick aims at the
-// snapshot pixel under the pointer and takes it with a press, as over an overlay; the window
-// itself gets none of it, so that no click meant for the screen works one of its controls.
+// A pointer event on the front window, which lies in front of the overlays: the window steps
+// aside from the pointer (on X11), and the pick aims at the snapshot pixel under the pointer and
+// takes it with a press, as over an overlay, once the desktop under the window is in the
+// snapshot; the window itself gets none of it, so that no click meant for the screen works one of
+// its controls.
 bool ScreenPicker::frontWindowPointer(QEvent& event)
 {
     switch (event.type()) {
