@@ -1,6 +1,7 @@
 #include "screenpick/stepaside.h"
 
 #include "screenpick/frmscreen.h"
+#include "screenpick/magnifier.h"
 #include "screenpick/screenapi.h"
 #include "screenpick/snapshotsurface.h"
 #include "screenpick/windowsystem.h"
@@ -129,7 +130,16 @@ void StepAside::pointerOnWindow(QPoint global)
     m_tick->start();
 }
 
-bool StepAside::isUncovering(QPoint pixel) const { return m_phase != Phase::Idle && m_covered.contains(pixel); }
+bool StepAside::isUncovering(QPoint pixel) const
+{
+    switch (m_phase) {
+    case Phase::Idle: return false;
+    case Phase::Moving:
+    case Phase::Reading: return m_covered.contains(pixel);
+    case Phase::Waiting: return m_covered.subtracted(QRegion(m_frame)).subtracted(magnifiers()).contains(pixel);
+    }
+    return false;
+}
 
 void StepAside::step()
 {
@@ -142,10 +152,36 @@ void StepAside::step()
         const QRect frame = deviceFrame();
         if (frame == m_frameBefore && m_clock.elapsed() < kMoveWaitMs)
             return;
+        m_frame = frame;
         openHole(frame);
     } else if (m_phase == Phase::Reading) {
+        // A magnifier that moves over the hole would be cut: the read begins again around it.
+        if (m_hole.intersects(magnifiers())) {
+            closeHole();
+            openHole(m_frame);
+            return;
+        }
         read();
+    } else if (m_phase == Phase::Waiting) {
+        if (!m_covered.subtracted(QRegion(m_frame)).subtracted(magnifiers()).isEmpty())
+            openHole(m_frame);
     }
+}
+
+// Where the magnifiers show, in snapshot pixels, with a pixel around.
+QRegion StepAside::magnifiers() const
+{
+    QRegion shown;
+    for (const QPointer<frmScreen>& overlay : m_overlays) {
+        if (!overlay || !overlay->magnifier->isShown())
+            continue;
+        const qreal ratio = overlay->Picture1->ratio();
+        const QRect place = overlay->magnifier->shownGeometry();
+        const QRectF pixels(QPointF(overlay->Picture1->origin()) + QPointF(place.topLeft()) * ratio,
+                            QSizeF(place.size()) * ratio);
+        shown += pixels.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    return shown;
 }
 
 // The window's frame in snapshot pixels, from where the X server has it now.
@@ -168,9 +204,12 @@ QRect StepAside::deviceFrame() const
 // events stay with the pick meanwhile, so that no click there reaches the program below.
 void StepAside::openHole(const QRect& frame)
 {
-    m_hole = m_covered.subtracted(QRegion(frame));
+    const QRegion uncovered = m_covered.subtracted(QRegion(frame));
+    m_hole = uncovered.subtracted(magnifiers());
     if (m_hole.isEmpty()) {
-        finish({});
+        m_phase = uncovered.isEmpty() ? Phase::Idle : Phase::Waiting;
+        if (m_phase == Phase::Idle)
+            finish({});
         return;
     }
     for (const QPointer<frmScreen>& overlay : m_overlays) {
@@ -223,6 +262,11 @@ void StepAside::read()
     const QRegion read = std::exchange(m_hole, {});
     m_covered -= read;
     finish(read);
+    // What a magnifier kept out of the hole is read once it has moved.
+    if (m_active && !m_covered.subtracted(QRegion(m_frame)).isEmpty()) {
+        m_phase = Phase::Waiting;
+        m_tick->start();
+    }
 }
 
 // The pixels read go into the snapshot and into the server's copies that the overlays are

@@ -8,7 +8,8 @@
 // as it was. After the pick the window goes back where it stood.
 //
 // There is no word from the X server when the programs below have drawn: the area is read again
-// and again until two reads agree, for a bounded time.
+// and again until two reads agree, for a bounded time. The magnifier is never cut by the hole:
+// what lies under it is read once it has moved away.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -66,10 +67,13 @@ Q_SIGNALS:
     void settled(QRegion region);
 
 private:
-    enum class Phase { Idle, Moving, Reading };
+    // Moving: the window was asked to move; Reading: the hole is open; Waiting: part of where it
+    // stood lies under a magnifier, which is never cut, and is read once the magnifier has moved.
+    enum class Phase { Idle, Moving, Reading, Waiting };
 
     void step();
     QRect deviceFrame() const;
+    QRegion magnifiers() const;
     void openHole(const QRect& frame);
     void read();
     void patch();
@@ -92,6 +96,7 @@ private:
     QRect m_frameBefore;         // the window's frame in snapshot pixels as it was asked to move
     QRegion m_covered;           // snapshot pixels holding the window's own picture
     QRegion m_hole;              // snapshot pixels shown from the desktop while they are read
+    QRect m_frame;               // the window's frame in snapshot pixels where it stands now
     std::vector<QImage> m_reads;
 };
 

@@ -526,12 +526,25 @@ void ScreenPickUnderWindowManagerTest::desktopUnderTheWindow_isPickedAsTheWindow
     // where it stood.
     QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), below.colourAt(aim));
     QTRY_COMPARE(shownOnScreen(WindowProbe::lbColor(*m_window)), below.colourAt(aim));
-    // Where the window stood and stands no more, the snapshot and the screen show the desktop;
-    // elsewhere the frozen picture is as it was.
     const QRect now = m_window->frameGeometry();
+    QTRY_VERIFY(!WindowProbe::screenPicker(*m_window)->frontWindowPicture().contains(aim));
+    // The window may stand over one of the patches now, not over both; the frozen picture there is
+    // as it was.
+    const bool overLeft = now.contains(m_left->centre());
+    const QPoint frozenAt = overLeft ? m_right->centre() : m_left->centre();
+    const ColorValue frozen = overLeft ? rgb(10, 120, 250) : rgb(200, 30, 60);
     const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
-    for (int y = stood.top(); y <= stood.bottom(); y += 7) {
-        for (int x = stood.left(); x <= stood.right(); x += 7) {
+    QCOMPARE(screenPixel(frozenAt), frozen);
+    QCOMPARE(fromRgb(snapshot.pixel(frozenAt)), frozen);
+    // What the magnifier beside the pointer lay over is read once it has moved away with the
+    // pointer: then everywhere the window stood and stands no more, the snapshot and the screen
+    // show the desktop.
+    QVERIFY(realMove(frozenAt));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), frozen);
+    QTRY_VERIFY(
+        WindowProbe::screenPicker(*m_window)->frontWindowPicture().subtracted(now.adjusted(-1, -1, 1, 1)).isEmpty());
+    for (int y = stood.top(); y <= stood.bottom(); y += 5) {
+        for (int x = stood.left(); x <= stood.right(); x += 5) {
             if (now.adjusted(-1, -1, 1, 1).contains(x, y))
                 continue;
             QCOMPARE(fromRgb(snapshot.pixel(x, y)), below.colourAt(QPoint(x, y)));
@@ -539,19 +552,16 @@ void ScreenPickUnderWindowManagerTest::desktopUnderTheWindow_isPickedAsTheWindow
     }
     QTRY_COMPARE(screenPixel(aim), below.colourAt(aim));
     QTRY_COMPARE(screenPixel(stood.topLeft() + QPoint(3, 3)), below.colourAt(stood.topLeft() + QPoint(3, 3)));
-    // The window may stand over one of the patches now, not over both.
-    const bool overLeft = now.contains(m_left->centre());
-    const QPoint frozenAt = overLeft ? m_right->centre() : m_left->centre();
-    const ColorValue frozen = overLeft ? rgb(10, 120, 250) : rgb(200, 30, 60);
-    QCOMPARE(screenPixel(frozenAt), frozen);
-    QCOMPARE(fromRgb(snapshot.pixel(frozenAt)), frozen);
-    // Once the desktop there is read, the overlay shows it from the snapshot again: the pattern
-    // may go without a change on the screen.
-    QTRY_VERIFY(!WindowProbe::screenPicker(*m_window)->frontWindowPicture().contains(aim));
+    // The overlay shows the desktop read there from the snapshot: the pattern may go without a
+    // change on the screen.
     below.hide();
     QCOMPARE(screenPixel(aim), below.colourAt(aim));
     QCOMPARE(screenPixel(stood.topLeft() + QPoint(3, 3)), below.colourAt(stood.topLeft() + QPoint(3, 3)));
-    // The magnifier shows the desktop's pixels there too.
+    // Back where the window stood, which stays where it is: the preview and the magnifier show
+    // the desktop's pixels there.
+    QVERIFY(realMove(aim));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), below.colourAt(aim));
+    QCOMPARE(m_window->frameGeometry(), now);
     QString mismatch;
     QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim)).isEmpty(); }),
              qPrintable(mismatch));
