@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -33,6 +34,38 @@ using namespace tintwell;
 using namespace tintwell::testing;
 
 namespace {
+
+// A window that never stops changing its colour, and counts the presses it gets.
+class ChangingPatch : public QWidget
+{
+public:
+    explicit ChangingPatch(const QRect& geometry) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(geometry);
+        connect(&m_tick, &QTimer::timeout, this, [this] {
+            ++m_step;
+            repaint();
+        });
+        m_tick.start(5);
+        show();
+    }
+
+    static bool isItsColour(ColorValue colour) { return green(colour) == 50 && blue(colour) == 90; }
+    int presses() const { return m_presses; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), QColor(toRgb(rgb(m_step % 256, 50, 90))));
+    }
+    void mousePressEvent(QMouseEvent*) override { ++m_presses; }
+
+private:
+    QTimer m_tick;
+    int m_step = 0;
+    int m_presses = 0;
+};
 
 // Where a widget's middle is on the screen, from the X server's own place of its window.
 QPoint centreOf(const QWidget* widget)
@@ -72,6 +105,7 @@ private Q_SLOTS:
     void clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl();
     void desktopUnderTheWindow_isPickedAsTheWindowStepsAside_data();
     void desktopUnderTheWindow_isPickedAsTheWindowStepsAside();
+    void clickWhileTheDesktopBelowIsRead_staysWithThePick();
     void takeAsThePointerReachesTheWindow_waitsForTheDesktopBelow_data();
     void takeAsThePointerReachesTheWindow_waitsForTheDesktopBelow();
 
@@ -748,6 +782,35 @@ void ScreenPickUnderWindowManagerTest::takeAsThePointerReachesTheWindow_waitsFor
         xdotool(QStringList{QStringLiteral("mousemove"), QString::number(aim.x()), QString::number(aim.y())} + input));
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_window->state().committed(), below.colourAt(aim));
+    QTRY_COMPARE(realWindowOrigin(m_window->winId()), home);
+}
+
+void ScreenPickUnderWindowManagerTest::clickWhileTheDesktopBelowIsRead_staysWithThePick()
+{
+    // Below the window a program that keeps drawing: no two reads agree, and the desktop shows
+    // through where the window stood for as long as the read may take.
+    QVERIFY(placeWindow(QPoint(700, 400)));
+    const QPoint home = realWindowOrigin(m_window->winId());
+    const QRect stood = m_window->frameGeometry();
+    ChangingPatch below(stood.adjusted(-30, -30, 30, 30));
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    const QPoint aim = stood.center() + QPoint(31, -27);
+    QVERIFY(QTest::qWaitFor([&] {
+        m_window->raise();
+        m_window->activateWindow();
+        QTest::qWait(20);
+        return !ChangingPatch::isItsColour(screenPixel(aim));
+    }));
+
+    QVERIFY(startPick());
+    QVERIFY(realMove(aim));
+    // The desktop shows through: a click now goes to the pick, not to the program below, and
+    // takes the colour the read ends with.
+    QTRY_VERIFY(ChangingPatch::isItsColour(screenPixel(aim)));
+    QVERIFY(realClick());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QVERIFY(ChangingPatch::isItsColour(m_window->state().committed()));
+    QCOMPARE(below.presses(), 0);
     QTRY_COMPARE(realWindowOrigin(m_window->winId()), home);
 }
 
