@@ -117,7 +117,8 @@ void StepAside::pointerOnWindow(QPoint global)
         return;
     // The window comes to stand somewhere else: what it covers there must not be read.
     closeHole();
-    m_frameBefore = deviceFrame();
+    m_frameBefore = deviceFrame(&m_clientBefore);
+    m_lookBefore = m_front->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (!m_coveredKnown) {
         // The window has not moved since the snapshot was taken: it shows where it stands now.
         m_covered = QRegion(m_frameBefore).intersected(QRect(QPoint(0, 0), m_snapshot->size()));
@@ -185,7 +186,7 @@ QRegion StepAside::magnifiers() const
 }
 
 // The window's frame in snapshot pixels, from where the X server has it now.
-QRect StepAside::deviceFrame() const
+QRect StepAside::deviceFrame(QRect* client) const
 {
     const QWindow* window = m_front ? m_front->windowHandle() : nullptr;
     const std::optional<QPoint> origin = windowOrigin(window);
@@ -193,11 +194,41 @@ QRect StepAside::deviceFrame() const
         return {};
     const qreal ratio = window->devicePixelRatio();
     const QMargins margins = window->frameMargins();
-    const QRectF client(QPointF(*origin), QSizeF(window->size()) * ratio);
-    return client
+    const QRectF inner(QPointF(*origin - m_origin), QSizeF(window->size()) * ratio);
+    if (client)
+        *client = inner.toAlignedRect();
+    return inner
         .adjusted(-margins.left() * ratio, -margins.top() * ratio, margins.right() * ratio, margins.bottom() * ratio)
-        .toAlignedRect()
-        .translated(-m_origin);
+        .toAlignedRect();
+}
+
+// Whether reads of the hole show, in three pixels of four or more, what was there before the hole
+// opened: the snapshot (the overlay as it was), or the window as it looked where it stood (a
+// compositor that has not drawn it moved yet).
+bool StepAside::showsWhatWasThere(const std::vector<QImage>& reads) const
+{
+    const QImage& snapshot = m_snapshot->bitmap();
+    qint64 pixels = 0;
+    qint64 sameAsSnapshot = 0;
+    qint64 sameAsWindow = 0;
+    std::size_t index = 0;
+    for (const QRect& rect : m_hole) {
+        const QImage& read = reads[index++];
+        for (int y = 0; y < rect.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(read.constScanLine(y));
+            for (int x = 0; x < rect.width(); ++x) {
+                const QPoint at = rect.topLeft() + QPoint(x, y);
+                const QRgb shown = line[x] & 0xffffff;
+                ++pixels;
+                sameAsSnapshot += (snapshot.pixel(at) & 0xffffff) == shown;
+                const QPoint inWindow = at - m_clientBefore.topLeft();
+                sameAsWindow +=
+                    m_lookBefore.rect().contains(inWindow) && (m_lookBefore.pixel(inWindow) & 0xffffff) == shown;
+            }
+        }
+    }
+    // A desktop that happens to look like them waits the longest time.
+    return pixels > 0 && (sameAsSnapshot * 4 >= pixels * 3 || sameAsWindow * 4 >= pixels * 3);
 }
 
 // The overlays let the desktop show where the window stood and stands no more; the pointer's
@@ -253,7 +284,7 @@ void StepAside::read()
         }
         reads.push_back(std::move(pixels));
     }
-    const bool agree = reads == m_reads;
+    const bool agree = reads == m_reads && !showsWhatWasThere(reads);
     m_reads = std::move(reads);
     if (!(agree && m_clock.elapsed() >= kSettleMinMs) && m_clock.elapsed() < kSettleMaxMs)
         return;

@@ -8,7 +8,8 @@
 // as it was. After the pick the window goes back where it stood.
 //
 // There is no word from the X server when the programs below have drawn: the area is read again
-// and again until two reads agree, for a bounded time. The magnifier is never cut by the hole:
+// and again until two reads agree and no longer show what was there before (the frozen picture,
+// or the window itself where a compositor has not shown it moved yet), for a bounded time. The magnifier is never cut by the hole:
 // what lies under it is read once it has moved away.
 
 #include <QElapsedTimer>
@@ -72,7 +73,8 @@ private:
     enum class Phase { Idle, Moving, Reading, Waiting };
 
     void step();
-    QRect deviceFrame() const;
+    QRect deviceFrame(QRect* client = nullptr) const;
+    bool showsWhatWasThere(const std::vector<QImage>& reads) const;
     QRegion magnifiers() const;
     void openHole(const QRect& frame);
     void read();
@@ -94,6 +96,8 @@ private:
     bool m_coveredKnown = false; // the window's first place has been read from the server
     QPoint m_home;               // where the window stood when the pick began (its frame's top-left)
     QRect m_frameBefore;         // the window's frame in snapshot pixels as it was asked to move
+    QRect m_clientBefore;        // and its inner area then
+    QImage m_lookBefore;         // and how it looked then
     QRegion m_covered;           // snapshot pixels holding the window's own picture
     QRegion m_hole;              // snapshot pixels shown from the desktop while they are read
     QRect m_frame;               // the window's frame in snapshot pixels where it stands now

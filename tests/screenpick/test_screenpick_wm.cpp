@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace tintwell;
@@ -112,6 +113,7 @@ private Q_SLOTS:
 private:
     bool startPick();
     bool placeWindow(QPoint topLeft);
+    bool raiseWindowOver(QPoint point, const std::function<bool(ColorValue)>& isBelow);
     bool raiseWindowOver(const PatternPatch& pattern, QPoint point);
     ColorValue shownOnScreen(const QWidget* widget) const { return screenPixel(centreOf(widget)); }
 
@@ -404,16 +406,22 @@ void ScreenPickUnderWindowManagerTest::magnifier_showsTheSnapshotAroundTheAim()
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
 }
 
-// The main window in front of pattern, as the screen shows at point; the window manager may
-// stack the pattern, shown last, over it a moment after it maps.
-bool ScreenPickUnderWindowManagerTest::raiseWindowOver(const PatternPatch& pattern, QPoint point)
+// The main window in front of the window below, as the screen shows at point: no longer a colour
+// of the window below there. The window manager may stack the window below, shown last, over the
+// main window a moment after it maps.
+bool ScreenPickUnderWindowManagerTest::raiseWindowOver(QPoint point, const std::function<bool(ColorValue)>& isBelow)
 {
     return QTest::qWaitFor([&] {
         m_window->raise();
         m_window->activateWindow();
         QTest::qWait(20);
-        return screenPixel(point) != pattern.colourAt(point);
+        return !isBelow(screenPixel(point));
     });
+}
+
+bool ScreenPickUnderWindowManagerTest::raiseWindowOver(const PatternPatch& pattern, QPoint point)
+{
+    return raiseWindowOver(point, [&](ColorValue shown) { return shown == pattern.colourAt(point); });
 }
 
 bool ScreenPickUnderWindowManagerTest::placeWindow(QPoint topLeft)
@@ -795,12 +803,7 @@ void ScreenPickUnderWindowManagerTest::clickWhileTheDesktopBelowIsRead_staysWith
     ChangingPatch below(stood.adjusted(-30, -30, 30, 30));
     QVERIFY(QTest::qWaitForWindowExposed(&below));
     const QPoint aim = stood.center() + QPoint(31, -27);
-    QVERIFY(QTest::qWaitFor([&] {
-        m_window->raise();
-        m_window->activateWindow();
-        QTest::qWait(20);
-        return !ChangingPatch::isItsColour(screenPixel(aim));
-    }));
+    QVERIFY(raiseWindowOver(aim, ChangingPatch::isItsColour));
 
     QVERIFY(startPick());
     QVERIFY(realMove(aim));
