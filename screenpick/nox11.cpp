@@ -7,6 +7,8 @@
 #include "surface/platform.h"
 
 #include <QCursor>
+#include <QImage>
+#include <QRect>
 #include <QWindow>
 
 namespace tintwell {
@@ -56,6 +58,12 @@ void setTransientFor(QWindow* window, QWindow* parent)
 void skipTaskbar(QWindow*) {}
 
 bool mappingFreezesScreen() { return false; }
+
+QImage readScreenArea(const QRect&) { return {}; }
+
+void putPixels(quint32, const QImage&, QPoint) {}
+
+std::optional<QPoint> windowOrigin(const QWindow*) { return std::nullopt; }
 
 bool warpPointer(QPoint device)
 {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -151,6 +152,21 @@ void BitmapPicture::keepServerCopy(const QRect& device, const QImage& read)
 {
     if (serverCopyOf(read))
         m_reads.emplace_back(device, read);
+}
+
+void BitmapPicture::patch(QPoint at, const QImage& pixels)
+{
+    bitmap(); // the pixels read for the picture come in first, and are not written over later
+    const QImage source = pixels.convertToFormat(m_bitmap.format());
+    const QRect area = QRect(at, source.size()).intersected(m_bitmap.rect());
+    if (area.isEmpty())
+        return;
+    const int pixelBytes = m_bitmap.depth() / 8;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        std::memcpy(m_bitmap.scanLine(y) + qsizetype(area.left()) * pixelBytes,
+                    source.constScanLine(y - at.y()) + qsizetype(area.left() - at.x()) * pixelBytes,
+                    size_t(area.width()) * size_t(pixelBytes));
+    }
 }
 
 BitmapPicture::~BitmapPicture() { --g_livePictures; }

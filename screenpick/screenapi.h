@@ -63,6 +63,12 @@ public:
     /// the picture keeps it, and with it the server's copy of them.
     void keepServerCopy(const QRect& device, const QImage& read);
 
+    /// Writes pixels (RGB32) over the bitmap with their top-left at at, in the bitmap's pixels;
+    /// what reaches past the bitmap is left out. For an area found to show something else than
+    /// the desktop (a window of the program that stood there) once the desktop there has been
+    /// read. The server's copies are not changed.
+    void patch(QPoint at, const QImage& pixels);
+
     /// How many pictures exist in the process right now; 0 or more.
     static int liveCount();
 

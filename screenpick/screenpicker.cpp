@@ -6,6 +6,7 @@
 #include "screenpick/magnifier.h"
 #include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
+#include "screenpick/stepaside.h"
 #include "screenpick/windowsystem.h"
 #include "surface/picturesurface.h"
 #include "surface/platform.h"
@@ -126,6 +127,9 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent), m_zoom(kMagnifier
         showMagnifier(overlay);
         Q_EMIT previewed(sampledAt(m_aim));
     });
+    // The front window steps aside as the pointer reaches it, and the desktop it covered is read.
+    m_stepAside = new StepAside(this);
+    connect(m_stepAside, &StepAside::settled, this, &ScreenPicker::desktopUncovered);
     m_hideAfterPress = new QTimer(this);
     m_hideAfterPress->setSingleShot(true);
     m_hideAfterPress->setInterval(kReleaseWaitMs);
@@ -365,6 +369,7 @@ void ScreenPicker::attachSnapshot(ScreenAPI::Picture snapshot, std::optional<QPo
     // snapshot is taken: it is drawn once the window system has had its turn.
     m_showMagnifier->start();
     placeFrontMirror();
+    m_stepAside->begin(m_front, m_snapshot, m_deviceDesktop.topLeft(), overlays());
     // The pointer may not move over the overlay for a while: the colour it rests on is shown now.
     if (aimTold)
         Q_EMIT previewed(sampledAt(m_aim));
@@ -455,6 +460,27 @@ void ScreenPicker::previewAt(frmScreen& overlay, double x, double y)
     Q_EMIT previewed(colour);
 }
 
+// The desktop under where the front window stood has come into the snapshot: the magnifier and
+// the preview show it, and a take that waited for it goes on.
+void ScreenPicker::desktopUncovered(const QRegion& region)
+{
+    if (m_state != PickState::Picking || !m_snapshot)
+        return;
+    if (std::exchange(m_takeWhenUncovered, false)) {
+        Q_EMIT previewed(sampledAt(m_aim));
+        // A button still held has its release to come, which the overlay waits for.
+        if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            takeByPress();
+        else
+            take();
+        return;
+    }
+    showMagnifier(overlayOf(m_aim));
+    const QRect sampled(m_aim - QPoint(m_sample / 2, m_sample / 2), QSize(m_sample, m_sample));
+    if (region.intersects(sampled))
+        Q_EMIT previewed(sampledAt(m_aim));
+}
+
 void ScreenPicker::pointerEntered(frmScreen& overlay, QPointF position)
 {
     if (m_state != PickState::Picking || !m_snapshot || m_aimSettled)
@@ -471,6 +497,8 @@ void ScreenPicker::pointerLeft(frmScreen& overlay)
         m_aimAtEntry->stop();
     }
 }
+
+QRegion ScreenPicker::frontWindowPicture() const { return m_stepAside->covered(); }
 
 void ScreenPicker::moveAim(QPoint delta)
 {
@@ -572,6 +600,12 @@ void ScreenPicker::takeColour(bool hideNow)
 {
     if (!ensureSnapshot())
         return;
+    // Where the snapshot still holds the front window's picture that is being replaced by the
+    // desktop under it, the take waits for the desktop's pixels.
+    if (m_state == PickState::Picking && m_stepAside->isUncovering(m_aim)) {
+        m_takeWhenUncovered = true;
+        return;
+    }
     const ColorValue colour = sampledAt(m_aim);
     handle(hideNow ? PickEvent::Take : PickEvent::TakeByPress);
     Q_EMIT picked(colour);
@@ -595,6 +629,8 @@ void ScreenPicker::close() { handle(PickEvent::Cancel); }
 void ScreenPicker::hideOverlays()
 {
     m_hideAfterPress->stop();
+    m_takeWhenUncovered = false;
+    m_stepAside->end(); // the front window goes back where it stood
     if (m_front && m_front->windowHandle())
         setTransientFor(m_front->windowHandle(), nullptr);
     for (const auto& overlay : m_overlays)
@@ -714,9 +750,11 @@ QRect ScreenPicker::frontWindowOver(const frmScreen& overlay) const
     return m_front->frameGeometry().translated(-overlay.geometry().topLeft()).intersected(overlay.rect());
 }
 
-// A pointer event on the front window, which lies in front of the overlays: the pick aims at the
-// snapshot pixel under the pointer and takes it with a press, as over an overlay; the window
-// itself gets none of it, so that no click meant for the screen works one of its controls.
+// A pointer event on the front window, which lies in front of the overlays: the window steps
+// aside from the pointer (on X11), and the pick aims at the snapshot pixel under the pointer and
+// takes it with a press, as over an overlay, once the desktop under the window is in the
+// snapshot; the window itself gets none of it, so that no click meant for the screen works one of
+// its controls.
 bool ScreenPicker::frontWindowPointer(QEvent& event)
 {
     switch (event.type()) {
@@ -730,6 +768,7 @@ bool ScreenPicker::frontWindowPointer(QEvent& event)
         const QPoint local = global - overlay->geometry().topLeft();
         if (!overlay->rect().contains(local))
             return true;
+        m_stepAside->pointerOnWindow(global);
         overlay->PreviewAt(local.x() * kTwipsPerPixel, local.y() * kTwipsPerPixel);
         if (event.type() != QEvent::MouseMove)
             takeByPress();

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <chrono>
@@ -30,6 +31,7 @@ namespace tintwell {
 
 class CaptureBackend;
 class frmScreen;
+class StepAside;
 
 /// Where a pick stands.
 enum class PickState {
@@ -110,6 +112,11 @@ public:
     /// of the pixels on the snapshot; -1 without a snapshot.
     ColorValue sampledAt(QPoint pixel) const;
 
+    /// The snapshot's pixels that still show the front window's own picture where it stood: the
+    /// window steps aside when the pointer reaches it, and the desktop under it is read into
+    /// the snapshot a moment later. Empty before the window first steps aside and off X11.
+    QRegion frontWindowPicture() const;
+
     /// How many times the magnifier enlarges, one of kMagnifierZooms; the wheel steps through them
     /// during a pick. A value not among them sets the default.
     int zoom() const { return m_zoom; }
@@ -182,6 +189,7 @@ private:
     void stepSampleSize(int steps);
     QRect frontWindowOver(const frmScreen& overlay) const;
     bool frontWindowPointer(QEvent& event);
+    void desktopUncovered(const QRegion& region);
 
     PickState m_state = PickState::Idle;
     std::unique_ptr<CaptureBackend> m_backend;
@@ -190,7 +198,7 @@ private:
     int m_pointerBeforeRead = 0;
     QCursor m_cursor;
     std::vector<std::unique_ptr<frmScreen>> m_overlays;
-    std::shared_ptr<const ScreenAPI::BitmapPicture> m_snapshot;
+    std::shared_ptr<ScreenAPI::BitmapPicture> m_snapshot;
     QPointer<QWidget> m_front;
     QRect m_deviceDesktop;
     QPoint m_aim;
@@ -205,6 +213,8 @@ private:
     QPointF m_enteredAt;
     frmScreen* m_mirrorOverlay = nullptr; // where the front window is drawn live, if anywhere
     QPoint m_mirrorPlace;
+    StepAside* m_stepAside = nullptr;
+    bool m_takeWhenUncovered = false; // a take waits for the desktop under the window to be read
     int m_grabTries = 0;
     bool m_activationAsked = false;
     int m_zoom;

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRect>
 #include <QScreen>
 #include <QWindow>
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace tintwell {
 
@@ -27,6 +29,27 @@ void unmapShown(quint32 window, bool& shown)
     xcb_unmap_window(connection, window);
     xcb_flush(connection);
     shown = false;
+}
+
+const xcb_screen_t* firstRoot(xcb_connection_t* connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+}
+
+// Sends image to drawable at at in as few requests as the server takes.
+void putInRequests(xcb_connection_t* connection, xcb_drawable_t drawable, xcb_gcontext_t gc, const QImage& image,
+                   QPoint at, uint8_t depth)
+{
+    const int lineBytes = image.width() * 4;
+    const int requestBytes =
+        static_cast<int>(std::min<uint32_t>(xcb_get_maximum_request_length(connection), 1u << 20) * 4);
+    const int linesPerRequest = std::max(1, (requestBytes - 64) / lineBytes);
+    for (int top = 0; top < image.height(); top += linesPerRequest) {
+        const int lines = std::min(linesPerRequest, image.height() - top);
+        xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<uint16_t>(image.width()),
+                      static_cast<uint16_t>(lines), static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y() + top), 0,
+                      depth, static_cast<uint32_t>(lines * lineBytes), image.constScanLine(top));
+    }
 }
 
 } // namespace
@@ -149,18 +172,8 @@ bool Pane::show(QWindow* parent, const QImage& picture, QPoint place)
         xcb_change_window_attributes(connection, m_window, XCB_CW_BACK_PIXMAP, &m_pixmap);
     }
     // Through shared memory where the server offers it, else in as few requests as it takes.
-    if (!putImageShared(m_pixmap, m_gc, picture)) {
-        const int lineBytes = size.width() * 4;
-        const int requestBytes =
-            static_cast<int>(std::min<uint32_t>(xcb_get_maximum_request_length(connection), 1u << 20) * 4);
-        const int linesPerRequest = std::max(1, (requestBytes - 64) / lineBytes);
-        for (int top = 0; top < size.height(); top += linesPerRequest) {
-            const int lines = std::min(linesPerRequest, size.height() - top);
-            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_pixmap, m_gc, static_cast<uint16_t>(size.width()),
-                          static_cast<uint16_t>(lines), 0, static_cast<int16_t>(top), 0, screen->root_depth,
-                          static_cast<uint32_t>(lines * lineBytes), picture.constScanLine(top));
-        }
-    }
+    if (!putImageShared(m_pixmap, m_gc, picture))
+        putInRequests(connection, m_pixmap, m_gc, picture, QPoint(0, 0), screen->root_depth);
     const uint32_t geometry[] = {static_cast<uint32_t>(place.x()), static_cast<uint32_t>(place.y()),
                                  static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height()),
                                  XCB_STACK_MODE_ABOVE};
@@ -261,10 +274,76 @@ bool mappingFreezesScreen()
     return !composited;
 }
 
+QImage readScreenArea(const QRect& device)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || device.isEmpty())
+        return {};
+    const xcb_screen_t* screen = firstRoot(connection);
+    if (!screen || !QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels).contains(device))
+        return {};
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const auto hostOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
+    if (setup->image_byte_order != hostOrder)
+        return {};
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(device.x()),
+                      static_cast<int16_t>(device.y()), static_cast<uint16_t>(device.width()),
+                      static_cast<uint16_t>(device.height()), ~0u),
+        nullptr);
+    if (!reply)
+        return {};
+    QImage image;
+    const qsizetype lineBytes = qsizetype(device.width()) * 4;
+    if (reply->depth == 24 && xcb_get_image_data_length(reply) == lineBytes * device.height()) {
+        image = QImage(device.size(), QImage::Format_RGB32);
+        const uint8_t* data = xcb_get_image_data(reply);
+        for (int y = 0; y < device.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            std::memcpy(line, data + y * lineBytes, static_cast<size_t>(lineBytes));
+            // The byte above the colour is padding, whatever the server left in it.
+            for (int x = 0; x < device.width(); ++x)
+                line[x] |= 0xff000000u;
+        }
+    }
+    std::free(reply);
+    return image;
+}
+
+void putPixels(quint32 drawable, const QImage& image, QPoint at)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !drawable || image.isNull() || image.format() != QImage::Format_RGB32)
+        return;
+    const xcb_screen_t* screen = firstRoot(connection);
+    const xcb_gcontext_t gc = xcb_generate_id(connection);
+    xcb_create_gc(connection, gc, drawable, 0, nullptr);
+    putInRequests(connection, drawable, gc, image, at, screen->root_depth);
+    xcb_free_gc(connection, gc);
+    xcb_flush(connection);
+}
+
+std::optional<QPoint> windowOrigin(const QWindow* window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window || !window->handle())
+        return std::nullopt;
+    const xcb_screen_t* screen = firstRoot(connection);
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        connection,
+        xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window->winId()), screen->root, 0, 0), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const QPoint origin(reply->dst_x, reply->dst_y);
+    std::free(reply);
+    return origin;
+}
+
 bool warpPointer(QPoint device)
 {
     if (xcb_connection_t* connection = x11Connection()) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const xcb_screen_t* screen = firstRoot(connection);
         if (!screen)
             return false;
         // The root window's coordinates are the desktop's device pixels.

@@ -7,7 +7,10 @@
 #include <QSize>
 #include <QtGlobal>
 
+#include <optional>
+
 class QImage;
+class QRect;
 class QWindow;
 
 namespace tintwell {
@@ -84,6 +87,19 @@ void skipTaskbar(QWindow* window);
 /// such a window freezes the screen the moment it maps, with no pixel drawn. False off X11 and
 /// under a compositing manager, which shows windows from pictures of their own.
 bool mappingFreezesScreen();
+
+/// What the screen shows now in device, in device pixels of the desktop (the root window's), the
+/// windows on it included, as an RGB32 image; a null image off X11, where device reaches past the
+/// root window, or where the screen's pixels are not 32-bit xRGB in the host's byte order.
+QImage readScreenArea(const QRect& device);
+
+/// Sends image (RGB32) into drawable (a pixmap or window of the root's depth) with its top-left at
+/// at, in device pixels; nothing off X11.
+void putPixels(quint32 drawable, const QImage& image, QPoint at);
+
+/// Where the X server has window's top-left now, in device pixels of the desktop; none off X11 or
+/// before the window exists. A window manager may move a window some time after it is asked to.
+std::optional<QPoint> windowOrigin(const QWindow* window);
 
 /// Moves the pointer to a desktop position in device pixels. True when the window system allows
 /// it (X11 does; Wayland does not).

@@ -3,6 +3,8 @@
 // and what happens when no snapshot can be had.
 
 #include "colourpatch.h"
+#include "patternpatch.h"
+#include "support/realinput.h"
 
 #include "mainwindow/frmcolorpicker.h"
 #include "mainwindow/frmcolorpicker_probe.h"
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void failedCapture_leavesEverythingAsItWas();
     void startingWhileTheOverlayShows_closesItWithoutASnapshot();
     void closingTheMainWindowDuringAPick_endsTheProgram();
+    void realPick_takesTheDesktopWhereTheWindowStood();
 
 private:
     std::unique_ptr<frmColorPicker> m_window;
@@ -177,6 +180,11 @@ void ScreenPickTest::pickButton_coversTheDesktopWithTheSnapshotAndWaits()
 
 void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
 {
+    // A patch under the main window, for the click on the window below.
+    ColourPatch under(rgb(12, 34, 56), m_window->frameGeometry().adjusted(-10, -10, 10, 10));
+    QVERIFY(QTest::qWaitForWindowExposed(&under));
+    m_window->raise();
+    QTRY_VERIFY(screenPixel(m_window->frameGeometry().center()) != under.colour());
     QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
     frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
     QVERIFY(overlay);
@@ -214,16 +222,15 @@ void ScreenPickTest::overlay_showsTheFrozenScreenAndKeepsTheMainWindowInFront()
     const QPoint field = WindowProbe::lbColor(*m_window)->mapToGlobal(WindowProbe::lbColor(*m_window)->rect().center());
     QTRY_COMPARE(screenPixel(field), m_right->colour());
 
-    // But no click works it during the pick: one on its depth options takes the frozen pixel
-    // there, and the depth stays.
+    // But no click works it during the pick: one on its depth options takes the desktop's pixel
+    // under it (the window steps aside from the pointer), and the depth stays.
     const int depth = m_window->state().depth();
     QRadioButton* option = WindowProbe::opModify(*m_window)[2];
-    const ColorValue frozen = fromRgb(snapshot.pixel(option->mapToGlobal(option->rect().center())));
     QTest::mouseClick(option, Qt::LeftButton);
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_window->state().depth(), depth);
     QVERIFY(!option->isChecked());
-    QCOMPARE(m_window->state().committed(), frozen);
+    QCOMPARE(m_window->state().committed(), under.colour());
 }
 
 void ScreenPickTest::overlay_showsTheSnapshotBeforeTheProgramDrawsAgain()
@@ -563,6 +570,35 @@ void ScreenPickTest::closingTheMainWindowDuringAPick_endsTheProgram()
     QVERIFY(!overlay);
     QCOMPARE(liveSnapshots(), 0);
     QCOMPARE(Screen::MousePointer(), Screen::kNormalPointer);
+}
+
+void ScreenPickTest::realPick_takesTheDesktopWhereTheWindowStood()
+{
+    // With no window manager the window stands where it is put, in front of a pattern.
+    const QRect stood = m_window->frameGeometry();
+    PatternPatch below(stood.adjusted(-20, -20, 20, 20));
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    m_window->raise();
+    const QPoint aim = stood.center() + QPoint(17, 29);
+    QTRY_VERIFY(screenPixel(aim) != below.colourAt(aim));
+    const QPushButton* pick = WindowProbe::btPick(*m_window);
+
+    // Real input through the X server: a click on the pick button, the pointer to where the
+    // window stood, and a click there.
+    QVERIFY(realClickAt(pick->mapToGlobal(pick->rect().center())));
+    QTRY_VERIFY(WindowProbe::shownOverlay(*m_window));
+    QVERIFY(realMove(aim));
+    QTRY_VERIFY(!m_window->frameGeometry().contains(aim));
+    QVERIFY(QRect(0, 0, 1920, 1080).contains(m_window->frameGeometry()));
+    QTRY_VERIFY(!WindowProbe::screenPicker(*m_window)->frontWindowPicture().contains(aim));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), below.colourAt(aim));
+    QTRY_COMPARE(screenPixel(aim), below.colourAt(aim));
+    const QPoint field = WindowProbe::lbColor(*m_window)->mapToGlobal(WindowProbe::lbColor(*m_window)->rect().center());
+    QTRY_COMPARE(screenPixel(field), below.colourAt(aim));
+    QVERIFY(realClick());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QCOMPARE(m_window->state().committed(), below.colourAt(aim));
+    QTRY_COMPARE(m_window->frameGeometry(), stood);
 }
 
 QTEST_MAIN(ScreenPickTest)

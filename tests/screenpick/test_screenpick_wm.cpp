@@ -28,13 +28,47 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace tintwell;
 using namespace tintwell::testing;
 
 namespace {
+
+// A window that never stops changing its colour, and counts the presses it gets.
+class ChangingPatch : public QWidget
+{
+public:
+    explicit ChangingPatch(const QRect& geometry) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(geometry);
+        connect(&m_tick, &QTimer::timeout, this, [this] {
+            ++m_step;
+            repaint();
+        });
+        m_tick.start(5);
+        show();
+    }
+
+    static bool isItsColour(ColorValue colour) { return green(colour) == 50 && blue(colour) == 90; }
+    int presses() const { return m_presses; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), QColor(toRgb(rgb(m_step % 256, 50, 90))));
+    }
+    void mousePressEvent(QMouseEvent*) override { ++m_presses; }
+
+private:
+    QTimer m_tick;
+    int m_step = 0;
+    int m_presses = 0;
+};
 
 // Where a widget's middle is on the screen, from the X server's own place of its window.
 QPoint centreOf(const QWidget* widget)
@@ -70,12 +104,19 @@ private Q_SLOTS:
     void wheel_zoomsTheMagnifierAndASecondStartKeepsTheLevel();
     void brackets_takeTheRoundedMeanOfTheSampledSquare_data();
     void brackets_takeTheRoundedMeanOfTheSampledSquare();
-    void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl_data();
-    void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl();
+    void clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl_data();
+    void clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl();
+    void desktopUnderTheWindow_isPickedAsTheWindowStepsAside_data();
+    void desktopUnderTheWindow_isPickedAsTheWindowStepsAside();
+    void clickWhileTheDesktopBelowIsRead_staysWithThePick();
+    void takeAsThePointerReachesTheWindow_waitsForTheDesktopBelow_data();
+    void takeAsThePointerReachesTheWindow_waitsForTheDesktopBelow();
 
 private:
     bool startPick();
     bool placeWindow(QPoint topLeft);
+    bool raiseWindowOver(QPoint point, const std::function<bool(ColorValue)>& isBelow);
+    bool raiseWindowOver(const PatternPatch& pattern, QPoint point);
     ColorValue shownOnScreen(const QWidget* widget) const { return screenPixel(centreOf(widget)); }
 
     std::unique_ptr<frmColorPicker> m_window;
@@ -367,6 +408,24 @@ void ScreenPickUnderWindowManagerTest::magnifier_showsTheSnapshotAroundTheAim()
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
 }
 
+// The main window in front of the window below, as the screen shows at point: no longer a colour
+// of the window below there. The window manager may stack the window below, shown last, over the
+// main window a moment after it maps.
+bool ScreenPickUnderWindowManagerTest::raiseWindowOver(QPoint point, const std::function<bool(ColorValue)>& isBelow)
+{
+    return QTest::qWaitFor([&] {
+        m_window->raise();
+        m_window->activateWindow();
+        QTest::qWait(20);
+        return !isBelow(screenPixel(point));
+    });
+}
+
+bool ScreenPickUnderWindowManagerTest::raiseWindowOver(const PatternPatch& pattern, QPoint point)
+{
+    return raiseWindowOver(point, [&](ColorValue shown) { return shown == pattern.colourAt(point); });
+}
+
 bool ScreenPickUnderWindowManagerTest::placeWindow(QPoint topLeft)
 {
     m_window->move(topLeft);
@@ -431,7 +490,7 @@ void ScreenPickUnderWindowManagerTest::magnifier_isSeenAtEveryEdgeAndBesideTheWi
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
 }
 
-void ScreenPickUnderWindowManagerTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl_data()
+void ScreenPickUnderWindowManagerTest::clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("button");
@@ -441,69 +500,125 @@ void ScreenPickUnderWindowManagerTest::clickOnTheWindow_takesTheSnapshotPixelAnd
     QTest::newRow("hue strip") << QStringLiteral("hue strip") << 1;
 }
 
-void ScreenPickUnderWindowManagerTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl()
+void ScreenPickUnderWindowManagerTest::clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl()
 {
     QFETCH(QString, control);
     QFETCH(int, button);
-    // The grid of named colours, whose cell of the colour shown gets a white outline; a patch of
-    // the colour of its top-left cell.
-    QVERIFY(realClickAt(centreOf(WindowProbe::opPal(*m_window)[2])));
-    QTRY_VERIFY(WindowProbe::opPal(*m_window)[2]->isChecked());
-    const PictureSurface* grid = WindowProbe::pcMain(*m_window);
-    QTest::qWait(100);
-    ColourPatch web(screenPixel(centreOf(grid) - grid->rect().center() + QPoint(12, 12)), QRect(40, 900, 200, 120));
-    QVERIFY(QTest::qWaitForWindowExposed(&web));
-    QTRY_COMPARE(screenPixel(web.centre()), web.colour());
+    QVERIFY(placeWindow(QPoint(700, 400)));
+    const QPoint home = realWindowOrigin(m_window->winId());
+    // A pattern under the whole window, the window in front of it.
+    PatternPatch below(m_window->frameGeometry().adjusted(-30, -30, 30, 30));
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
     QWidget* target = control == QLatin1String("Quit")      ? static_cast<QWidget*>(WindowProbe::btExit(*m_window))
                       : control == QLatin1String("palette") ? WindowProbe::pcMain(*m_window)
                                                             : WindowProbe::pcVertical(*m_window);
-    const QRect area(centreOf(target) - target->rect().center(), target->size());
-    const auto readArea = [&area] {
-        const ScreenAPI::Picture picture =
-            ScreenAPI::CaptureWindow(nullptr, false, area.x(), area.y(), area.width(), area.height());
-        return picture ? picture->bitmap().convertToFormat(QImage::Format_RGB32) : QImage();
-    };
-    const QImage before = readArea();
-    QVERIFY(!before.isNull());
+    const QPoint at = centreOf(target);
+    QVERIFY(raiseWindowOver(below, at));
 
     QVERIFY(startPick());
-    // The preview redraws the live window; the snapshot keeps the window as it was.
-    QVERIFY(realMove(web.centre()));
-    QTRY_COMPARE(shownOnScreen(WindowProbe::lbColor(*m_window)), web.colour());
-    QPoint at = area.center();
-    if (control == QLatin1String("palette")) {
-        // A pixel of the grid that the preview changed: the outline of the cell now marked.
-        QImage during;
-        QVERIFY(QTest::qWaitFor([&] {
-            during = readArea();
-            return !during.isNull() && during != before;
-        }));
-        for (int y = 0; y < before.height() && at == area.center(); ++y) {
-            for (int x = 0; x < before.width(); ++x) {
-                if (before.pixel(x, y) != during.pixel(x, y)) {
-                    at = area.topLeft() + QPoint(x, y);
-                    break;
-                }
-            }
-        }
-        QVERIFY(at != area.center());
-    }
-    const ColorValue frozen = fromRgb(before.pixel(at - area.topLeft()));
     QVERIFY(realClickAt(at, button));
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
-    // The click took the pixel the frozen screen showed there; the window stays, and no control
-    // was worked: the colour stays the one taken, also once the release is long past.
-    QCOMPARE(m_window->state().committed(), frozen);
+    // The click took the desktop's pixel under the control; the window stays, and no control was
+    // worked: the colour stays the one taken, also once the release is long past.
+    QCOMPARE(m_window->state().committed(), below.colourAt(at));
+    QTRY_COMPARE(realWindowOrigin(m_window->winId()), home);
     QTest::qWait(300);
     QVERIFY(m_window->isVisible());
-    QCOMPARE(m_window->state().committed(), frozen);
-    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), frozen);
+    QCOMPARE(m_window->state().committed(), below.colourAt(at));
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), below.colourAt(at));
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     // After the pick the window works again: the next click on it is its own.
     if (control == QLatin1String("Quit") && button == 1) {
+        QCOMPARE(centreOf(target), at);
         QVERIFY(realClickAt(at));
         QTRY_VERIFY(!m_window->isVisible());
     }
+}
+
+void ScreenPickUnderWindowManagerTest::desktopUnderTheWindow_isPickedAsTheWindowStepsAside_data()
+{
+    // How the pick ends once the pointer rests where the window stood.
+    QTest::addColumn<QString>("end");
+    QTest::newRow("click") << QStringLiteral("click");
+    QTest::newRow("Enter") << QStringLiteral("Return");
+    QTest::newRow("Escape") << QStringLiteral("Escape");
+}
+
+void ScreenPickUnderWindowManagerTest::desktopUnderTheWindow_isPickedAsTheWindowStepsAside()
+{
+    QFETCH(QString, end);
+    QVERIFY(placeWindow(QPoint(700, 400)));
+    const QPoint home = realWindowOrigin(m_window->winId());
+    const QRect stood = m_window->frameGeometry();
+    PatternPatch below(stood.adjusted(-30, -30, 30, 30));
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    const QPoint aim = stood.center() + QPoint(23, 31);
+    QVERIFY(raiseWindowOver(below, aim));
+    const ColorValue committed = m_window->state().committed();
+
+    QVERIFY(startPick());
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
+    // The patches change under the overlay; the frozen screen keeps them as they were.
+    m_left->setColour(rgb(0, 255, 0));
+    m_right->setColour(rgb(0, 255, 0));
+    QVERIFY(realMove(aim));
+    // The window has stepped aside: whole on the monitor, clear of the pointer.
+    QTRY_VERIFY(realWindowOrigin(m_window->winId()) != home);
+    QTRY_VERIFY(!m_window->frameGeometry().intersects(QRect(aim, QSize(1, 1))));
+    QVERIFY(QRect(0, 0, 1920, 1080).contains(m_window->frameGeometry()));
+    // The live preview is seen in the window where it stands, showing the desktop's pixel below
+    // where it stood.
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), below.colourAt(aim));
+    QTRY_COMPARE(shownOnScreen(WindowProbe::lbColor(*m_window)), below.colourAt(aim));
+    const QRect now = m_window->frameGeometry();
+    QTRY_VERIFY(!WindowProbe::screenPicker(*m_window)->frontWindowPicture().contains(aim));
+    // The window may stand over one of the patches now, not over both; the frozen picture there is
+    // as it was.
+    const bool overLeft = now.contains(m_left->centre());
+    const QPoint frozenAt = overLeft ? m_right->centre() : m_left->centre();
+    const ColorValue frozen = overLeft ? rgb(10, 120, 250) : rgb(200, 30, 60);
+    const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
+    QCOMPARE(screenPixel(frozenAt), frozen);
+    QCOMPARE(fromRgb(snapshot.pixel(frozenAt)), frozen);
+    // What the magnifier beside the pointer lay over is read once it has moved away with the
+    // pointer: then everywhere the window stood and stands no more, the snapshot and the screen
+    // show the desktop.
+    QVERIFY(realMove(frozenAt));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), frozen);
+    QTRY_VERIFY(
+        WindowProbe::screenPicker(*m_window)->frontWindowPicture().subtracted(now.adjusted(-1, -1, 1, 1)).isEmpty());
+    for (int y = stood.top(); y <= stood.bottom(); y += 5) {
+        for (int x = stood.left(); x <= stood.right(); x += 5) {
+            if (now.adjusted(-1, -1, 1, 1).contains(x, y))
+                continue;
+            QCOMPARE(fromRgb(snapshot.pixel(x, y)), below.colourAt(QPoint(x, y)));
+        }
+    }
+    QTRY_COMPARE(screenPixel(aim), below.colourAt(aim));
+    QTRY_COMPARE(screenPixel(stood.topLeft() + QPoint(3, 3)), below.colourAt(stood.topLeft() + QPoint(3, 3)));
+    // The overlay shows the desktop read there from the snapshot: the pattern may go without a
+    // change on the screen.
+    below.hide();
+    QCOMPARE(screenPixel(aim), below.colourAt(aim));
+    QCOMPARE(screenPixel(stood.topLeft() + QPoint(3, 3)), below.colourAt(stood.topLeft() + QPoint(3, 3)));
+    // Back where the window stood, which stays where it is: the preview and the magnifier show
+    // the desktop's pixels there.
+    QVERIFY(realMove(aim));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), below.colourAt(aim));
+    QCOMPARE(m_window->frameGeometry(), now);
+    QString mismatch;
+    QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim)).isEmpty(); }),
+             qPrintable(mismatch));
+
+    if (end == QLatin1String("click"))
+        QVERIFY(realClick());
+    else
+        QVERIFY(realKey(end));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QCOMPARE(m_window->state().committed(), end == QLatin1String("Escape") ? committed : below.colourAt(aim));
+    // The window is back where it stood.
+    QTRY_COMPARE(realWindowOrigin(m_window->winId()), home);
+    QTRY_COMPARE(m_window->frameGeometry(), stood);
 }
 
 void ScreenPickUnderWindowManagerTest::wheel_zoomsTheMagnifierAndASecondStartKeepsTheLevel()
@@ -532,8 +647,15 @@ void ScreenPickUnderWindowManagerTest::wheel_zoomsTheMagnifierAndASecondStartKee
                  qPrintable(QStringLiteral("zoom %1: %2").arg(notch.zoom).arg(mismatch)));
         QCOMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
     }
-    // The wheel over the main window zooms too, and works nothing of the window.
-    QVERIFY(realMove(centreOf(WindowProbe::scColor(*m_window)[0])));
+    // The wheel where the main window stood zooms too, and works nothing of the window: the
+    // window has stepped aside from the pointer, and the preview shows the desktop under it.
+    const QPoint home = realWindowOrigin(m_window->winId());
+    const QPoint overBar = centreOf(WindowProbe::scColor(*m_window)[0]);
+    QVERIFY(realMove(overBar));
+    QTRY_VERIFY(realWindowOrigin(m_window->winId()) != home);
+    QTRY_VERIFY(!WindowProbe::screenPicker(*m_window)->frontWindowPicture().contains(overBar));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(),
+                 fromRgb(overlay->Picture1->Picture()->bitmap().pixel(overBar)));
     const int bar = WindowProbe::scColor(*m_window)[0]->value();
     QVERIFY(realClick(4, 10));
     QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->zoom(), 24);
@@ -631,6 +753,58 @@ void ScreenPickUnderWindowManagerTest::brackets_takeTheRoundedMeanOfTheSampledSq
     QVERIFY(realKey(QStringLiteral("Return")));
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(m_window->state().committed(), mean);
+}
+
+void ScreenPickUnderWindowManagerTest::takeAsThePointerReachesTheWindow_waitsForTheDesktopBelow_data()
+{
+    // What follows the move at once, in the same run of input: before the window can have moved
+    // and the desktop under it been read.
+    QTest::addColumn<QStringList>("input");
+    QTest::newRow("click") << QStringList{QStringLiteral("click"), QStringLiteral("1")};
+    QTest::newRow("Enter") << QStringList{QStringLiteral("key"), QStringLiteral("Return")};
+}
+
+void ScreenPickUnderWindowManagerTest::takeAsThePointerReachesTheWindow_waitsForTheDesktopBelow()
+{
+    QFETCH(QStringList, input);
+    QVERIFY(placeWindow(QPoint(700, 400)));
+    const QPoint home = realWindowOrigin(m_window->winId());
+    const QRect stood = m_window->frameGeometry();
+    PatternPatch below(stood.adjusted(-30, -30, 30, 30));
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    const QPoint aim = stood.center() + QPoint(-41, 37);
+    QVERIFY(raiseWindowOver(below, aim));
+
+    QVERIFY(startPick());
+    QVERIFY(
+        xdotool(QStringList{QStringLiteral("mousemove"), QString::number(aim.x()), QString::number(aim.y())} + input));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QCOMPARE(m_window->state().committed(), below.colourAt(aim));
+    QTRY_COMPARE(realWindowOrigin(m_window->winId()), home);
+}
+
+void ScreenPickUnderWindowManagerTest::clickWhileTheDesktopBelowIsRead_staysWithThePick()
+{
+    // Below the window a program that keeps drawing: no two reads agree, and the desktop shows
+    // through where the window stood for as long as the read may take.
+    QVERIFY(placeWindow(QPoint(700, 400)));
+    const QPoint home = realWindowOrigin(m_window->winId());
+    const QRect stood = m_window->frameGeometry();
+    ChangingPatch below(stood.adjusted(-30, -30, 30, 30));
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    const QPoint aim = stood.center() + QPoint(31, -27);
+    QVERIFY(raiseWindowOver(aim, ChangingPatch::isItsColour));
+
+    QVERIFY(startPick());
+    QVERIFY(realMove(aim));
+    // The desktop shows through: a click now goes to the pick, not to the program below, and
+    // takes the colour the read ends with.
+    QTRY_VERIFY(ChangingPatch::isItsColour(screenPixel(aim)));
+    QVERIFY(realClick());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QVERIFY(ChangingPatch::isItsColour(m_window->state().committed()));
+    QCOMPARE(below.presses(), 0);
+    QTRY_COMPARE(realWindowOrigin(m_window->winId()), home);
 }
 
 QTEST_MAIN(ScreenPickUnderWindowManagerTest)
