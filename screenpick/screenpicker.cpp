@@ -581,8 +581,13 @@ void ScreenPicker::prepare(const QCursor& cursor)
         return;
     for (const QScreen* screen : desktopScreens())
         prepareX11SharedCopy(deviceRect(screen));
-    if (keptSharedGrabBytes() > 0 && !m_release->isActive())
-        m_release->start();
+    // The overlays are made too, hidden, as a pick keeps them: an unmapped window takes no input,
+    // and one never shown holds no backing store.
+    m_cursor = cursor;
+    prepareOverlays();
+    for (const auto& overlay : m_overlays)
+        overlay->ensurePolished();
+    m_release->start();
 }
 
 void ScreenPicker::take() { takeColour(true); }

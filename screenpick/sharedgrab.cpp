@@ -68,6 +68,7 @@ struct State
     std::vector<Segment*> kept;
     std::vector<Segment*> inUse; // held by an image
     QRegion firstAreas;          // what the next two-step read copies first, on the root
+    bool serverHeld = false;     // other programs wait until the rest of a read is copied
     Segment* put = nullptr;      // small pictures sent to the server, two at a time (putImageShared)
     bool putHalf = false;        // which half of it the next picture goes to
     ~State();
@@ -263,6 +264,23 @@ Segment* createSegment(xcb_connection_t* connection, qsizetype bytes)
     return createSystemVSegment(connection, bytes);
 }
 
+// Lets the other programs on the X server go on once no read is copied in part.
+void releaseServer()
+{
+    State& current = state();
+    if (!current.serverHeld)
+        return;
+    for (const Segment* segment : current.inUse) {
+        if (!segment->rest.isEmpty())
+            return;
+    }
+    current.serverHeld = false;
+    if (xcb_connection_t* connection = x11Connection()) {
+        xcb_ungrab_server(connection);
+        xcb_flush(connection);
+    }
+}
+
 // Runs when the last image using a segment is released: the segment is kept for the next read
 // while there is room.
 void segmentReleased(void* info)
@@ -272,6 +290,7 @@ void segmentReleased(void* info)
     std::erase(current.inUse, segment);
     segment->pending = false;
     segment->rest = QRegion();
+    releaseServer();
     if (current.kept.size() < kKeptLimit && segment->connection == x11Connection())
         current.kept.push_back(segment);
     else
@@ -342,6 +361,11 @@ bool copyRoot(xcb_connection_t* connection, Segment& segment, const QRect& rect,
     }
     const QRegion part = only.intersected(rect);
     const QRegion copied = part.isEmpty() ? QRegion(rect) : part;
+    if (!part.isEmpty() && !std::exchange(state().serverHeld, true)) {
+        // No other program changes the screen between the two parts (a window manager mapping
+        // a window, for one): the snapshot is the screen of one moment, as a copy in one go is.
+        xcb_grab_server(connection);
+    }
     segment.rest = QRegion(rect).subtracted(copied).translated(-rect.topLeft());
     segment.pendingOrigin = rect.topLeft();
     const auto copy = [&](auto request, const QRect& area) {
@@ -383,7 +407,8 @@ bool copyRoot(xcb_connection_t* connection, Segment& segment, const QRect& rect,
     return true;
 }
 
-// Copies what copyRoot left of a segment's area into its pixmap, sent at once.
+// Copies what copyRoot left of a segment's area into its pixmap, sent at once; the server is
+// let go of once nothing is left.
 void copyRest(xcb_connection_t* connection, Segment& segment)
 {
     if (segment.rest.isEmpty())
@@ -396,6 +421,7 @@ void copyRest(xcb_connection_t* connection, Segment& segment)
                       static_cast<int16_t>(from.y()), static_cast<int16_t>(area.x()), static_cast<int16_t>(area.y()),
                       static_cast<uint16_t>(area.width()), static_cast<uint16_t>(area.height()));
     }
+    releaseServer();
     xcb_flush(connection);
 }
 

@@ -492,8 +492,9 @@ void ScreenPickTest::preparedPick_leavesNoWindowNorBufferAndPicksAsEver()
     picker.releaseKept();
 }
 
-// With the capture made ready too, the screen's buffer and the X server's copy wait for the first
-// pick, which takes them, and go once the keep time has passed without one; still no window.
+// With the capture made ready too, the screen's buffer, the X server's copy and the overlay wait
+// for the first pick, which takes them, and go once the keep time has passed without one; the
+// overlay waits hidden, and shows nothing until the pick.
 void ScreenPickTest::preparedCapture_keepsOneScreenBufferForTheKeepTimeAndPicksAsEver()
 {
     WindowProbe::screenPicker(*m_window)->setPreparesCapture(false); // the window's own, a moment after it shows
@@ -504,19 +505,25 @@ void ScreenPickTest::preparedCapture_keepsOneScreenBufferForTheKeepTimeAndPicksA
     QVERIFY(picker.preparesCapture());
     picker.setKeepTime(std::chrono::milliseconds(300));
     picker.prepare(QCursor(Qt::CrossCursor));
-    QCOMPARE(QGuiApplication::allWindows(), windowsBefore);
-    QVERIFY(picker.keptOverlays().empty());
+    QCOMPARE(picker.keptOverlays().size(), std::size_t(1));
+    frmScreen* hidden = picker.keptOverlays().front();
+    QVERIFY(!hidden->isVisible());
+    QVERIFY(!hidden->windowHandle()->isExposed());
+    QVERIFY(picker.overlays().empty());
+    QCOMPARE(QGuiApplication::allWindows().size(), windowsBefore.size() + 1);
     QCOMPARE(keptSharedGrabBytes(), screenBytes);
     QCOMPARE(liveSnapshots(), 0);
     QCOMPARE(screenPixel(m_left->centre()), m_left->colour());
     // Made ready twice, it holds no more.
     picker.prepare(QCursor(Qt::CrossCursor));
     QCOMPARE(keptSharedGrabBytes(), screenBytes);
+    QCOMPARE(picker.keptOverlays(), std::vector<frmScreen*>{hidden});
 
     // The pick reads the screen as it is now into what was made ready.
     m_right->setColour(rgb(7, 8, 9));
     QSignalSpy picked(&picker, &ScreenPicker::picked);
     QCOMPARE(picker.start(nullptr, QCursor(Qt::CrossCursor)), CaptureFailure::None);
+    QCOMPARE(picker.overlays(), std::vector<frmScreen*>{hidden});
     frmScreen* overlay = picker.overlays().front();
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
     QTRY_COMPARE(liveSnapshots(), 1);
@@ -534,7 +541,10 @@ void ScreenPickTest::preparedCapture_keepsOneScreenBufferForTheKeepTimeAndPicksA
     // Without a pick, what was made ready goes once the keep time is over.
     picker.prepare(QCursor(Qt::CrossCursor));
     QCOMPARE(keptSharedGrabBytes(), screenBytes);
+    QCOMPARE(picker.keptOverlays().size(), std::size_t(1));
     QTRY_COMPARE(keptSharedGrabBytes(), 0);
+    QVERIFY(picker.keptOverlays().empty());
+    finishDeferredDeletes();
     QCOMPARE(QGuiApplication::allWindows(), windowsBefore);
 }
 
