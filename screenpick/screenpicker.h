@@ -84,9 +84,9 @@ public:
     /// Makes ready, while the program waits for input, what the first pick would otherwise make
     /// as it starts: the busy pointer and cursor (the pointer over the overlays) on the window
     /// system, and the glyphs of the magnifier's readout; no window shows. Where the screen is
-    /// read from the X server, and preparesCapture holds, also the capture buffer of every monitor
-    /// and the X server's copy of it, which are let go of once the keep time has passed with no
-    /// pick, as after a pick.
+    /// read from the X server, and preparesCapture holds, also the overlays, hidden, and the
+    /// capture buffer of every monitor with the X server's copy of it, which are let go of once the
+    /// keep time has passed with no pick, as after a pick.
     void prepare(const QCursor& cursor);
     /// Whether prepare makes the capture buffers ready; on unless set.
     bool preparesCapture() const { return m_preparesCapture; }
