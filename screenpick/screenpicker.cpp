@@ -737,6 +737,8 @@ void ScreenPicker::showMagnifier(frmScreen* overlay)
 // with a margin for rounding.
 QRegion ScreenPicker::firstMagnifierAreas() const
 {
+    if (m_overlays.empty())
+        return {};
     const QPoint pointer = QCursor::pos();
     const frmScreen* overlay = overlayUnder(pointer);
     const qreal ratio = overlay->screen()->devicePixelRatio();
