@@ -20,9 +20,9 @@
 
 namespace {
 
-// The font configuration is read on a thread of its own while Qt starts: the first text of a
-// pick (the magnifier's readout) finds it read. Qt reads it through the same call, which returns
-// at once once it has been read.
+// The font configuration is read on a thread of its own while Qt starts: the window's first
+// texts, and the first text of a pick (the magnifier's readout), find it read. Qt reads it
+// through the same call, which returns at once once it has been read.
 std::jthread readFontConfiguration()
 {
 #ifdef TINTWELL_HAVE_FONTCONFIG
@@ -52,7 +52,7 @@ int main(int argc, char* argv[])
     }
 
     // Joined as main ends, whichever way it ends.
-    const std::jthread fontConfiguration = commandLine.pick ? readFontConfiguration() : std::jthread();
+    const std::jthread fontConfiguration = readFontConfiguration();
 
     // Without a window system Qt would abort; one line says what is missing instead.
     if (const std::optional<QString> missing = tintwell::missingDisplay(argc, argv)) {
