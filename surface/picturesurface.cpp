@@ -275,6 +275,10 @@ void PictureSurface::paintEvent(QPaintEvent* event)
 
 void PictureSurface::paintBorder(QPainter& painter)
 {
+    if (devicePixelRatioF() == 1.0) {
+        drawFrame(&painter);
+        return;
+    }
     // The style draws its lines one device pixel wide at any scale, which leaves part of a wider
     // border unpainted; this widget paints all its pixels, so a translucent window would show the
     // desktop there. The border is drawn at one pixel a pixel and scaled like the picture, so its
