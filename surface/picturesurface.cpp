@@ -266,11 +266,33 @@ void PictureSurface::PaintPicture(const QImage& picture, double x, double y, dou
 
 void PictureSurface::paintEvent(QPaintEvent* event)
 {
+    QPainter painter(this);
     // A repaint of drawn pixels only (the usual case) leaves the border alone.
     if (!contentsRect().contains(event->rect()))
-        QFrame::paintEvent(event);
-    QPainter painter(this);
+        paintBorder(painter);
     painter.drawImage(contentsRect().topLeft(), m_image);
+}
+
+void PictureSurface::paintBorder(QPainter& painter)
+{
+    if (devicePixelRatioF() == 1.0) {
+        drawFrame(&painter);
+        return;
+    }
+    // The style draws its lines one device pixel wide at any scale, which leaves part of a wider
+    // border unpainted; this widget paints all its pixels, so a translucent window would show the
+    // desktop there. The border is drawn at one pixel a pixel and scaled like the picture, so its
+    // lines cover it whole.
+    QImage border(size(), QImage::Format_RGB32);
+    border.fill(palette().color(QPalette::Window));
+    {
+        QPainter borderPainter(&border);
+        drawFrame(&borderPainter);
+    }
+    painter.save();
+    painter.setClipRegion(QRegion(rect()).subtracted(contentsRect()), Qt::IntersectClip);
+    painter.drawImage(rect(), border);
+    painter.restore();
 }
 
 void PictureSurface::resizeEvent(QResizeEvent* event)

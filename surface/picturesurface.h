@@ -154,6 +154,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The border over its whole width, whatever the screen's scale.
+    void paintBorder(QPainter& painter);
     double unitsPerPixel() const { return m_scale == ScaleMode::Twips ? kTwipsPerPixel : 1.0; }
     int toPixel(double units) const;
     MouseArgs argsOf(const QMouseEvent& event) const;

@@ -467,10 +467,8 @@ void ScreenPickWaylandTest::magnifier_isSeenBesideTheWindow()
     const QRect shown = overlay->magnifier->shownGeometry().translated(output->geometry.topLeft());
     QVERIFY(output->geometry.contains(shown));
     QVERIFY(!shown.contains(at));
-    // It keeps clear of the window's live picture, whose preview stays in sight. (At scale 2 the
-    // window's frames show see-through on the screen, and the picture is not always found.)
-    if (output->scale == 1)
-        QVERIFY(!shown.intersects(m_windowRect));
+    // It keeps clear of the window's live picture, whose preview stays in sight.
+    QVERIFY(!shown.intersects(m_windowRect));
     QVERIFY(wayland::typeKeys({u"Escape"_s}));
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
 }
@@ -663,12 +661,14 @@ void ScreenPickWaylandTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoCont
 {
     QFETCH(QString, control);
     QFETCH(int, button);
-    const wayland::Output output = wayland::outputs().front();
-    // At scale 2 the frames of the colour field, the grid and the hue strip show the desktop
-    // through them once they have been repainted in part, where the window's own picture paints
-    // them: the pick then often does not find the window in the frozen screen to draw it live.
-    if (output.scale > 1)
-        QSKIP("at scale 2 the window's frames are see-through on the screen, and its live picture is not always drawn");
+    // The output the window shows on, which need not be the first: its scale is the one its
+    // pixels are read and frozen at.
+    const auto outputs = wayland::outputs();
+    const auto shownOn = std::find_if(outputs.begin(), outputs.end(), [&](const wayland::Output& candidate) {
+        return candidate.geometry.contains(m_windowRect.center());
+    });
+    QVERIFY(shownOn != outputs.end());
+    const wayland::Output output = *shownOn;
     // The grid of named colours, whose cell of the colour shown gets a white outline; a marker of
     // the colour of its top-left cell.
     QVERIFY(m_pointer.clickAt(centreOf(WindowProbe::opPal(*m_window)[2])));
