@@ -18,10 +18,9 @@ QString registerHanSubset()
     const QResource resource(QStringLiteral(":/fonts/tintwell-ui-han.ttf"));
     if (!resource.isValid())
         return {};
-    const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
-                                ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
-                                                          static_cast<qsizetype>(resource.size()))
-                                : resource.uncompressedData();
+    const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression ? QByteArray::fromRawData(
+                                reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size()))
+                                                                                        : resource.uncompressedData();
     const int id = QFontDatabase::addApplicationFontFromData(data);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty())
@@ -43,12 +42,19 @@ QString uiHanFamily()
 QFont withUiHanFallback(QFont font)
 {
     const QString han = uiHanFamily();
-    if (han.isEmpty() || font.families().contains(han))
+    QStringList families = font.families();
+    if (han.isEmpty() || families.contains(han))
         return font;
-    // The family the font resolves to is named first: a name the font database does not hold
-    // itself, such as an alias the font configuration maps ("Arial"), would otherwise be passed
-    // over for the subset, and the Latin text drawn from the default font.
-    font.setFamilies({QFontInfo(font).family(), han});
+    // The family the font resolves to comes before the subset: a name the font database does not
+    // hold itself, such as an alias the font configuration maps ("Arial"), would otherwise be
+    // passed over for the subset, and the Latin text drawn from the default font.
+    const QString resolved = QFontInfo(font).family();
+    if (families.isEmpty())
+        families.append(font.family());
+    if (!families.contains(resolved))
+        families.append(resolved);
+    families.append(han);
+    font.setFamilies(families);
     return font;
 }
 

@@ -8,7 +8,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGlyphRun>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void windowTexts_drawHanFromSubsetAndLatinAsNamed();
     void charactersOutsideSubset_drawFromInstalledFonts_data();
     void charactersOutsideSubset_drawFromInstalledFonts();
+    void subsetGlyphs_lookAsTheInstalledFontDrawsThem_data();
+    void subsetGlyphs_lookAsTheInstalledFontDrawsThem();
 };
 
 void UiFontTest::windowTexts_drawHanFromSubsetAndLatinAsNamed()
@@ -114,6 +118,44 @@ void UiFontTest::charactersOutsideSubset_drawFromInstalledFonts()
     QVERIFY2(glyph.family != han, qPrintable(glyph.family));
     QCOMPARE(glyph.family, alone.family);
     QCOMPARE(glyph.index, alone.index);
+}
+
+void UiFontTest::subsetGlyphs_lookAsTheInstalledFontDrawsThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("caption, window size") << u"颜色原色"_s << 11 << false;
+    QTest::newRow("button, button size") << u"抓色浏览取消"_s << 12 << false;
+    QTest::newRow("bold") << u"进制颜色"_s << 11 << true;
+    QTest::newRow("large") << u"无法截取屏幕：桌面门户不可用"_s << 24 << false;
+}
+
+void UiFontTest::subsetGlyphs_lookAsTheInstalledFontDrawsThem()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    const QString han = tintwell::uiHanFamily();
+    QVERIFY(!han.isEmpty());
+    const auto draw = [&](const QString& family) {
+        QFont font(family);
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        QImage image(pixelSize * (text.size() + 2), pixelSize * 2, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, text);
+        return image;
+    };
+    const QImage fromSubset = draw(han);
+    QImage blank = fromSubset;
+    blank.fill(Qt::white);
+    QVERIFY(fromSubset != blank);
+    // The same pixels: the glyphs, and their hinting, which measures the font as a whole.
+    QCOMPARE(fromSubset, draw(u"WenQuanYi Micro Hei"_s));
 }
 
 QTEST_MAIN(UiFontTest)
