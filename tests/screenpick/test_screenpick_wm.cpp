@@ -163,6 +163,7 @@ private Q_SLOTS:
 
 private:
     bool startPick();
+    bool endPick(const QString& end);
     bool placeWindow(QPoint topLeft);
     bool raiseWindowOver(QPoint point, const std::function<bool(ColorValue)>& isBelow);
     bool raiseWindowOver(const PatternPatch& pattern, QPoint point);
@@ -230,6 +231,15 @@ bool ScreenPickUnderWindowManagerTest::startPick()
         }))
         return false;
     return QTest::qWaitForWindowExposed(WindowProbe::shownOverlay(*m_window));
+}
+
+// Ends the pick with a click where the pointer is, or with a key ("Return", "Escape"), and waits
+// for the overlays to go.
+bool ScreenPickUnderWindowManagerTest::endPick(const QString& end)
+{
+    if (!(end == QLatin1String("click") ? realClick() : realKey(end)))
+        return false;
+    return QTest::qWaitFor([this] { return !WindowProbe::shownOverlay(*m_window); });
 }
 
 void ScreenPickUnderWindowManagerTest::preview_showsOnTheScreenInTheMainWindowDuringThePick()
@@ -659,11 +669,7 @@ void ScreenPickUnderWindowManagerTest::desktopUnderTheWindow_isPickedAsTheWindow
     QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim)).isEmpty(); }),
              qPrintable(mismatch));
 
-    if (end == QLatin1String("click"))
-        QVERIFY(realClick());
-    else
-        QVERIFY(realKey(end));
-    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QVERIFY(endPick(end));
     QCOMPARE(m_window->state().committed(), end == QLatin1String("Escape") ? committed : below.colourAt(aim));
     // The window is back where it stood.
     QTRY_COMPARE(realWindowOrigin(m_window->winId()), home);
@@ -968,11 +974,7 @@ void ScreenPickUnderWindowManagerTest::windowKeptInPlace_getsOutOfTheWayAndComes
     QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
     QCOMPARE(screenPixel(m_left->centre()), m_left->colour());
 
-    if (end == QLatin1String("click"))
-        QVERIFY(realClick());
-    else
-        QVERIFY(realKey(end));
-    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QVERIFY(endPick(end));
     QCOMPARE(m_window->state().committed(), end == QLatin1String("Escape") ? committed : below.colourAt(aim));
     // The window is back as it was: full-screen where it stood, in front of the patches.
     QTRY_VERIFY(windowStatesOf(m_window->winId()).contains(QLatin1String("_NET_WM_STATE_FULLSCREEN")));
