@@ -99,7 +99,7 @@ void StepAside::begin(QWidget* front, std::shared_ptr<ScreenAPI::BitmapPicture> 
     m_origin = origin;
     for (frmScreen* overlay : overlays)
         m_overlays.emplace_back(overlay);
-    m_home = front->pos();
+    m_home = front->geometry().topLeft();
     m_coveredKnown = false;
     m_active = true;
     m_watch->start();
@@ -114,8 +114,9 @@ void StepAside::end()
     m_watch->stop();
     closeHole();
     m_phase = Phase::Idle;
+    // Moved back by as much as the window itself moved, whatever Qt has learnt of its frame since.
     if (m_moved && m_front)
-        m_front->move(m_home);
+        m_front->move(m_front->pos() + (m_home - m_front->geometry().topLeft()));
     m_moved = false;
     restore();
     m_snapshot.reset();
@@ -192,14 +193,6 @@ void StepAside::step()
         const bool waiting = m_minimised ? shown : frame == m_frameBefore;
         if (waiting && m_clock.elapsed() < kMoveWaitMs)
             return;
-        if (waiting && !m_minimised) {
-            // The window manager keeps the window where it stands: it goes off the screen instead.
-            minimise();
-            if (m_minimised) {
-                m_clock.restart();
-                return;
-            }
-        }
         m_frame = frame;
         openHole(frame);
     } else if (m_phase == Phase::Reading) {
@@ -221,8 +214,17 @@ void StepAside::step()
 // manager, the aim follows it from here.
 void StepAside::watchPointer()
 {
-    if (!m_active || !m_front || m_minimised || m_phase == Phase::Moving)
+    if (!m_active || !m_front || m_phase == Phase::Moving)
         return;
+    if (m_minimised) {
+        // A window manager slower than the wait: what the window covered is read once it has gone.
+        if (m_phase == Phase::Idle && !m_frame.isEmpty() && !isWindowViewable(m_front->windowHandle())) {
+            m_frame = {};
+            openHole(m_frame);
+            m_tick->start();
+        }
+        return;
+    }
     const QPoint pointer = QCursor::pos();
     if (!frameGeometry().contains(pointer) || m_front->geometry().contains(pointer))
         return;

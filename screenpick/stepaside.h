@@ -117,7 +117,7 @@ private:
     bool m_minimised = false;    // the window was minimised for the pick
     QPointer<QWindow> m_parent;  // the window it stays in front of, until it was minimised
     bool m_coveredKnown = false; // the window's first place has been read from the server
-    QPoint m_home;               // where the window stood when the pick began (its frame's top-left)
+    QPoint m_home;               // where the window stood when the pick began (its inner top-left)
     QRect m_frameBefore;         // the window's frame in snapshot pixels as it was asked to move
     QRect m_clientBefore;        // and its inner area then
     QImage m_lookBefore;         // and how it looked then
