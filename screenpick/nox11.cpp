@@ -65,6 +65,16 @@ void putPixels(quint32, const QImage&, QPoint) {}
 
 std::optional<QPoint> windowOrigin(const QWindow*) { return std::nullopt; }
 
+QMargins frameExtents(const QWindow*) { return {}; }
+
+bool keptInPlace(const QWindow*) { return false; }
+
+bool minimiseWindow(const QWindow*) { return false; }
+
+void restoreMinimised(const QWindow*) {}
+
+bool isWindowViewable(const QWindow*) { return false; }
+
 bool warpPointer(QPoint device)
 {
     if (onWayland())
