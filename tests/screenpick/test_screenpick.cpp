@@ -99,6 +99,7 @@ private Q_SLOTS:
     void preparedPick_leavesNoWindowNorBufferAndPicksAsEver();
     void preparedCapture_keepsOneScreenBufferForTheKeepTimeAndPicksAsEver();
     void firstMagnifier_staysOutOfTheSnapshot();
+    void nextPickAtOnce_seesNoMagnifierOfTheLast();
     void failedCapture_leavesEverythingAsItWas();
     void startingWhileTheOverlayShows_closesItWithoutASnapshot();
     void closingTheMainWindowDuringAPick_endsTheProgram();
@@ -576,6 +577,40 @@ void ScreenPickTest::firstMagnifier_staysOutOfTheSnapshot()
     QVERIFY(shown);
     QVERIFY(shown->bitmap().copy(magnifier) != before->bitmap().copy(magnifier));
     QCOMPARE(overlay->Picture1->Picture()->bitmap().copy(magnifier), before->bitmap().copy(magnifier));
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+}
+
+// The overlays go without leaving the magnifier's picture on the windows they uncover: a pick that
+// begins before those windows have drawn again freezes the screen as it was before the last one.
+void ScreenPickTest::nextPickAtOnce_seesNoMagnifierOfTheLast()
+{
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
+    QVERIFY(overlay);
+    moveOnOverlay(overlay, m_left->geometry().topLeft() + QPoint(4, 4));
+    QTRY_VERIFY(overlay->magnifier->isShown());
+    const QRect over = overlay->magnifier->shownGeometry().intersected(m_left->geometry());
+    QVERIFY(over.width() > 20 && over.height() > 20);
+    // The pixels of the patch under the magnifier that show something else in picture.
+    const auto notThePatch = [&](const QImage& picture) {
+        int count = 0;
+        for (int y = over.top(); y <= over.bottom(); ++y)
+            for (int x = over.left(); x <= over.right(); ++x)
+                count += fromRgb(picture.pixel(x, y)) != m_left->colour();
+        return count;
+    };
+    const ScreenAPI::Picture shown = ScreenAPI::CaptureScreen();
+    QVERIFY(shown);
+    QVERIFY(notThePatch(shown->bitmap()) > 0); // the magnifier's grid and ring
+    // The colour is taken and the next pick begins before the program's windows have had a
+    // turn to draw what the overlay uncovered.
+    QTest::keyClick(overlay, Qt::Key_Return);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
+    overlay = WindowProbe::shownOverlay(*m_window);
+    QVERIFY(overlay);
+    QTRY_VERIFY(overlay->Picture1->Picture());
+    QCOMPARE(notThePatch(overlay->Picture1->Picture()->bitmap()), 0);
     QTest::keyClick(overlay, Qt::Key_Escape);
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
 }
