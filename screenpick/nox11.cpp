@@ -23,6 +23,8 @@ bool finishSharedGrab(const QImage&) { return true; }
 
 QImage readSharedGrabPart(const QImage&, const QRect&) { return {}; }
 
+QImage readDrawableArea(quint32, const QRect&) { return {}; }
+
 void setSharedCopyFirstAreas(const QRegion&) {}
 
 bool copySharedGrabRest() { return false; }

@@ -559,23 +559,40 @@ QImage readSharedGrabPart(const QImage& image, const QRect& area)
         return {};
     if (segment->rest.intersects(area))
         copyRest(connection, *segment);
-    // A plain read: for so few pixels the connection carries them sooner than any shared memory.
+    return readDrawableArea(segment->pixmap, area);
+}
+
+QImage readDrawableArea(quint32 drawable, const QRect& area)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !drawable || area.isEmpty())
+        return {};
+    const auto hostOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
+    if (xcb_get_setup(connection)->image_byte_order != hostOrder)
+        return {};
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
         connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->pixmap, static_cast<int16_t>(area.x()),
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<int16_t>(area.x()),
                       static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
                       static_cast<uint16_t>(area.height()), ~0u),
         nullptr);
-    QImage part;
+    if (!reply)
+        return {};
+    QImage image;
     const qsizetype lineBytes = qsizetype(area.width()) * 4;
-    if (reply && xcb_get_image_data_length(reply) >= lineBytes * area.height()) {
-        part = QImage(area.size(), QImage::Format_RGB32);
+    if (reply->depth == 24 && xcb_get_image_data_length(reply) == lineBytes * area.height()) {
+        image = QImage(area.size(), QImage::Format_RGB32);
         const uint8_t* data = xcb_get_image_data(reply);
-        for (int y = 0; y < area.height(); ++y)
-            std::memcpy(part.scanLine(y), data + y * lineBytes, static_cast<size_t>(lineBytes));
+        for (int y = 0; y < area.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            std::memcpy(line, data + y * lineBytes, static_cast<size_t>(lineBytes));
+            // The byte above the colour is padding, whatever the server left in it.
+            for (int x = 0; x < area.width(); ++x)
+                line[x] |= 0xff000000u;
+        }
     }
     std::free(reply);
-    return part;
+    return image;
 }
 
 void setSharedCopyFirstAreas(const QRegion& areas) { state().firstAreas = areas; }

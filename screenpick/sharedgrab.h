@@ -50,6 +50,13 @@ bool finishSharedGrab(const QImage& image);
 /// the read failed.
 QImage readSharedGrabPart(const QImage& image, const QRect& area);
 
+/// What area of drawable (a window, the root window among them, or a pixmap of the root's depth)
+/// holds, read through the connection itself as an RGB32 image of area's size, its padding byte
+/// opaque: for so few pixels as a magnifier shows, sooner than through shared memory. A null image
+/// off X11, where the server's pixels are not 24-bit colour in 32-bit words of the host's byte
+/// order, and where the read fails (area reaching past drawable, for one).
+QImage readDrawableArea(quint32 drawable, const QRect& area);
+
 /// Makes the next copyX11Shared copy only its part of areas (on the root window) now, so that
 /// what the program shows next (drawn there, or read from there with readSharedGrabPart) does not
 /// wait for the server to copy the whole of it; the rest is copied by copySharedGrabRest, and at
