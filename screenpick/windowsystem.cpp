@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace tintwell {
@@ -301,33 +300,7 @@ QImage readScreenArea(const QRect& device)
     const xcb_screen_t* screen = firstRoot(connection);
     if (!screen || !QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels).contains(device))
         return {};
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const auto hostOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
-    if (setup->image_byte_order != hostOrder)
-        return {};
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(device.x()),
-                      static_cast<int16_t>(device.y()), static_cast<uint16_t>(device.width()),
-                      static_cast<uint16_t>(device.height()), ~0u),
-        nullptr);
-    if (!reply)
-        return {};
-    QImage image;
-    const qsizetype lineBytes = qsizetype(device.width()) * 4;
-    if (reply->depth == 24 && xcb_get_image_data_length(reply) == lineBytes * device.height()) {
-        image = QImage(device.size(), QImage::Format_RGB32);
-        const uint8_t* data = xcb_get_image_data(reply);
-        for (int y = 0; y < device.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            std::memcpy(line, data + y * lineBytes, static_cast<size_t>(lineBytes));
-            // The byte above the colour is padding, whatever the server left in it.
-            for (int x = 0; x < device.width(); ++x)
-                line[x] |= 0xff000000u;
-        }
-    }
-    std::free(reply);
-    return image;
+    return readDrawableArea(screen->root, device);
 }
 
 void putPixels(quint32 drawable, const QImage& image, QPoint at)
