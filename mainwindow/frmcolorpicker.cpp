@@ -112,7 +112,7 @@ QString frmColorPicker::captionText() { return texts::windowCaption(); }
 void frmColorPicker::buildControls()
 {
     setWindowTitle(captionText());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tintwell-32.png")));
+    setWindowIcon(QIcon(QPixmap::fromImage(compiledPicture(QStringLiteral(":/icons/tintwell-32.png")))));
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
