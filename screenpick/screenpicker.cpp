@@ -196,6 +196,7 @@ CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCursor& cursor)
     m_backend = makeCaptureBackend();
     m_startFailure = CaptureFailure::None;
     m_starting = true;
+    m_frontMovedEarly = false;
     // Where an overlay with nothing drawn on it keeps what the screen showed, the overlays freeze
     // the screen as they map, and the snapshot is read from them once the click has been
     // answered: the frozen screen shows at once, and the snapshot is what it shows. Anywhere else
@@ -382,6 +383,10 @@ void ScreenPicker::attachSnapshot(ScreenAPI::Picture snapshot, std::optional<QPo
     m_showMagnifier->start();
     placeFrontMirror();
     m_stepAside->begin(m_front, m_snapshot, m_deviceDesktop.topLeft(), overlays());
+    // A pointer that moved onto the front window while the snapshot was being taken, and rests
+    // there, steps it aside now: no further move may come.
+    if (std::exchange(m_frontMovedEarly, false) && m_front && m_front->frameGeometry().contains(pointer))
+        m_stepAside->pointerOnWindow(pointer);
     // The pointer may not move over the overlay for a while: the colour it rests on is shown now.
     if (aimTold)
         Q_EMIT previewed(sampledAt(m_aim));
@@ -877,8 +882,11 @@ bool ScreenPicker::eventFilter(QObject* watched, QEvent* event)
             wheelTurned(static_cast<const QWheelEvent&>(*event));
         return true;
     }
-    if (m_front && static_cast<QWidget*>(watched)->window() == m_front && m_state != PickState::Capturing
-        && frontWindowPointer(*event))
+    const bool onFront = m_front && static_cast<QWidget*>(watched)->window() == m_front;
+    if (onFront && event->type() == QEvent::MouseMove
+        && (m_state == PickState::Capturing || m_state == PickState::Frozen))
+        m_frontMovedEarly = true;
+    if (onFront && m_state != PickState::Capturing && frontWindowPointer(*event))
         return true;
     if (m_state == PickState::Releasing)
         return QObject::eventFilter(watched, event);

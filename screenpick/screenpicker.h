@@ -225,8 +225,9 @@ private:
     bool m_activationAsked = false;
     int m_zoom;
     int m_sample = 1;
-    int m_wheelTurn = 0;       // eighths of a degree turned towards the next zoom step
-    bool m_aimSettled = false; // the pointer moved, or a key moved the aim, since the pick began
+    int m_wheelTurn = 0;            // eighths of a degree turned towards the next zoom step
+    bool m_aimSettled = false;      // the pointer moved, or a key moved the aim, since the pick began
+    bool m_frontMovedEarly = false; // the pointer moved on the front window before the snapshot was in
     bool m_preparesCapture = true;
     bool m_frontAfterRest = false; // the front window comes in front once the read's rest is copied
 };

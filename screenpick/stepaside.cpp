@@ -358,6 +358,14 @@ void StepAside::openHole(const QRect& frame)
             finish({});
         return;
     }
+    // The pointer is the pick's before the hole opens: a press there goes to the overlay, never
+    // through the hole to the program below.
+    const QPoint pointer = QCursor::pos();
+    for (const QPointer<frmScreen>& overlay : m_overlays) {
+        if (overlay && overlay->windowHandle() && overlay->geometry().contains(pointer)
+            && overlay->windowHandle()->setMouseGrabEnabled(true))
+            m_grabbing = overlay;
+    }
     for (const QPointer<frmScreen>& overlay : m_overlays) {
         if (!overlay || !overlay->windowHandle())
             continue;
@@ -373,12 +381,6 @@ void StepAside::openHole(const QRect& frame)
         }
         overlay->windowHandle()->setMask(QRegion(overlay->rect()).subtracted(local));
         m_masked.push_back(overlay);
-    }
-    const QPoint pointer = QCursor::pos();
-    for (const QPointer<frmScreen>& overlay : m_overlays) {
-        if (overlay && overlay->windowHandle() && overlay->geometry().contains(pointer)
-            && overlay->windowHandle()->setMouseGrabEnabled(true))
-            m_grabbing = overlay;
     }
     m_reads.clear();
     m_phase = Phase::Reading;
@@ -438,16 +440,17 @@ void StepAside::patch()
     }
 }
 
+// The hole closes before the pointer is let go, so that no press slips through it.
 void StepAside::closeHole()
 {
-    if (m_grabbing && m_grabbing->windowHandle())
-        m_grabbing->windowHandle()->setMouseGrabEnabled(false);
-    m_grabbing = nullptr;
     for (const QPointer<frmScreen>& overlay : m_masked) {
         if (overlay && overlay->windowHandle())
             overlay->windowHandle()->setMask(QRegion());
     }
     m_masked.clear();
+    if (m_grabbing && m_grabbing->windowHandle())
+        m_grabbing->windowHandle()->setMouseGrabEnabled(false);
+    m_grabbing = nullptr;
 }
 
 void StepAside::finish(QRegion region)

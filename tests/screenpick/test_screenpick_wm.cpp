@@ -166,7 +166,7 @@ private:
     bool endPick(const QString& end);
     bool placeWindow(QPoint topLeft);
     bool raiseWindowOver(QPoint point, const std::function<bool(ColorValue)>& isBelow);
-    bool raiseWindowOver(const PatternPatch& pattern, QPoint point);
+    bool raiseWindowOver(PatternPatch& pattern, QPoint point);
     ColorValue shownOnScreen(const QWidget* widget) const { return screenPixel(centreOf(widget)); }
 
     std::unique_ptr<frmColorPicker> m_window;
@@ -480,9 +480,20 @@ bool ScreenPickUnderWindowManagerTest::raiseWindowOver(QPoint point, const std::
     });
 }
 
-bool ScreenPickUnderWindowManagerTest::raiseWindowOver(const PatternPatch& pattern, QPoint point)
+bool ScreenPickUnderWindowManagerTest::raiseWindowOver(PatternPatch& pattern, QPoint point)
 {
-    return raiseWindowOver(point, [&](ColorValue shown) { return shown == pattern.colourAt(point); });
+    // The pattern is seen on the screen at the point before the window goes over it. A window
+    // manager may map a new window below the active one and keep it there, and where a
+    // compositing manager keeps each window's picture, the part that was covered as it mapped
+    // is drawn only when asked.
+    const bool patternShown = QTest::qWaitFor([&] {
+        m_window->lower();
+        pattern.raise();
+        pattern.repaint();
+        QTest::qWait(20);
+        return screenPixel(point) == pattern.colourAt(point);
+    });
+    return patternShown && raiseWindowOver(point, [&](ColorValue shown) { return shown == pattern.colourAt(point); });
 }
 
 bool ScreenPickUnderWindowManagerTest::placeWindow(QPoint topLeft)
