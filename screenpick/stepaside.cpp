@@ -164,6 +164,7 @@ void StepAside::pointerOnWindow(QPoint global)
             return;
     }
     m_phase = Phase::Moving;
+    grabPointer();
     m_clock.restart();
     m_tick->start();
 }
@@ -353,6 +354,7 @@ void StepAside::openHole(const QRect& frame)
     const QRegion uncovered = m_covered.subtracted(QRegion(frame));
     m_hole = uncovered.subtracted(magnifiers());
     if (m_hole.isEmpty()) {
+        closeHole();
         m_phase = uncovered.isEmpty() ? Phase::Idle : Phase::Waiting;
         if (m_phase == Phase::Idle)
             finish({});
@@ -360,12 +362,7 @@ void StepAside::openHole(const QRect& frame)
     }
     // The pointer is the pick's before the hole opens: a press there goes to the overlay, never
     // through the hole to the program below.
-    const QPoint pointer = QCursor::pos();
-    for (const QPointer<frmScreen>& overlay : m_overlays) {
-        if (overlay && overlay->windowHandle() && overlay->geometry().contains(pointer)
-            && overlay->windowHandle()->setMouseGrabEnabled(true))
-            m_grabbing = overlay;
-    }
+    grabPointer();
     for (const QPointer<frmScreen>& overlay : m_overlays) {
         if (!overlay || !overlay->windowHandle())
             continue;
@@ -437,6 +434,23 @@ void StepAside::patch()
     for (const QPointer<frmScreen>& overlay : m_overlays) {
         if (overlay)
             overlay->Picture1->update();
+    }
+}
+
+// While the window moves and the desktop under it is read, every press goes to the overlay under
+// the pointer: none to the window manager, which would take one on the moving window as its own,
+// nor to the program below.
+void StepAside::grabPointer()
+{
+    if (m_grabbing)
+        return;
+    const QPoint pointer = QCursor::pos();
+    for (const QPointer<frmScreen>& overlay : m_overlays) {
+        if (overlay && overlay->windowHandle() && overlay->geometry().contains(pointer)
+            && overlay->windowHandle()->setMouseGrabEnabled(true)) {
+            m_grabbing = overlay;
+            return;
+        }
     }
 }
 

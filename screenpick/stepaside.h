@@ -99,6 +99,7 @@ private:
     void openHole(const QRect& frame);
     void read();
     void patch();
+    void grabPointer();
     void closeHole();
     void finish(QRegion region);
 
