@@ -5,6 +5,7 @@
 #include "screenpick/screenapi.h"
 #include "screenpick/screenpicker.h"
 #include "screenpick/snapshotsurface.h"
+#include "surface/platform.h"
 
 #include <QEnterEvent>
 #include <QEvent>
@@ -20,6 +21,10 @@ frmScreen::frmScreen(ScreenPicker* picker, QScreen* screen)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_picker(picker)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
+    // On Wayland the overlay can let the desktop show through where the window of the pick stood
+    // (see MirrorStepAside); it is opaque wherever it shows the snapshot.
+    if (onWayland())
+        setAttribute(Qt::WA_TranslucentBackground);
     setScreen(screen);
     setGeometry(screen->geometry());
     Picture1 = new SnapshotSurface(this);

@@ -70,8 +70,10 @@ private Q_SLOTS:
     void wheel_zoomsTheMagnifierAndASecondStartKeepsTheLevel();
     void brackets_takeTheRoundedMeanOfTheSampledSquare_data();
     void brackets_takeTheRoundedMeanOfTheSampledSquare();
-    void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl_data();
-    void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl();
+    void clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl_data();
+    void clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl();
+    void pickUnderTheWindow_takesThePixelBelowIt_data();
+    void pickUnderTheWindow_takesThePixelBelowIt();
 
 private:
     bool clickPickButton();
@@ -647,7 +649,7 @@ void ScreenPickWaylandTest::brackets_takeTheRoundedMeanOfTheSampledSquare()
     QCOMPARE(m_window->state().committed(), mean);
 }
 
-void ScreenPickWaylandTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl_data()
+void ScreenPickWaylandTest::clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("button");
@@ -657,7 +659,7 @@ void ScreenPickWaylandTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoCont
     QTest::newRow("hue strip") << u"hue strip"_s << 1;
 }
 
-void ScreenPickWaylandTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl()
+void ScreenPickWaylandTest::clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl()
 {
     QFETCH(QString, control);
     QFETCH(int, button);
@@ -735,15 +737,19 @@ void ScreenPickWaylandTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoCont
     QCOMPARE(toRgb(frozen) & 0xffffff, before.pixel(devicePixel(at)) & 0xffffff);
     if (!during.isNull())
         QVERIFY(toRgb(frozen) != during.pixel(devicePixel(at)));
+    // The window's picture steps aside as the pointer reaches it, and the click takes what the
+    // desktop shows under where the window stands: sway's background.
+    const ColorValue below = fromRgb(qgetenv("TINTWELL_WAYLAND_BACKGROUND").toUInt(nullptr, 16));
+    QVERIFY(toRgb(frozen) != toRgb(below));
     QVERIFY(m_pointer.clickAt(at, button));
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
-    // The click took the pixel the frozen screen showed there; the window stays, and no control
-    // was worked: the colour stays the one taken, also once the release is long past.
-    QCOMPARE(m_window->state().committed(), frozen);
+    // The window stays, and no control was worked: the colour stays the one taken, also once
+    // the release is long past.
+    QCOMPARE(m_window->state().committed(), below);
     QTest::qWait(300);
     QVERIFY(m_window->isVisible());
-    QCOMPARE(m_window->state().committed(), frozen);
-    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), frozen);
+    QCOMPARE(m_window->state().committed(), below);
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), below);
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QCOMPARE(m_told, 0);
     // After the pick the window works again: the next click on it is its own.
@@ -751,6 +757,108 @@ void ScreenPickWaylandTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoCont
         QVERIFY(m_pointer.clickAt(at));
         QTRY_VERIFY(!m_window->isVisible());
     }
+}
+
+void ScreenPickWaylandTest::pickUnderTheWindow_takesThePixelBelowIt_data()
+{
+    // Where the pointer goes, as parts of the window's width and height from its top-left, and
+    // how the colour is taken there.
+    QTest::addColumn<QPointF>("where");
+    QTest::addColumn<bool>("byClick");
+    QTest::newRow("click near the top-left") << QPointF(0.1, 0.15) << true;
+    QTest::newRow("click in the middle") << QPointF(0.5, 0.5) << true;
+    QTest::newRow("Enter near the bottom-right") << QPointF(0.9, 0.9) << false;
+}
+
+void ScreenPickWaylandTest::pickUnderTheWindow_takesThePixelBelowIt()
+{
+    QFETCH(QPointF, where);
+    QFETCH(bool, byClick);
+    const auto outputs = wayland::outputs();
+    const auto shownOn = std::find_if(outputs.begin(), outputs.end(), [&](const wayland::Output& candidate) {
+        return candidate.geometry.contains(m_windowRect.center());
+    });
+    QVERIFY(shownOn != outputs.end());
+    const wayland::Output output = *shownOn;
+    // A pattern of known pixels just where the main window stands, under it.
+    PatternPatch pattern(QRect(QPoint(0, 0), m_windowRect.size()));
+    pattern.setWindowTitle(u"tintwell-pattern"_s);
+    {
+        const QString problem = placeWindow(pattern, m_windowRect.topLeft());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    QVERIFY(wayland::focusWindow(m_window->windowTitle()));
+    QTRY_VERIFY(m_window->isActiveWindow());
+    const QPoint target(int(where.x() * m_windowRect.width()), int(where.y() * m_windowRect.height()));
+    const QPoint at = m_windowRect.topLeft() + target;
+    const QRgb underneath = toRgb(pattern.colourOfPixel(target * output.scale)) & 0xffffff;
+    // The window is in front of the pattern, and shows something else there.
+    QTRY_VERIFY(shownAt(at) != 0 && (shownAt(at) & 0xffffff) != underneath);
+
+    QVERIFY(clickPickButton());
+    QTRY_VERIFY(WindowProbe::shownOverlay(*m_window) != nullptr);
+    // The pick is up once the compositor shows its overlay full-screen.
+    const auto overlayShown = [] {
+        const std::vector<QJsonObject> shown = wayland::windows();
+        return std::any_of(shown.begin(), shown.end(), [](const QJsonObject& window) {
+            return window.value(u"fullscreen_mode"_s).toInt() != 0 && window.value(u"visible"_s).toBool();
+        });
+    };
+    QTRY_VERIFY(overlayShown());
+    const frmScreen* overlay = overlayOn(output);
+    QVERIFY(overlay);
+    QTRY_VERIFY(overlay->mirror->isVisible());
+    const QPoint home = overlay->mirror->pos();
+    const QImage frozen = overlay->Picture1->Picture()->bitmap().copy();
+    const QPoint pixel = overlay->Picture1->origin() + (at - output.geometry.topLeft()) * output.scale;
+    QVERIFY((frozen.pixel(pixel) & 0xffffff) != underneath);
+
+    QVERIFY(m_pointer.move(at));
+    // The window's picture steps aside, and still shows the preview live: the colour under the
+    // pointer, once the desktop below has been read.
+    QTRY_VERIFY(overlay->mirror->pos() != home);
+    QVERIFY(!overlay->mirror->geometry().contains(at - output.geometry.topLeft()));
+    QTRY_COMPARE(toRgb(WindowProbe::lbColor(*m_window)->BackColor()) & 0xffffff, underneath);
+    const QPoint swatch =
+        output.geometry.topLeft() + overlay->mirror->pos() + WindowProbe::lbColor(*m_window)->geometry().center();
+    QTRY_COMPARE(shownAt(swatch) & 0xffffff, underneath);
+    // The screen shows the pattern there now, from the snapshot; the rest of the frozen picture
+    // is as it was.
+    QTRY_COMPARE(shownAt(at) & 0xffffff, underneath);
+    const QImage patched = overlay->Picture1->Picture()->bitmap();
+    const QRect windowPixels(overlay->Picture1->origin()
+                                 + (m_windowRect.topLeft() - output.geometry.topLeft()) * output.scale,
+                             m_windowRect.size() * output.scale);
+    QCOMPARE(patched.size(), frozen.size());
+    int changedOutside = 0;
+    for (int y = 0; y < frozen.height(); ++y)
+        for (int x = 0; x < frozen.width(); ++x)
+            changedOutside += !windowPixels.contains(x, y) && patched.pixel(x, y) != frozen.pixel(x, y);
+    QCOMPARE(changedOutside, 0);
+
+    if (byClick)
+        QVERIFY(m_pointer.click());
+    else
+        QVERIFY(wayland::typeKeys({u"Return"_s}));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QCOMPARE(toRgb(m_window->state().committed()) & 0xffffff, underneath);
+    // After the pick the window stands where it stood, painted as it looks.
+    QCOMPARE(wayland::windowRect(m_window->windowTitle()), std::optional<QRect>(m_windowRect));
+    // Every opaque pixel of the window shows as the window draws it (the pointer moved away).
+    QVERIFY(m_pointer.moveAway());
+    const auto differingPixels = [&] {
+        const QImage look = m_window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage shown = wayland::grabScreen(m_windowRect, output.scale);
+        if (shown.size() != look.size())
+            return -1;
+        int differing = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x)
+                differing +=
+                    qAlpha(look.pixel(x, y)) == 255 && (look.pixel(x, y) & 0xffffff) != (shown.pixel(x, y) & 0xffffff);
+        return differing;
+    };
+    QTRY_COMPARE(differingPixels(), 0);
 }
 
 QTEST_MAIN(ScreenPickWaylandTest)
