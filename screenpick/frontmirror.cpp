@@ -139,10 +139,10 @@ FrontMirror::FrontMirror(QWidget* overlay) : QWidget(overlay)
     hide();
 }
 
-void FrontMirror::showPicture(const QImage& picture, QPoint place)
+void FrontMirror::showPicture(const QImage& picture, QPoint place, QSize size)
 {
     m_picture = picture;
-    setGeometry(QRect(place, picture.deviceIndependentSize().toSize()));
+    setGeometry(QRect(place, size.isValid() ? size : picture.deviceIndependentSize().toSize()));
     show();
     update();
 }
@@ -150,7 +150,12 @@ void FrontMirror::showPicture(const QImage& picture, QPoint place)
 void FrontMirror::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), m_picture);
+    if (size() == m_picture.deviceIndependentSize().toSize()) {
+        painter.drawImage(QPoint(0, 0), m_picture);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(rect()), m_picture);
 }
 
 } // namespace tintwell

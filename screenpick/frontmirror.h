@@ -32,8 +32,8 @@ public:
     explicit FrontMirror(QWidget* overlay);
 
     /// Shows picture (with its device pixel ratio) with its top-left at place, in the overlay's
-    /// device-independent pixels.
-    void showPicture(const QImage& picture, QPoint place);
+    /// device-independent pixels; at size where one is given (the picture made smaller).
+    void showPicture(const QImage& picture, QPoint place, QSize size = {});
 
 protected:
     void paintEvent(QPaintEvent* event) override;

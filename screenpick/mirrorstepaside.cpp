@@ -24,8 +24,12 @@ namespace tintwell {
 
 namespace {
 
-constexpr int kFrameWaitMs = 50; // a few frames of the compositor, for what the pick drew to show
-constexpr int kReadTries = 8;    // reads that may still show the window before the read gives up
+constexpr int kFrameWaitMs = 50;       // a few frames of the compositor, for what the pick drew to show
+constexpr int kReadTries = 4;          // reads that may still show the window, the last one counting
+constexpr qreal kSettledShare = 0.125; // a read that shows the window in less of the area is settled
+constexpr qreal kWindowShare = 0.75;   // one that shows it in more, the last, reads nothing
+constexpr qreal kShrink = 0.8;         // each step of a window's picture made smaller
+constexpr int kSmallestWidth = 60;
 
 // Where the overlay lets the desktop show through: its pixels there are see-through, and the
 // pointer's events go on to the overlay below.
@@ -86,9 +90,8 @@ MirrorStepAside::MirrorStepAside(QObject* parent) : QObject(parent)
 
 MirrorStepAside::~MirrorStepAside() { end(); }
 
-void MirrorStepAside::begin(QWidget* front, CaptureBackend* backend,
-                            std::shared_ptr<ScreenAPI::BitmapPicture> snapshot, frmScreen* overlay, QRect covered,
-                            QPoint place)
+void MirrorStepAside::begin(QWidget* front, CaptureBackend* backend, std::shared_ptr<ScreenAPI::BitmapPicture> snapshot,
+                            frmScreen* overlay, QRect covered, QPoint place)
 {
     end();
     if (!front || !backend || !snapshot || !overlay)
@@ -100,8 +103,10 @@ void MirrorStepAside::begin(QWidget* front, CaptureBackend* backend,
     m_lookAt = covered.topLeft();
     m_look = m_snapshot->bitmap().copy(covered);
     m_covered = QRegion(covered).intersected(QRect(QPoint(0, 0), m_snapshot->size()));
+    m_home = place;
     m_place = place;
     m_size = front->size();
+    m_fullSize = m_size;
     m_steppedAside = false;
     m_overlayHidden = false;
     m_active = true;
@@ -149,9 +154,18 @@ void MirrorStepAside::pointerAt(const frmScreen& overlay, QPointF local)
     if (!m_active || &overlay != m_overlay || !m_front)
         return;
     if (QRectF(mirrorRect()).contains(local)) {
-        const QPoint place = placeClearOf(local.toPoint(), mirrorRect(), overlay.rect());
-        if (place != m_place) {
+        const QPoint pointer = local.toPoint();
+        QSize size = m_fullSize;
+        QPoint place = placeClearOf(pointer, QRect(m_place, size), overlay.rect());
+        // A window too large to stand clear of the pointer on the overlay is drawn smaller, its
+        // proportions kept, until it does.
+        while (QRect(place, size).contains(pointer) && size.width() > kSmallestWidth) {
+            size = (QSizeF(size) * kShrink).toSize();
+            place = placeClearOf(pointer, QRect(place, size), overlay.rect());
+        }
+        if (place != m_place || size != m_size) {
             m_place = place;
+            m_size = size;
             m_steppedAside = true;
             if (m_phase != Phase::Idle)
                 m_spoiled += toSnapshot(QRegion(mirrorRect()));
@@ -280,19 +294,28 @@ void MirrorStepAside::readDone(Capture capture)
     const QImage& shown = capture.picture->bitmap();
     m_spoiled += magnifier();
     const QRegion clear = m_hole.subtracted(m_spoiled);
-    if (!clear.isEmpty() && showsWhatWasThere(shown, clear)) {
-        if (++m_tries >= kReadTries) {
-            qCDebug(lcMirrorStepAside) << "the screen still shows the window after" << m_tries << "reads";
+    // A read where the window still shows in more than a few pixels is made again: the
+    // compositor has not shown all of it see-through yet. The last one counts unless it shows
+    // mostly the window, where the desktop cannot be read.
+    const qreal windowShare = clear.isEmpty() ? 0 : windowShown(shown, clear);
+    if (windowShare >= kSettledShare) {
+        qCDebug(lcMirrorStepAside) << "the screen still shows the window in" << windowShare << "of the area; read"
+                                   << m_tries + 1;
+        if (++m_tries < kReadTries) {
+            m_wait->start();
+            return;
+        }
+        if (windowShare >= kWindowShare) {
             m_covered = {};
             finishRound({});
             return;
         }
-        m_wait->start();
-        return;
     }
     // A compositor that draws nothing behind a full-screen window shows black through it: the
     // overlay goes for a moment, and the desktop is read without it.
-    if (!clear.isEmpty() && !m_overlayHidden && nearlyAllBlack(shown, clear) && !nearlyAllBlack(m_snapshot->bitmap(), clear)) {
+    if (!clear.isEmpty() && !m_overlayHidden && nearlyAllBlack(shown, clear)
+        && !nearlyAllBlack(m_snapshot->bitmap(), clear)) {
+        qCDebug(lcMirrorStepAside) << "the compositor shows black behind the overlay; it goes for the read";
         m_blackBehind = true;
         m_overlayHidden = true;
         m_overlay->hide();
@@ -308,10 +331,10 @@ void MirrorStepAside::readDone(Capture capture)
     finishRound(clear);
 }
 
-// Whether a read shows, in three pixels of four or more where the desktop is read, what was
-// there before: the window's picture as the snapshot holds it, or the window as it looks now
-// (the compositor has not shown it see-through yet).
-bool MirrorStepAside::showsWhatWasThere(const QImage& shown, const QRegion& area)
+// The share of the pixels of area where a read shows what was there before: the window's picture
+// as the snapshot holds it, or the window as it looks now (the compositor has not shown it
+// see-through yet).
+qreal MirrorStepAside::windowShown(const QImage& shown, const QRegion& area)
 {
     const QImage live = frontPicture().convertToFormat(QImage::Format_RGB32);
     qint64 pixels = 0;
@@ -330,7 +353,7 @@ bool MirrorStepAside::showsWhatWasThere(const QImage& shown, const QRegion& area
             }
         }
     }
-    return pixels > 0 && same * 4 >= pixels * 3;
+    return pixels > 0 ? qreal(same) / qreal(pixels) : 0;
 }
 
 void MirrorStepAside::showPointer()
@@ -356,6 +379,10 @@ void MirrorStepAside::finishRound(QRegion region)
         }
         m_overlay->Picture1->update();
     }
+    // What the magnifier or the window's picture moved over meanwhile is read next, where they
+    // have left it.
+    if (m_active && !region.isEmpty())
+        beginRound();
     Q_EMIT settled(region);
 }
 
@@ -390,7 +417,8 @@ void MirrorStepAside::setSeeThrough(bool on)
     }
     m_filledBackground = m_front->autoFillBackground();
     m_front->setAutoFillBackground(false);
-    m_front->update();
+    // Painted whole at once, so that the compositor has all of it see-through for the read.
+    m_front->repaint();
 }
 
 } // namespace tintwell

@@ -55,8 +55,15 @@ public:
     /// The pointer is over overlay at local (device-independent pixels): on the window's picture,
     /// the picture steps aside to the place on the overlay farthest from it.
     void pointerAt(const frmScreen& overlay, QPointF local);
-    /// Where the window's picture is drawn now, on the overlay given to begin.
+    /// Where the window's picture is drawn now, on the overlay given to begin, and its size there:
+    /// smaller than the window where it cannot be drawn clear of the pointer whole.
     QPoint place() const { return m_place; }
+    QSize size() const { return m_size; }
+    /// Where the window itself stands, under the overlay, in the overlay's device-independent
+    /// pixels: where its picture was drawn first.
+    QPoint home() const { return m_home; }
+    /// Whether the desktop under where the window stood is being read.
+    bool isReading() const { return m_phase != Phase::Idle; }
     /// The window as it looks, also while it paints itself see-through on the screen.
     QImage frontPicture();
     /// Whether the snapshot's pixel still holds the window's own picture and is about to be read
@@ -88,7 +95,7 @@ private:
     void beginRound();
     void read();
     void readDone(Capture capture);
-    bool showsWhatWasThere(const QImage& read, const QRegion& area);
+    qreal windowShown(const QImage& read, const QRegion& area);
     void finishRound(QRegion region);
     void setSeeThrough(bool on);
     void showPointer();
@@ -108,13 +115,15 @@ private:
     bool m_overlayHidden = false; // hidden for a read, for that reason
     bool m_pointerHidden = false;
     int m_tries = 0;
+    QPoint m_home;
     QPoint m_place;
-    QSize m_size;          // the window's picture, device-independent pixels
-    QImage m_look;         // the window as the snapshot shows it
-    QPoint m_lookAt;       // and where, in snapshot pixels
-    QRegion m_covered;     // snapshot pixels that still show the window's own picture
-    QRegion m_hole;        // snapshot pixels shown see-through for the read under way
-    QRegion m_spoiled;     // of those, the ones something of the pick was drawn over meanwhile
+    QSize m_size;      // the window's picture, device-independent pixels
+    QSize m_fullSize;  // the window's own size
+    QImage m_look;     // the window as the snapshot shows it
+    QPoint m_lookAt;   // and where, in snapshot pixels
+    QRegion m_covered; // snapshot pixels that still show the window's own picture
+    QRegion m_hole;    // snapshot pixels shown see-through for the read under way
+    QRegion m_spoiled; // of those, the ones something of the pick was drawn over meanwhile
     std::vector<QPointer<QGraphicsEffect>> m_effects;
     bool m_filledBackground = false;
 };

@@ -408,7 +408,7 @@ void ScreenPicker::refreshFrontMirror()
 {
     if (m_state != PickState::Picking || !m_mirrorOverlay || !m_front)
         return;
-    m_mirrorOverlay->mirror->showPicture(m_mirrorStepAside->frontPicture(), m_mirrorPlace);
+    m_mirrorOverlay->mirror->showPicture(m_mirrorStepAside->frontPicture(), m_mirrorPlace, m_mirrorStepAside->size());
 }
 
 // Each time an overlay is shown it is raised above every window.
@@ -479,6 +479,9 @@ void ScreenPicker::previewAt(frmScreen& overlay, double x, double y)
 void ScreenPicker::desktopUncovered(const QRegion& region)
 {
     if (m_state != PickState::Picking || !m_snapshot)
+        return;
+    // The pixels aimed at are read next where something of the pick lay over them meanwhile.
+    if (m_takeWhenUncovered && m_mirrorStepAside->isReading() && m_mirrorStepAside->isUncovering(m_aim))
         return;
     if (std::exchange(m_takeWhenUncovered, false)) {
         Q_EMIT previewed(sampledAt(m_aim));
@@ -780,7 +783,14 @@ bool ScreenPicker::frontWindowPointer(QEvent& event)
             return true;
         const QPoint global = static_cast<const QMouseEvent&>(event).globalPosition().toPoint();
         frmScreen* overlay = overlayUnder(global);
-        const QPoint local = global - overlay->geometry().topLeft();
+        QPoint local = global - overlay->geometry().topLeft();
+        // A Wayland program does not know where its window lies; the pointer reaches the window
+        // only while the overlay goes for a read of the desktop, and the window stands where its
+        // picture was found.
+        if (onWayland() && m_mirrorOverlay) {
+            overlay = m_mirrorOverlay;
+            local = m_mirrorStepAside->home() + (global - m_front->mapToGlobal(QPoint(0, 0)));
+        }
         if (!overlay->rect().contains(local))
             return true;
         m_stepAside->pointerOnWindow(global);

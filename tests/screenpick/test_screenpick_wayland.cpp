@@ -461,6 +461,10 @@ void ScreenPickWaylandTest::magnifier_isSeenBesideTheWindow()
     QVERIFY(m_pointer.move(at));
     const QPoint aim = overlay->Picture1->origin() + (at - output->geometry.topLeft()) * output->scale;
     QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
+    // On the window its picture steps aside and the desktop under it is read again, for which
+    // sway's overlay goes for a moment: the pixel aimed at is read first.
+    if (m_windowRect.contains(at))
+        QTRY_VERIFY(!WindowProbe::screenPicker(*m_window)->frontWindowPicture().contains(aim) && overlay->isVisible());
     // Read back from the screen: every enlarged pixel shows, so neither the window nor its
     // picture lies over the magnifier.
     QString mismatch;
@@ -469,8 +473,13 @@ void ScreenPickWaylandTest::magnifier_isSeenBesideTheWindow()
     const QRect shown = overlay->magnifier->shownGeometry().translated(output->geometry.topLeft());
     QVERIFY(output->geometry.contains(shown));
     QVERIFY(!shown.contains(at));
-    // It keeps clear of the window's live picture, whose preview stays in sight.
-    QVERIFY(!shown.intersects(m_windowRect));
+    // It keeps clear of the window's live picture, whose preview stays in sight: where the window
+    // stands, or, with the pointer on it, where its picture has stepped aside to.
+    const QRect picture = overlay->mirror->geometry().translated(output->geometry.topLeft());
+    QVERIFY(overlay->mirror->isVisible());
+    QCOMPARE(picture.contains(at), false);
+    QCOMPARE(picture == m_windowRect, !m_windowRect.contains(at));
+    QVERIFY(!shown.intersects(picture));
     QVERIFY(wayland::typeKeys({u"Escape"_s}));
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
 }
@@ -512,8 +521,15 @@ void ScreenPickWaylandTest::wheel_zoomsTheMagnifierAndASecondStartKeepsTheLevel(
                  qPrintable(u"zoom %1: %2"_s.arg(turn.zoom).arg(mismatch)));
         QCOMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
     }
-    // The wheel over the window's picture zooms too, and works nothing of the window.
-    QVERIFY(m_pointer.move(centreOf(WindowProbe::scColor(*m_window)[0])));
+    // The wheel over where the window's picture stood zooms too, and works nothing of the window,
+    // once the picture has stepped aside and the desktop under it has been read.
+    const QPoint onBar = centreOf(WindowProbe::scColor(*m_window)[0]);
+    const QPoint home = overlay->mirror->pos();
+    QVERIFY(m_pointer.move(onBar));
+    const QPoint barPixel = overlay->Picture1->origin() + (onBar - output.geometry.topLeft()) * output.scale;
+    QTRY_VERIFY(overlay->mirror->pos() != home
+                && !WindowProbe::screenPicker(*m_window)->frontWindowPicture().contains(barPixel)
+                && WindowProbe::screenPicker(*m_window)->aim() == barPixel);
     const int bar = WindowProbe::scColor(*m_window)[0]->value();
     QVERIFY(m_pointer.wheel(-1));
     QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->zoom(), 24);
@@ -819,8 +835,11 @@ void ScreenPickWaylandTest::pickUnderTheWindow_takesThePixelBelowIt()
     QTRY_VERIFY(overlay->mirror->pos() != home);
     QVERIFY(!overlay->mirror->geometry().contains(at - output.geometry.topLeft()));
     QTRY_COMPARE(toRgb(WindowProbe::lbColor(*m_window)->BackColor()) & 0xffffff, underneath);
+    // The picture is drawn smaller where the window cannot stand clear of the pointer whole.
+    const qreal drawn = overlay->mirror->width() / qreal(m_window->width());
     const QPoint swatch =
-        output.geometry.topLeft() + overlay->mirror->pos() + WindowProbe::lbColor(*m_window)->geometry().center();
+        output.geometry.topLeft() + overlay->mirror->pos()
+        + (QPointF(placeOf(WindowProbe::lbColor(*m_window)).center() - m_windowRect.topLeft()) * drawn).toPoint();
     QTRY_COMPARE(shownAt(swatch) & 0xffffff, underneath);
     // The screen shows the pattern there now, from the snapshot; the rest of the frozen picture
     // is as it was.
