@@ -458,7 +458,9 @@ void ScreenPicker::grabKeyboard()
 
 void ScreenPicker::previewAt(frmScreen& overlay, double x, double y)
 {
-    if (!ensureSnapshot())
+    // Once a press has taken the colour, a move over an overlay (one shown again after a read of
+    // the desktop, as it maps) previews nothing: the colour shown is the one taken.
+    if (!takesInput(m_state) || !ensureSnapshot())
         return;
     // On the window's picture drawn on the overlay, the picture steps aside first, so that the
     // magnifier keeps clear of where it goes.
