@@ -170,11 +170,15 @@ void MirrorStepAside::pointerAt(const frmScreen& overlay, QPointF local)
             if (m_phase != Phase::Idle)
                 m_spoiled += toSnapshot(QRegion(mirrorRect()));
             Q_EMIT moved();
+            if (m_phase == Phase::Idle)
+                beginRound();
         }
     }
-    // What lay under the magnifier or the window's picture during a read is read once they have
-    // moved off it.
-    if (m_steppedAside && m_phase == Phase::Idle)
+}
+
+void MirrorStepAside::readAgain()
+{
+    if (m_active && m_steppedAside && m_phase == Phase::Idle)
         beginRound();
 }
 
@@ -379,10 +383,6 @@ void MirrorStepAside::finishRound(QRegion region)
         }
         m_overlay->Picture1->update();
     }
-    // What the magnifier or the window's picture moved over meanwhile is read next, where they
-    // have left it.
-    if (m_active && !region.isEmpty())
-        beginRound();
     Q_EMIT settled(region);
 }
 

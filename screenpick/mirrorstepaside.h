@@ -55,6 +55,9 @@ public:
     /// The pointer is over overlay at local (device-independent pixels): on the window's picture,
     /// the picture steps aside to the place on the overlay farthest from it.
     void pointerAt(const frmScreen& overlay, QPointF local);
+    /// Reads the desktop again where it still holds the window's picture and neither the
+    /// magnifier nor the picture lies over it now; nothing while a read is under way.
+    void readAgain();
     /// Where the window's picture is drawn now, on the overlay given to begin, and its size there:
     /// smaller than the window where it cannot be drawn clear of the pointer whole.
     QPoint place() const { return m_place; }

@@ -472,6 +472,10 @@ void ScreenPicker::previewAt(frmScreen& overlay, double x, double y)
         m_aim = overlay.Picture1->pixelAt(QPointF(x / kTwipsPerPixel, y / kTwipsPerPixel));
         colour = sampledAt(m_aim);
         showMagnifier(&overlay);
+        // Where the pixel aimed at still holds the window's picture (the magnifier or the picture
+        // lay over it during the last read), it is read again.
+        if (m_mirrorStepAside->isUncovering(m_aim))
+            m_mirrorStepAside->readAgain();
     }
     Q_EMIT previewed(colour);
 }
@@ -482,9 +486,12 @@ void ScreenPicker::desktopUncovered(const QRegion& region)
 {
     if (m_state != PickState::Picking || !m_snapshot)
         return;
-    // The pixels aimed at are read next where something of the pick lay over them meanwhile.
-    if (m_takeWhenUncovered && m_mirrorStepAside->isReading() && m_mirrorStepAside->isUncovering(m_aim))
-        return;
+    // The pixels aimed at are read again where something of the pick lay over them meanwhile.
+    if (m_takeWhenUncovered && m_mirrorStepAside->isUncovering(m_aim)) {
+        m_mirrorStepAside->readAgain();
+        if (m_mirrorStepAside->isReading())
+            return;
+    }
     if (std::exchange(m_takeWhenUncovered, false)) {
         Q_EMIT previewed(sampledAt(m_aim));
         // A button still held has its release to come, which the overlay waits for.
