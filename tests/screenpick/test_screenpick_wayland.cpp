@@ -102,6 +102,9 @@ private:
     int m_told = 0;
 };
 
+// Shows window and moves it to at, in the layout; what went wrong, or nothing.
+QString placeWindow(QWidget& window, QPoint at);
+
 void ScreenPickWaylandTest::initTestCase()
 {
     const QString problem = wayland::sessionProblem();
@@ -121,6 +124,16 @@ void ScreenPickWaylandTest::init()
     std::optional<QRect> shownAt;
     QTRY_VERIFY((shownAt = wayland::windowRect(m_window->windowTitle())).has_value());
     m_windowRect = *shownAt;
+    // sway opens a window on the output that has the focus, which a pick ended on another output
+    // leaves there: each case starts with the window in the middle of the first output, where
+    // the cases look for it.
+    const QRect first = wayland::outputs().front().geometry;
+    if (!first.contains(m_windowRect)) {
+        const QPoint middle = first.center() - QPoint(m_windowRect.width() / 2, m_windowRect.height() / 2);
+        const QString problem = placeWindow(*m_window, middle);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        m_windowRect.moveTopLeft(middle);
+    }
 }
 
 void ScreenPickWaylandTest::cleanup()
@@ -191,11 +204,16 @@ QString placeWindow(QWidget& window, QPoint at)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return u"\"%1\" was not exposed"_s.arg(window.windowTitle());
-    // The compositor knows the window by its title a moment after it shows.
+    // The compositor knows the window by its title a moment after it shows; it is moved by its
+    // id, since a title criterion is a pattern, which the main window's title is not.
     if (!QTest::qWaitFor([&] { return wayland::windowRect(window.windowTitle()).has_value(); }))
         return u"the compositor does not show \"%1\""_s.arg(window.windowTitle());
-    if (!wayland::swaymsg(
-            u"[title=\"%1\"] move absolute position %2 %3"_s.arg(window.windowTitle()).arg(at.x()).arg(at.y())))
+    qint64 id = -1;
+    for (const QJsonObject& node : wayland::windows()) {
+        if (node.value(u"name"_s).toString() == window.windowTitle())
+            id = node.value(u"id"_s).toInteger();
+    }
+    if (id < 0 || !wayland::swaymsg(u"[con_id=%1] move absolute position %2 %3"_s.arg(id).arg(at.x()).arg(at.y())))
         return u"\"%1\" could not be moved"_s.arg(window.windowTitle());
     if (!QTest::qWaitFor([&] { return wayland::windowRect(window.windowTitle()) == QRect(at, window.size()); }))
         return u"\"%1\" does not lie where it was moved"_s.arg(window.windowTitle());
