@@ -9,6 +9,7 @@
 #include "mainwindow/texts.h"
 #include "palette/huestrip.h"
 #include "resources/artwork.h"
+#include "resources/uifont.h"
 #include "screenpick/screenpicker.h"
 #include "skin/orvikform.h"
 #include "surface/colorlabel.h"
@@ -111,15 +112,17 @@ QString frmColorPicker::captionText() { return texts::windowCaption(); }
 void frmColorPicker::buildControls()
 {
     setWindowTitle(captionText());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tintwell-32.png")));
+    setWindowIcon(QIcon(QPixmap::fromImage(compiledPicture(QStringLiteral(":/icons/tintwell-32.png")))));
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-    // A compact user-interface font, so that the longest forms fit their boxes.
-    QFont uiFont(QStringLiteral("Arial"));
-    uiFont.setPointSize(8);
-    setFont(uiFont);
+    // A compact user-interface font, so that the longest forms fit their boxes. Its Chinese comes
+    // from the compiled-in subset, as does that of tooltips and menus.
+    useUiHanFallbackForApplication();
+    QFont windowFont = uiFont(QStringLiteral("Arial"));
+    windowFont.setPointSize(8);
+    setFont(windowFont);
     resize(twipsToPixels(kDesignedWidth), twipsToPixels(kDesignedHeight));
 
     OrvikForm1 = place(new OrvikForm(this), 0, 0, kSkinWidth, kSkinHeight);
@@ -189,7 +192,7 @@ void frmColorPicker::buildControls()
                                          twipsRect(630, 720, 1500, 240)};
     const std::array<ColorValue, 3> channelStart{255, 65280, 16711680};
     const std::array<const char*, 3> channelNames{"R", "G", "B"};
-    QFont channelFont(QStringLiteral("Arial"));
+    QFont channelFont = uiFont(QStringLiteral("Arial"));
     channelFont.setPointSizeF(8.25);
     channelFont.setBold(true);
     for (int i = 0; i < 3; ++i) {
@@ -221,7 +224,7 @@ void frmColorPicker::buildControls()
     }
     opModify[0]->setChecked(true);
 
-    QFont buttonFont(texts::buttonFontFamily());
+    QFont buttonFont = uiFont(texts::buttonFontFamily());
     buttonFont.setPointSize(9);
     btPick = place(new QPushButton(texts::pickCaption(), skin), 120, 4560, 975, 375);
     btDialog = place(new QPushButton(texts::dialogCaption(), skin), 1560, 4560, 975, 375);

@@ -1,5 +1,7 @@
 #include "resources/artwork.h"
 
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPixmap>
 
 #include <cmath>
@@ -36,6 +38,16 @@ QImage crosshairImage()
         image.setPixel(kCentre + dx, kCentre + dy, black);
     image.setPixel(kCentre, kCentre, qRgba(0, 0, 0, 0));
     return image;
+}
+
+QImage compiledPicture(const QString& path)
+{
+    // Told the format, and told not to guess it, the reader goes straight to the handler Qt holds
+    // for it: a reader left to guess asks every image format plugin whether it reads the format
+    // too, and loads each one to ask, a few milliseconds before the window can show.
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 QCursor crosshairCursor()

@@ -15,4 +15,8 @@ QImage crosshairImage();
 /// The crosshair as a pointer, hot spot at the centre.
 QCursor crosshairCursor();
 
+/// A picture compiled into the program (":/skin/101.bmp", ":/icons/tintwell-16.png"), read by the
+/// handler its name's suffix gives, which Qt holds itself. A null image if it cannot be read.
+QImage compiledPicture(const QString& path);
+
 } // namespace tintwell

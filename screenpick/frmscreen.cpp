@@ -84,9 +84,12 @@ bool frmScreen::freezeScreen()
 
 void frmScreen::Unload()
 {
+    // The magnifier goes first, and the X server paints the frozen screen where it showed: the
+    // windows the overlay uncovers show what they showed before until they draw again, and a
+    // pick that begins meanwhile freezes nothing of this one's magnifier.
+    magnifier->hidePicture();
     hide();
     mirror->hide();
-    magnifier->hidePicture();
     Picture1->setSnapshot(nullptr);
 }
 

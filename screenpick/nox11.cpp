@@ -17,9 +17,19 @@ QImage grabX11Shared(const QRect&) { return {}; }
 
 QImage copyX11Shared(const QRect&) { return {}; }
 
+void prepareX11SharedCopy(const QRect&) {}
+
 bool finishSharedGrab(const QImage&) { return true; }
 
 QImage readSharedGrabPart(const QImage&, const QRect&) { return {}; }
+
+QImage readDrawableArea(quint32, const QRect&) { return {}; }
+
+void setSharedCopyFirstAreas(const QRegion&) {}
+
+bool copySharedGrabRest() { return false; }
+
+bool sharedCopyCovers(const QRect&) { return true; }
 
 bool sharedGrabPending(const QImage&) { return false; }
 
@@ -64,6 +74,16 @@ QImage readScreenArea(const QRect&) { return {}; }
 void putPixels(quint32, const QImage&, QPoint) {}
 
 std::optional<QPoint> windowOrigin(const QWindow*) { return std::nullopt; }
+
+QMargins frameExtents(const QWindow*) { return {}; }
+
+bool keptInPlace(const QWindow*) { return false; }
+
+bool minimiseWindow(const QWindow*) { return false; }
+
+void restoreMinimised(const QWindow*) {}
+
+bool isWindowViewable(const QWindow*) { return false; }
 
 bool warpPointer(QPoint device)
 {

@@ -1,5 +1,6 @@
 #include "screenpick/screencast.h"
 
+#include "screenpick/pipewirelibrary.h"
 #include "screenpick/portalrequest.h"
 
 #include <QDBusArgument>
@@ -38,7 +39,6 @@
 #include <climits>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -285,24 +285,22 @@ struct StreamReader
 class FrameReader
 {
 public:
-    // Takes the remote's descriptor (closed on every path).
-    explicit FrameReader(int remote)
+    // Takes the remote's descriptor (closed on every path); reads through the PipeWire loaded.
+    FrameReader(const PipeWireLibrary& pw, int remote) : m_pw(pw)
     {
-        static std::once_flag initialised;
-        std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
-        m_loop = pw_loop_new(nullptr);
+        m_loop = m_pw.loopNew(nullptr);
         if (m_loop == nullptr) {
             ::close(remote);
             return;
         }
         pw_loop_enter(m_loop);
-        m_context = pw_context_new(m_loop, nullptr, 0);
+        m_context = m_pw.contextNew(m_loop, nullptr, 0);
         if (m_context == nullptr) {
             ::close(remote);
             return;
         }
         // The core owns the descriptor from here on, also when it cannot connect.
-        m_core = pw_context_connect_fd(m_context, remote, nullptr, 0);
+        m_core = m_pw.contextConnectFd(m_context, remote, nullptr, 0);
         if (m_core == nullptr)
             return;
         pw_core_add_listener(m_core, &m_coreListener, &kCoreEvents, this);
@@ -313,18 +311,18 @@ public:
         for (const auto& stream : m_streams) {
             if (stream->stream != nullptr) {
                 spa_hook_remove(&stream->listener);
-                pw_stream_destroy(stream->stream);
+                m_pw.streamDestroy(stream->stream);
             }
         }
         if (m_core != nullptr) {
             spa_hook_remove(&m_coreListener);
-            pw_core_disconnect(m_core);
+            m_pw.coreDisconnect(m_core);
         }
         if (m_context != nullptr)
-            pw_context_destroy(m_context);
+            m_pw.contextDestroy(m_context);
         if (m_loop != nullptr) {
             pw_loop_leave(m_loop);
-            pw_loop_destroy(m_loop);
+            m_pw.loopDestroy(m_loop);
         }
     }
 
@@ -337,12 +335,12 @@ public:
     {
         auto reader = std::make_unique<StreamReader>();
         reader->reader = this;
-        pw_properties* properties = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                                      PW_KEY_MEDIA_ROLE, "Screen", nullptr);
-        reader->stream = pw_stream_new(m_core, "Tintwell screen read", properties);
+        pw_properties* properties = m_pw.propertiesNew(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                                       PW_KEY_MEDIA_ROLE, "Screen", nullptr);
+        reader->stream = m_pw.streamNew(m_core, "Tintwell screen read", properties);
         if (reader->stream == nullptr)
             return false;
-        pw_stream_add_listener(reader->stream, &reader->listener, &kStreamEvents, reader.get());
+        m_pw.streamAddListener(reader->stream, &reader->listener, &kStreamEvents, reader.get());
 
         uint8_t buffer[1024];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
@@ -363,7 +361,7 @@ public:
             SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&defaultSize, &smallest, &largest),
             SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&defaultRate, &slowest, &fastest)));
         const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS);
-        if (pw_stream_connect(reader->stream, PW_DIRECTION_INPUT, node, flags, params, 1) < 0)
+        if (m_pw.streamConnect(reader->stream, PW_DIRECTION_INPUT, node, flags, params, 1) < 0)
             return false;
         m_streams.push_back(std::move(reader));
         return true;
@@ -462,13 +460,13 @@ private:
         params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
             SPA_PARAM_META_size, SPA_POD_CHOICE_RANGE_Int(cursorMetaSize(64), cursorMetaSize(1), cursorMetaSize(512))));
-        pw_stream_update_params(stream->stream, params, 3);
+        stream->reader->m_pw.streamUpdateParams(stream->stream, params, 3);
     }
 
     static void onProcess(void* data)
     {
         auto* stream = static_cast<StreamReader*>(data);
-        pw_buffer* buffer = pw_stream_dequeue_buffer(stream->stream);
+        pw_buffer* buffer = stream->reader->m_pw.streamDequeueBuffer(stream->stream);
         if (buffer == nullptr)
             return;
         if (stream->frame.isNull()) {
@@ -479,7 +477,7 @@ private:
         }
         if (stream->frame.isNull() && stream->formatKnown)
             stream->frame = copyFrame(*stream, *buffer->buffer);
-        pw_stream_queue_buffer(stream->stream, buffer);
+        stream->reader->m_pw.streamQueueBuffer(stream->stream, buffer);
         if (!stream->frame.isNull())
             stream->reader->frameArrived();
     }
@@ -534,6 +532,7 @@ private:
         return events;
     }();
 
+    const PipeWireLibrary& m_pw;
     pw_loop* m_loop = nullptr;
     pw_context* m_context = nullptr;
     pw_core* m_core = nullptr;
@@ -635,6 +634,10 @@ PortalShot captureScreenCast(std::chrono::milliseconds timeout)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return {QImage(), CaptureFailure::PortalMissing};
+    // Without PipeWire no frame could be read: the person is not asked to share the screen.
+    const PipeWireLibrary* pw = pipeWire();
+    if (pw == nullptr)
+        return {QImage(), CaptureFailure::PortalMissing};
     const QVariantMap properties = screenCastProperties(bus, remainingMs(deadline));
     if ((properties.value(u"AvailableSourceTypes"_s).toUInt() & kSourceMonitor) == 0)
         return {QImage(), CaptureFailure::PortalMissing};
@@ -695,7 +698,7 @@ PortalShot captureScreenCast(std::chrono::milliseconds timeout)
     if (descriptor < 0)
         return {QImage(), CaptureFailure::PortalMissing};
 
-    FrameReader reader(descriptor);
+    FrameReader reader(*pw, descriptor);
     if (!reader.connected())
         return {QImage(), CaptureFailure::PortalMissing};
     for (const StreamInfo& stream : streams) {

@@ -224,11 +224,21 @@ CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCursor& cursor)
         // Read once the click has been answered, ahead of the repaints it asked for (Qt posts
         // them at a lower priority), which happen under the frozen overlays; the magnifier
         // follows at once. A read asked for sooner (see ensureSnapshot) leaves nothing to do.
+        // The server copies the screen in order with what the program asks of it: what the first
+        // magnifier reads and covers is copied first, the rest once the magnifier shows, and only
+        // then does the front window come in front.
         QMetaObject::invokeMethod(
             this,
             [this] {
+                m_frontAfterRest = !m_snapshot && m_state == PickState::Frozen;
+                if (m_frontAfterRest)
+                    setSharedCopyFirstAreas(firstMagnifierAreas());
                 if (ensureSnapshot() && m_showMagnifier->isActive())
                     showFirstMagnifier();
+                setSharedCopyFirstAreas({});
+                copySharedGrabRest();
+                if (std::exchange(m_frontAfterRest, false))
+                    keepFrontWindowInFront();
             },
             Qt::QueuedConnection);
         beginInput();
@@ -281,8 +291,10 @@ void ScreenPicker::captured(Capture capture)
         attachSnapshot(std::move(capture.picture));
         // Only now that the screen has been read does the front window come in front: until then
         // the overlays show its frozen picture, and what it draws meanwhile (its pick button made
-        // unavailable, for one) stays out of the snapshot.
-        keepFrontWindowInFront();
+        // unavailable, for one) stays out of the snapshot. Where the read is copied in two parts,
+        // once the second has been.
+        if (!m_frontAfterRest)
+            keepFrontWindowInFront();
         return;
     }
     if (!handle(PickEvent::SnapshotReady))
@@ -616,6 +628,20 @@ void ScreenPicker::prepare(const QCursor& cursor)
     pixel.fill(Qt::black);
     const QScreen* primary = QGuiApplication::primaryScreen();
     renderMagnifier(pixel, QPoint(0, 0), primary ? primary->devicePixelRatio() : 1, m_zoom, m_sample);
+    // The X server's first copy of a monitor into a new pixmap costs several times a later one,
+    // which the first pick would wait for; what is made for it now goes as kept buffers go.
+    if (!m_preparesCapture || m_state != PickState::Idle || !x11Connection() || onXWayland()
+        || !makeCaptureBackend()->readsAtOnce())
+        return;
+    for (const QScreen* screen : desktopScreens())
+        prepareX11SharedCopy(deviceRect(screen));
+    // The overlays are made too, hidden, as a pick keeps them: an unmapped window takes no input,
+    // and one never shown holds no backing store.
+    m_cursor = cursor;
+    prepareOverlays();
+    for (const auto& overlay : m_overlays)
+        overlay->ensurePolished();
+    m_release->start();
 }
 
 void ScreenPicker::take() { takeColour(true); }
@@ -762,7 +788,34 @@ void ScreenPicker::showMagnifier(frmScreen* overlay)
     const QPointF pointer = (QPointF(m_aim - overlay->Picture1->origin()) + QPointF(0.5, 0.5)) / ratio;
     const QPoint place =
         magnifierPlace(pointer, picture.deviceIndependentSize(), overlay->rect(), ratio, frontWindowOver(*overlay));
+    // The magnifier must not show where the screen is still to be copied into the snapshot.
+    const QPoint shownAt = m_deviceDesktop.topLeft() + overlay->Picture1->origin() + (QPointF(place) * ratio).toPoint();
+    if (!sharedCopyCovers(QRect(shownAt, picture.size())))
+        copySharedGrabRest();
     overlay->magnifier->showPicture(std::move(picture), place);
+}
+
+// What the first magnifier of a frozen pick reads and covers on the root window, where it shows
+// for the pointer as it rests now: the snapshot's pixels under its cells and its own place, each
+// with a margin for rounding.
+QRegion ScreenPicker::firstMagnifierAreas() const
+{
+    if (m_overlays.empty())
+        return {};
+    const QPoint pointer = QCursor::pos();
+    const frmScreen* overlay = overlayUnder(pointer);
+    const qreal ratio = overlay->screen()->devicePixelRatio();
+    const QPoint origin = deviceRect(overlay->screen()).topLeft() - m_deviceDesktop.topLeft();
+    const QPoint aim = origin + snapshotPixelAt(QPointF(pointer - overlay->geometry().topLeft()), ratio);
+    const int half = magnifierCellsAt(m_zoom, m_sample) / 2 + 1;
+    QRegion areas(QRect(aim - QPoint(half, half), aim + QPoint(half, half)));
+    const QSize size = magnifierLayoutAt(ratio, m_zoom, m_sample).size();
+    const QPointF centre = (QPointF(aim - origin) + QPointF(0.5, 0.5)) / ratio;
+    const QPoint place =
+        magnifierPlace(centre, QSizeF(size) / ratio, overlay->rect(), ratio, frontWindowOver(*overlay));
+    constexpr int kMargin = 2;
+    areas += QRect(origin + (QPointF(place) * ratio).toPoint(), size).adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    return areas.translated(m_deviceDesktop.topLeft());
 }
 
 // Where the front window lies over an overlay, in the overlay's device-independent pixels; empty

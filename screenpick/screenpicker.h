@@ -85,9 +85,14 @@ public:
 
     /// Makes ready, while the program waits for input, what the first pick would otherwise make
     /// as it starts: the busy pointer and cursor (the pointer over the overlays) on the window
-    /// system, and the glyphs of the magnifier's readout. No window shows and nothing of a
-    /// screen's size is made.
+    /// system, and the glyphs of the magnifier's readout; no window shows. Where the screen is
+    /// read from the X server, and preparesCapture holds, also the overlays, hidden, and the
+    /// capture buffer of every monitor with the X server's copy of it, which are let go of once the
+    /// keep time has passed with no pick, as after a pick.
     void prepare(const QCursor& cursor);
+    /// Whether prepare makes the capture buffers ready; on unless set.
+    bool preparesCapture() const { return m_preparesCapture; }
+    void setPreparesCapture(bool prepares) { m_preparesCapture = prepares; }
     /// Takes the colour at the aim and ends the pick: picked. The overlays go at once.
     void take();
     /// take, for the press of a button on an overlay: the overlays stay until that button is
@@ -181,6 +186,7 @@ private:
     void hideOverlays();
     void showMagnifier(frmScreen* overlay);
     void showFirstMagnifier();
+    QRegion firstMagnifierAreas() const;
     void placeFrontMirror();
     void refreshFrontMirror();
     void grabKeyboard();
@@ -224,6 +230,8 @@ private:
     int m_sample = 1;
     int m_wheelTurn = 0;       // eighths of a degree turned towards the next zoom step
     bool m_aimSettled = false; // the pointer moved, or a key moved the aim, since the pick began
+    bool m_preparesCapture = true;
+    bool m_frontAfterRest = false; // the front window comes in front once the read's rest is copied
 };
 
 } // namespace tintwell

@@ -3,6 +3,7 @@
 #include "surface/platform.h"
 
 #include <QGuiApplication>
+#include <QRegion>
 
 #include <sys/ipc.h>
 #include <sys/mman.h>
@@ -34,6 +35,8 @@ struct Segment
     xcb_pixmap_t pixmap = 0;
     QSize pixmapSize;
     QSize pendingSize;
+    QPoint pendingOrigin; // where the copied area lies on the root window
+    QRegion rest;         // of the pixmap, still to be copied from the root (copySharedGrabRest)
     bool pending = false;
     bool populated = false; // every page of data met once
 };
@@ -64,6 +67,8 @@ struct State
     Display display;
     std::vector<Segment*> kept;
     std::vector<Segment*> inUse; // held by an image
+    QRegion firstAreas;          // what the next two-step read copies first, on the root
+    bool serverHeld = false;     // other programs wait until the rest of a read is copied
     Segment* put = nullptr;      // small pictures sent to the server, two at a time (putImageShared)
     bool putHalf = false;        // which half of it the next picture goes to
     ~State();
@@ -184,6 +189,17 @@ const Display& displayOf(xcb_connection_t* connection)
     return display;
 }
 
+Segment* newSegment(xcb_connection_t* connection, xcb_shm_seg_t id, void* address, qsizetype bytes, bool mapped)
+{
+    auto* segment = new Segment;
+    segment->connection = connection;
+    segment->id = id;
+    segment->data = static_cast<uchar*>(address);
+    segment->bytes = bytes;
+    segment->mapped = mapped;
+    return segment;
+}
+
 // Memory of an anonymous file the server has attached, or null. No name refers to it: it goes
 // when both sides let go of it, however the program ends.
 Segment* createMappedSegment(xcb_connection_t* connection, qsizetype bytes)
@@ -207,7 +223,7 @@ Segment* createMappedSegment(xcb_connection_t* connection, qsizetype bytes)
         state().display.passesFiles = false;
         return nullptr;
     }
-    return new Segment{connection, id, static_cast<uchar*>(address), bytes, true, 0, {}, {}, false, false};
+    return newSegment(connection, id, address, bytes, true);
 }
 
 // A private System V block the server has attached, or null: for servers older than MIT-SHM 1.2.
@@ -233,7 +249,7 @@ Segment* createSystemVSegment(xcb_connection_t* connection, qsizetype bytes)
         state().display.usable = false;
         return nullptr;
     }
-    return new Segment{connection, id, static_cast<uchar*>(address), bytes, false, 0, {}, {}, false, false};
+    return newSegment(connection, id, address, bytes, false);
 }
 
 // A new block of shared memory: an anonymous file where the server takes one, so that no named
@@ -248,6 +264,23 @@ Segment* createSegment(xcb_connection_t* connection, qsizetype bytes)
     return createSystemVSegment(connection, bytes);
 }
 
+// Lets the other programs on the X server go on once no read is copied in part.
+void releaseServer()
+{
+    State& current = state();
+    if (!current.serverHeld)
+        return;
+    for (const Segment* segment : current.inUse) {
+        if (!segment->rest.isEmpty())
+            return;
+    }
+    current.serverHeld = false;
+    if (xcb_connection_t* connection = x11Connection()) {
+        xcb_ungrab_server(connection);
+        xcb_flush(connection);
+    }
+}
+
 // Runs when the last image using a segment is released: the segment is kept for the next read
 // while there is room.
 void segmentReleased(void* info)
@@ -256,6 +289,8 @@ void segmentReleased(void* info)
     State& current = state();
     std::erase(current.inUse, segment);
     segment->pending = false;
+    segment->rest = QRegion();
+    releaseServer();
     if (current.kept.size() < kKeptLimit && segment->connection == x11Connection())
         current.kept.push_back(segment);
     else
@@ -312,9 +347,10 @@ Segment* segmentOf(const QImage& image)
 }
 
 // Copies rect of the root window, the windows on it included, into the segment's pixmap on the
-// server, made (or made larger) first. Sent at once, and done before anything the program asks of
+// server, made (or made larger) first; where only is given, only its part of rect (on the root),
+// the rest being left for copyRest. Sent at once, and done before anything the program asks of
 // the server afterwards; waited for where the pixmap is new, so that a refusal is known.
-bool copyRoot(xcb_connection_t* connection, Segment& segment, const QRect& rect)
+bool copyRoot(xcb_connection_t* connection, Segment& segment, const QRect& rect, const QRegion& only = {})
 {
     Display& display = state().display;
     if (!display.copyGc) {
@@ -323,14 +359,30 @@ bool copyRoot(xcb_connection_t* connection, Segment& segment, const QRect& rect)
         xcb_create_gc(connection, display.copyGc, display.root, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES,
                       values);
     }
-    const auto copy = [&](auto request) {
-        return request(connection, display.root, segment.pixmap, display.copyGc, static_cast<int16_t>(rect.x()),
-                       static_cast<int16_t>(rect.y()), 0, 0, static_cast<uint16_t>(rect.width()),
-                       static_cast<uint16_t>(rect.height()));
+    const QRegion part = only.intersected(rect);
+    const QRegion copied = part.isEmpty() ? QRegion(rect) : part;
+    if (!part.isEmpty() && !std::exchange(state().serverHeld, true)) {
+        // No other program changes the screen between the two parts (a window manager mapping
+        // a window, for one): the snapshot is the screen of one moment, as a copy in one go is.
+        xcb_grab_server(connection);
+    }
+    segment.rest = QRegion(rect).subtracted(copied).translated(-rect.topLeft());
+    segment.pendingOrigin = rect.topLeft();
+    const auto copy = [&](auto request, const QRect& area) {
+        return request(connection, display.root, segment.pixmap, display.copyGc, static_cast<int16_t>(area.x()),
+                       static_cast<int16_t>(area.y()), static_cast<int16_t>(area.x() - rect.x()),
+                       static_cast<int16_t>(area.y() - rect.y()), static_cast<uint16_t>(area.width()),
+                       static_cast<uint16_t>(area.height()));
+    };
+    const auto copyAll = [&](auto request) {
+        auto cookie = copy(request, *copied.begin());
+        for (auto area = copied.begin() + 1; area != copied.end(); ++area)
+            copy(xcb_copy_area, *area);
+        return cookie;
     };
     if (segment.pixmap && segment.pixmapSize.width() >= rect.width() && segment.pixmapSize.height() >= rect.height()) {
         // Into a pixmap the server has made already, a copy cannot fail: nothing to wait for.
-        copy(xcb_copy_area);
+        copyAll(xcb_copy_area);
         xcb_flush(connection);
         return true;
     }
@@ -343,7 +395,7 @@ bool copyRoot(xcb_connection_t* connection, Segment& segment, const QRect& rect)
         xcb_create_pixmap(connection, screen ? screen->root_depth : 24, segment.pixmap, display.root,
                           static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()));
     }
-    xcb_generic_error_t* error = xcb_request_check(connection, copy(xcb_copy_area_checked));
+    xcb_generic_error_t* error = xcb_request_check(connection, copyAll(xcb_copy_area_checked));
     if (error) {
         // No room for the pixmap on the server, for one.
         std::free(error);
@@ -353,6 +405,24 @@ bool copyRoot(xcb_connection_t* connection, Segment& segment, const QRect& rect)
         return false;
     }
     return true;
+}
+
+// Copies what copyRoot left of a segment's area into its pixmap, sent at once; the server is
+// let go of once nothing is left.
+void copyRest(xcb_connection_t* connection, Segment& segment)
+{
+    if (segment.rest.isEmpty())
+        return;
+    const QRegion rest = std::exchange(segment.rest, QRegion());
+    const Display& display = state().display;
+    for (const QRect& area : rest) {
+        const QPoint from = segment.pendingOrigin + area.topLeft();
+        xcb_copy_area(connection, display.root, segment.pixmap, display.copyGc, static_cast<int16_t>(from.x()),
+                      static_cast<int16_t>(from.y()), static_cast<int16_t>(area.x()), static_cast<int16_t>(area.y()),
+                      static_cast<uint16_t>(area.width()), static_cast<uint16_t>(area.height()));
+    }
+    releaseServer();
+    xcb_flush(connection);
 }
 
 // A read of rect of the root window begun: the connection, its display and a free segment of
@@ -407,17 +477,53 @@ QImage grabX11Shared(const QRect& rect)
 
 QImage copyX11Shared(const QRect& rect)
 {
+    const QRegion first = std::exchange(state().firstAreas, QRegion());
     const RootRead start = startRootRead(rect);
     Segment* segment = start.segment;
     if (!segment)
         return {};
-    if (!copyRoot(start.connection, *segment, rect)) {
+    if (!copyRoot(start.connection, *segment, rect, first)) {
         segmentReleased(segment);
         return {};
     }
     segment->pending = true;
     segment->pendingSize = rect.size();
     return imageOf(segment, rect.size());
+}
+
+void prepareX11SharedCopy(const QRect& rect)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || rect.isEmpty())
+        return;
+    const Display& display = displayOf(connection);
+    if (!display.usable || !display.rootRect.contains(rect))
+        return;
+    const qsizetype bytes = qsizetype(rect.width()) * rect.height() * 4;
+    for (const Segment* segment : state().kept) {
+        if (segment->bytes >= bytes && segment->pixmapSize.width() >= rect.width()
+            && segment->pixmapSize.height() >= rect.height())
+            return;
+    }
+    if (state().kept.size() >= kKeptLimit)
+        return;
+    Segment* segment = createSegment(connection, bytes);
+    if (!segment)
+        return;
+    // The server meets the pixmap's memory and the buffer's pages once, now: its first copy into
+    // either costs several times a later one. The program's side of the buffer is left alone, so
+    // that its pages count for the program only once a read needs them.
+    if (!copyRoot(connection, *segment, rect)) {
+        destroySegment(segment);
+        return;
+    }
+    xcb_discard_reply(connection,
+                      xcb_shm_get_image(connection, segment->pixmap, 0, 0, static_cast<uint16_t>(rect.width()),
+                                        static_cast<uint16_t>(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                        segment->id, 0)
+                          .sequence);
+    xcb_flush(connection);
+    state().kept.push_back(segment);
 }
 
 bool finishSharedGrab(const QImage& image)
@@ -430,6 +536,7 @@ bool finishSharedGrab(const QImage& image)
     if (connection != segment->connection)
         return false;
     const QSize size = segment->pendingSize;
+    copyRest(connection, *segment);
     populate(*segment);
     xcb_generic_error_t* error = nullptr;
     xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
@@ -445,28 +552,71 @@ bool finishSharedGrab(const QImage& image)
 
 QImage readSharedGrabPart(const QImage& image, const QRect& area)
 {
-    const Segment* segment = segmentOf(image);
+    Segment* segment = segmentOf(image);
     xcb_connection_t* connection = x11Connection();
     if (!segment || !segment->pending || connection != segment->connection || area.isEmpty()
         || !QRect(QPoint(0, 0), segment->pendingSize).contains(area))
         return {};
-    // A plain read: for so few pixels the connection carries them sooner than any shared memory.
+    if (segment->rest.intersects(area))
+        copyRest(connection, *segment);
+    return readDrawableArea(segment->pixmap, area);
+}
+
+QImage readDrawableArea(quint32 drawable, const QRect& area)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !drawable || area.isEmpty())
+        return {};
+    const auto hostOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
+    if (xcb_get_setup(connection)->image_byte_order != hostOrder)
+        return {};
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
         connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->pixmap, static_cast<int16_t>(area.x()),
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<int16_t>(area.x()),
                       static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
                       static_cast<uint16_t>(area.height()), ~0u),
         nullptr);
-    QImage part;
+    if (!reply)
+        return {};
+    QImage image;
     const qsizetype lineBytes = qsizetype(area.width()) * 4;
-    if (reply && xcb_get_image_data_length(reply) >= lineBytes * area.height()) {
-        part = QImage(area.size(), QImage::Format_RGB32);
+    if (reply->depth == 24 && xcb_get_image_data_length(reply) == lineBytes * area.height()) {
+        image = QImage(area.size(), QImage::Format_RGB32);
         const uint8_t* data = xcb_get_image_data(reply);
-        for (int y = 0; y < area.height(); ++y)
-            std::memcpy(part.scanLine(y), data + y * lineBytes, static_cast<size_t>(lineBytes));
+        for (int y = 0; y < area.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            std::memcpy(line, data + y * lineBytes, static_cast<size_t>(lineBytes));
+            // The byte above the colour is padding, whatever the server left in it.
+            for (int x = 0; x < area.width(); ++x)
+                line[x] |= 0xff000000u;
+        }
     }
     std::free(reply);
-    return part;
+    return image;
+}
+
+void setSharedCopyFirstAreas(const QRegion& areas) { state().firstAreas = areas; }
+
+bool copySharedGrabRest()
+{
+    xcb_connection_t* connection = x11Connection();
+    bool copied = false;
+    for (Segment* segment : state().inUse) {
+        if (segment->connection == connection && !segment->rest.isEmpty()) {
+            copyRest(connection, *segment);
+            copied = true;
+        }
+    }
+    return copied;
+}
+
+bool sharedCopyCovers(const QRect& area)
+{
+    for (const Segment* segment : state().inUse) {
+        if (segment->rest.translated(segment->pendingOrigin).intersects(area))
+            return false;
+    }
+    return true;
 }
 
 bool sharedGrabPending(const QImage& image)

@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QtGlobal>
 
 namespace tintwell {
@@ -32,6 +33,13 @@ QImage grabX11Shared(const QRect& rect);
 /// the server has no room for the pixmap.
 QImage copyX11Shared(const QRect& rect);
 
+/// Makes ready, ahead of a first copyX11Shared of rect, a kept buffer of its size and the pixmap
+/// on the X server that the copy goes to, each met once by the server, so that the read finds
+/// them as a later read finds those an earlier one kept; they are let go of with the others
+/// (releaseSharedGrabBuffer). Nothing where a kept buffer serves already, where the room for kept
+/// buffers is full, or where copyX11Shared gives no image.
+void prepareX11SharedCopy(const QRect& rect);
+
 /// Reads the pixels of an image from copyX11Shared into its memory, once; true for any other image
 /// and for one already read. False when the read failed, which leaves the pixels undefined.
 bool finishSharedGrab(const QImage& image);
@@ -41,6 +49,27 @@ bool finishSharedGrab(const QImage& image);
 /// own pixels stay to be read by finishSharedGrab. A null image for any other image, and where
 /// the read failed.
 QImage readSharedGrabPart(const QImage& image, const QRect& area);
+
+/// What area of drawable (a window, the root window among them, or a pixmap of the root's depth)
+/// holds, read through the connection itself as an RGB32 image of area's size, its padding byte
+/// opaque: for so few pixels as a magnifier shows, sooner than through shared memory. A null image
+/// off X11, where the server's pixels are not 24-bit colour in 32-bit words of the host's byte
+/// order, and where the read fails (area reaching past drawable, for one).
+QImage readDrawableArea(quint32 drawable, const QRect& area);
+
+/// Makes the next copyX11Shared copy only its part of areas (on the root window) now, so that
+/// what the program shows next (drawn there, or read from there with readSharedGrabPart) does not
+/// wait for the server to copy the whole of it; the rest is copied by copySharedGrabRest, and at
+/// the latest before any read of it. Empty areas copy the whole, as without this.
+void setSharedCopyFirstAreas(const QRegion& areas);
+
+/// Copies the rest of every copy that setSharedCopyFirstAreas made copy in part, as the root shows
+/// it now: before anything the program draws later. Whether there was a rest to copy.
+bool copySharedGrabRest();
+
+/// Whether nothing of area (on the root window) is left to copy for a held image: what shows there
+/// may change without reaching the image.
+bool sharedCopyCovers(const QRect& area);
 
 /// Whether image is from copyX11Shared and its pixels have not been read yet.
 bool sharedGrabPending(const QImage& image);

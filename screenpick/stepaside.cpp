@@ -5,9 +5,11 @@
 #include "screenpick/screenapi.h"
 #include "screenpick/snapshotsurface.h"
 #include "screenpick/windowsystem.h"
+#include "surface/picturesurface.h"
 #include "surface/platform.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QTimer>
@@ -22,7 +24,8 @@ namespace tintwell {
 namespace {
 
 constexpr int kTickMs = 15;
-constexpr int kMoveWaitMs = 500;  // for the window manager to move the window as asked
+constexpr int kWatchMs = 15;      // between asking where the pointer is
+constexpr int kMoveWaitMs = 500;  // for the window manager to move or minimise the window as asked
 constexpr int kSettleMinMs = 50;  // the desktop shows through at least this long before a read counts
 constexpr int kSettleMaxMs = 600; // the last read counts once this is over, agreed or not
 
@@ -60,11 +63,26 @@ QPoint placeClearOf(QPoint pointer, QRect frame, QRect area)
     return best;
 }
 
+std::optional<QPoint> placeAside(QPoint pointer, QRect frame, QRect area, const std::vector<QRect>& others)
+{
+    const QPoint place = placeClearOf(pointer, frame, area);
+    if (!QRect(place, frame.size()).contains(pointer))
+        return place;
+    for (const QRect& other : others) {
+        if (other.width() >= frame.width() && other.height() >= frame.height() && !other.contains(pointer))
+            return placeClearOf(pointer, frame, other);
+    }
+    return std::nullopt;
+}
+
 StepAside::StepAside(QObject* parent) : QObject(parent)
 {
     m_tick = new QTimer(this);
     m_tick->setInterval(kTickMs);
     connect(m_tick, &QTimer::timeout, this, &StepAside::step);
+    m_watch = new QTimer(this);
+    m_watch->setInterval(kWatchMs);
+    connect(m_watch, &QTimer::timeout, this, &StepAside::watchPointer);
 }
 
 StepAside::~StepAside() { end(); }
@@ -81,9 +99,10 @@ void StepAside::begin(QWidget* front, std::shared_ptr<ScreenAPI::BitmapPicture> 
     m_origin = origin;
     for (frmScreen* overlay : overlays)
         m_overlays.emplace_back(overlay);
-    m_home = front->pos();
+    m_home = front->geometry().topLeft();
     m_coveredKnown = false;
     m_active = true;
+    m_watch->start();
 }
 
 void StepAside::end()
@@ -92,11 +111,14 @@ void StepAside::end()
         return;
     m_active = false;
     m_tick->stop();
+    m_watch->stop();
     closeHole();
     m_phase = Phase::Idle;
+    // Moved back by as much as the window itself moved, whatever Qt has learnt of its frame since.
     if (m_moved && m_front)
-        m_front->move(m_home);
+        m_front->move(m_front->pos() + (m_home - m_front->geometry().topLeft()));
     m_moved = false;
+    restore();
     m_snapshot.reset();
     m_overlays.clear();
     m_covered = {};
@@ -106,15 +128,23 @@ void StepAside::end()
 
 void StepAside::pointerOnWindow(QPoint global)
 {
-    if (!m_active || !m_front || m_phase == Phase::Moving)
+    if (!m_active || !m_front || m_minimised || m_phase == Phase::Moving)
         return;
-    const QRect frame = m_front->frameGeometry();
+    const QRect frame = frameGeometry();
     const QScreen* screen = m_front->screen();
     if (!screen)
         return;
-    const QPoint place = placeClearOf(global, frame, screen->availableGeometry());
-    if (place == frame.topLeft())
-        return;
+    std::optional<QPoint> place;
+    if (!keptInPlace(m_front->windowHandle())) {
+        std::vector<QRect> others;
+        for (const QScreen* other : QGuiApplication::screens()) {
+            if (other != screen)
+                others.push_back(other->availableGeometry());
+        }
+        place = placeAside(global, frame, screen->availableGeometry(), others);
+        if (place == frame.topLeft())
+            return;
+    }
     // The window comes to stand somewhere else: what it covers there must not be read.
     closeHole();
     m_frameBefore = deviceFrame(&m_clientBefore);
@@ -124,8 +154,15 @@ void StepAside::pointerOnWindow(QPoint global)
         m_covered = QRegion(m_frameBefore).intersected(QRect(QPoint(0, 0), m_snapshot->size()));
         m_coveredKnown = true;
     }
-    m_front->move(place);
-    m_moved = true;
+    if (place) {
+        // Moved by as much as its frame must move: the frame may be more than Qt knows of.
+        m_front->move(m_front->pos() + (*place - frame.topLeft()));
+        m_moved = true;
+    } else {
+        minimise();
+        if (!m_minimised)
+            return;
+    }
     m_phase = Phase::Moving;
     m_clock.restart();
     m_tick->start();
@@ -149,9 +186,12 @@ void StepAside::step()
         return;
     }
     if (m_phase == Phase::Moving) {
-        // The X server tells where the window stands, whatever the window manager made of the move.
-        const QRect frame = deviceFrame();
-        if (frame == m_frameBefore && m_clock.elapsed() < kMoveWaitMs)
+        // The X server tells where the window stands, whatever the window manager made of the
+        // request; a minimised window stands nowhere once it is off the screen.
+        const bool shown = !m_minimised || isWindowViewable(m_front->windowHandle());
+        const QRect frame = shown ? deviceFrame() : QRect();
+        const bool waiting = m_minimised ? shown : frame == m_frameBefore;
+        if (waiting && m_clock.elapsed() < kMoveWaitMs)
             return;
         m_frame = frame;
         openHole(frame);
@@ -167,6 +207,66 @@ void StepAside::step()
         if (!m_covered.subtracted(QRegion(m_frame)).subtracted(magnifiers()).isEmpty())
             openHole(m_frame);
     }
+}
+
+// The pointer on the frame the window manager draws around the window steps it aside, as it does
+// on the window itself (from the window's own events); there, where its events go to the
+// manager, the aim follows it from here.
+void StepAside::watchPointer()
+{
+    if (!m_active || !m_front || m_phase == Phase::Moving)
+        return;
+    if (m_minimised) {
+        // A window manager slower than the wait: what the window covered is read once it has gone.
+        if (m_phase == Phase::Idle && !m_frame.isEmpty() && !isWindowViewable(m_front->windowHandle())) {
+            m_frame = {};
+            openHole(m_frame);
+            m_tick->start();
+        }
+        return;
+    }
+    const QPoint pointer = QCursor::pos();
+    if (!frameGeometry().contains(pointer) || m_front->geometry().contains(pointer))
+        return;
+    pointerOnWindow(pointer);
+    for (const QPointer<frmScreen>& overlay : m_overlays) {
+        if (!overlay || !overlay->geometry().contains(pointer))
+            continue;
+        const QPoint local = pointer - overlay->geometry().topLeft();
+        overlay->PreviewAt(local.x() * kTwipsPerPixel, local.y() * kTwipsPerPixel);
+        break;
+    }
+}
+
+// The window goes off the screen for the rest of the pick. A window manager minimises a window
+// together with the windows it is a transient of: it stops being the overlay's for that time.
+void StepAside::minimise()
+{
+    QWindow* window = m_front->windowHandle();
+    if (!window)
+        return;
+    m_parent = window->transientParent();
+    setTransientFor(window, nullptr);
+    m_minimised = minimiseWindow(window);
+    if (!m_minimised) {
+        setTransientFor(window, m_parent);
+        m_parent = nullptr;
+    }
+}
+
+// A window minimised for the pick comes back as it was: the window manager kept its place, its
+// size and its maximised state.
+void StepAside::restore()
+{
+    if (!std::exchange(m_minimised, false))
+        return;
+    QWindow* window = m_front ? m_front->windowHandle() : nullptr;
+    if (window) {
+        if (m_parent)
+            setTransientFor(window, m_parent);
+        restoreMinimised(window);
+    }
+    m_parent = nullptr;
 }
 
 // Where the magnifiers show, in snapshot pixels, with a pixel around.
@@ -185,20 +285,35 @@ QRegion StepAside::magnifiers() const
     return shown;
 }
 
-// The window's frame in snapshot pixels, from where the X server has it now.
+// The window's frame in snapshot pixels, from where the X server has it now and the frame its
+// window manager says it draws.
 QRect StepAside::deviceFrame(QRect* client) const
 {
     const QWindow* window = m_front ? m_front->windowHandle() : nullptr;
     const std::optional<QPoint> origin = windowOrigin(window);
     if (!origin)
         return {};
-    const qreal ratio = window->devicePixelRatio();
-    const QMargins margins = window->frameMargins();
-    const QRectF inner(QPointF(*origin - m_origin), QSizeF(window->size()) * ratio);
+    const QRect inner =
+        QRectF(QPointF(*origin - m_origin), QSizeF(window->size()) * window->devicePixelRatio()).toAlignedRect();
     if (client)
-        *client = inner.toAlignedRect();
-    return inner
-        .adjusted(-margins.left() * ratio, -margins.top() * ratio, margins.right() * ratio, margins.bottom() * ratio)
+        *client = inner;
+    QMargins margins = frameExtents(window);
+    if (margins.isNull()) // a window manager that tells nothing: the frame Qt found
+        margins = (QMarginsF(window->frameMargins()) * window->devicePixelRatio()).toMargins();
+    return inner.marginsAdded(margins);
+}
+
+// The window with the frame its window manager says it draws, in device-independent pixels of
+// the desktop: Qt may not know of a frame the manager drew once the window was shown.
+QRect StepAside::frameGeometry() const
+{
+    const QWindow* window = m_front->windowHandle();
+    const QMargins extents = frameExtents(window);
+    if (extents.isNull())
+        return m_front->frameGeometry();
+    const qreal ratio = window->devicePixelRatio();
+    return QRectF(m_front->geometry())
+        .adjusted(-extents.left() / ratio, -extents.top() / ratio, extents.right() / ratio, extents.bottom() / ratio)
         .toAlignedRect();
 }
 

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
 namespace tintwell {
 
@@ -50,6 +50,31 @@ void putInRequests(xcb_connection_t* connection, xcb_drawable_t drawable, xcb_gc
                       static_cast<uint16_t>(lines), static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y() + top), 0,
                       depth, static_cast<uint32_t>(lines * lineBytes), image.constScanLine(top));
     }
+}
+
+// The atom of name; none where the server cannot be asked. Atoms live as long as the server.
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The 32-bit values of a window's property of type, as many as it holds up to count.
+std::vector<quint32> propertyValues(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                    xcb_atom_t type, uint32_t count)
+{
+    std::vector<quint32> values;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, count), nullptr);
+    if (reply && reply->type == type && reply->format == 32) {
+        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
 }
 
 } // namespace
@@ -230,17 +255,10 @@ void skipTaskbar(QWindow* window)
     xcb_connection_t* connection = x11Connection();
     if (!connection || !window || window->isVisible())
         return;
-    const auto atomOf = [connection](const char* name) {
-        const xcb_intern_atom_cookie_t cookie =
-            xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return atom;
-    };
-    // Atoms live as long as the server; asked once.
-    static const xcb_atom_t state = atomOf("_NET_WM_STATE");
-    static const xcb_atom_t skip[] = {atomOf("_NET_WM_STATE_SKIP_TASKBAR"), atomOf("_NET_WM_STATE_SKIP_PAGER")};
+    // Asked once.
+    static const xcb_atom_t state = atomNamed(connection, "_NET_WM_STATE");
+    static const xcb_atom_t skip[] = {atomNamed(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                      atomNamed(connection, "_NET_WM_STATE_SKIP_PAGER")};
     // Qt adds its own states to these when it shows the window.
     // Sent with the showing, which follows on the same connection.
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), state,
@@ -282,33 +300,7 @@ QImage readScreenArea(const QRect& device)
     const xcb_screen_t* screen = firstRoot(connection);
     if (!screen || !QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels).contains(device))
         return {};
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const auto hostOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
-    if (setup->image_byte_order != hostOrder)
-        return {};
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(device.x()),
-                      static_cast<int16_t>(device.y()), static_cast<uint16_t>(device.width()),
-                      static_cast<uint16_t>(device.height()), ~0u),
-        nullptr);
-    if (!reply)
-        return {};
-    QImage image;
-    const qsizetype lineBytes = qsizetype(device.width()) * 4;
-    if (reply->depth == 24 && xcb_get_image_data_length(reply) == lineBytes * device.height()) {
-        image = QImage(device.size(), QImage::Format_RGB32);
-        const uint8_t* data = xcb_get_image_data(reply);
-        for (int y = 0; y < device.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            std::memcpy(line, data + y * lineBytes, static_cast<size_t>(lineBytes));
-            // The byte above the colour is padding, whatever the server left in it.
-            for (int x = 0; x < device.width(); ++x)
-                line[x] |= 0xff000000u;
-        }
-    }
-    std::free(reply);
-    return image;
+    return readDrawableArea(screen->root, device);
 }
 
 void putPixels(quint32 drawable, const QImage& image, QPoint at)
@@ -338,6 +330,84 @@ std::optional<QPoint> windowOrigin(const QWindow* window)
     const QPoint origin(reply->dst_x, reply->dst_y);
     std::free(reply);
     return origin;
+}
+
+QMargins frameExtents(const QWindow* window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window || !window->handle())
+        return {};
+    static const xcb_atom_t extents = atomNamed(connection, "_NET_FRAME_EXTENTS");
+    const std::vector<quint32> sides =
+        propertyValues(connection, static_cast<xcb_window_t>(window->winId()), extents, XCB_ATOM_CARDINAL, 4);
+    if (sides.size() != 4)
+        return {};
+    // Left, right, top, bottom.
+    return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
+                    static_cast<int>(sides[3]));
+}
+
+bool keptInPlace(const QWindow* window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window || !window->handle())
+        return false;
+    static const xcb_atom_t state = atomNamed(connection, "_NET_WM_STATE");
+    static const xcb_atom_t across = atomNamed(connection, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    static const xcb_atom_t down = atomNamed(connection, "_NET_WM_STATE_MAXIMIZED_VERT");
+    static const xcb_atom_t fullScreen = atomNamed(connection, "_NET_WM_STATE_FULLSCREEN");
+    const std::vector<quint32> states =
+        propertyValues(connection, static_cast<xcb_window_t>(window->winId()), state, XCB_ATOM_ATOM, 32);
+    const auto has = [&states](xcb_atom_t atom) {
+        return atom != XCB_ATOM_NONE && std::find(states.begin(), states.end(), atom) != states.end();
+    };
+    return has(fullScreen) || (has(across) && has(down));
+}
+
+bool minimiseWindow(const QWindow* window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window || !window->handle())
+        return false;
+    static const xcb_atom_t changeState = atomNamed(connection, "WM_CHANGE_STATE");
+    if (changeState == XCB_ATOM_NONE)
+        return false;
+    // The request a window manager takes from a program that minimises its window: a message to
+    // the root asking for the iconic state (3).
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window->winId());
+    message.type = changeState;
+    message.data.data32[0] = 3;
+    xcb_send_event(connection, 0, firstRoot(connection)->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return true;
+}
+
+void restoreMinimised(const QWindow* window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window || !window->handle())
+        return;
+    // A minimised window comes back as its program maps it again; the window manager keeps
+    // everything else as it was.
+    xcb_map_window(connection, static_cast<xcb_window_t>(window->winId()));
+    xcb_flush(connection);
+}
+
+bool isWindowViewable(const QWindow* window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window || !window->handle())
+        return false;
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window->winId())), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
 }
 
 bool warpPointer(QPoint device)

@@ -3,6 +3,7 @@
 // The few things a screen pick asks of the window system beyond what Qt offers for every
 // platform: keeping a window in front of another, and moving the pointer by a device pixel.
 
+#include <QMargins>
 #include <QPoint>
 #include <QSize>
 #include <QtGlobal>
@@ -100,6 +101,27 @@ void putPixels(quint32 drawable, const QImage& image, QPoint at);
 /// Where the X server has window's top-left now, in device pixels of the desktop; none off X11 or
 /// before the window exists. A window manager may move a window some time after it is asked to.
 std::optional<QPoint> windowOrigin(const QWindow* window);
+
+/// The frame the window manager draws around window (title bar, borders), in device pixels of
+/// the desktop on each side, as the manager tells it (_NET_FRAME_EXTENTS); none off X11, before
+/// the window exists, or where the manager tells nothing.
+QMargins frameExtents(const QWindow* window);
+
+/// Whether the window manager keeps window where it stands whatever the program asks: maximised
+/// both ways or full-screen, as the manager has it now. False off X11.
+bool keptInPlace(const QWindow* window);
+
+/// Asks the window manager to minimise window, as its own minimise button would (the window's
+/// place, size and maximised state stay with the manager); false off X11 or before the window
+/// exists. The manager takes the window off the screen some time after.
+bool minimiseWindow(const QWindow* window);
+
+/// Brings a window minimised through minimiseWindow back, as it was before; nothing off X11.
+void restoreMinimised(const QWindow* window);
+
+/// Whether the X server shows window now (it and every window around it mapped); false off X11
+/// or before the window exists.
+bool isWindowViewable(const QWindow* window);
 
 /// Moves the pointer to a desktop position in device pixels. True when the window system allows
 /// it (X11 does; Wayland does not).

@@ -1,5 +1,6 @@
 #include "skin/orvikform.h"
 
+#include "resources/artwork.h"
 #include "surface/platform.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ constexpr FramePiece kFramePieces[] = {
      {525}},
 };
 
-QImage skinBitmap(int number) { return QImage(QStringLiteral(":/skin/%1.bmp").arg(number)); }
+QImage skinBitmap(int number) { return compiledPicture(QStringLiteral(":/skin/%1.bmp").arg(number)); }
 
 } // namespace
 
@@ -119,7 +120,7 @@ OrvikForm::OrvikForm(QWidget* parent) : PictureSurface(parent, ScaleMode::Twips,
 {
     resize(twipsToPixels(kDesignWidth), twipsToPixels(kDesignHeight));
     setBackColor(kWhite);
-    m_icon = QImage(QStringLiteral(":/icons/tintwell-16.png")).convertToFormat(QImage::Format_ARGB32);
+    m_icon = compiledPicture(QStringLiteral(":/icons/tintwell-16.png")).convertToFormat(QImage::Format_ARGB32);
     setPicture(m_icon);
 
     m_lbJack = new QLabel(this);
@@ -139,7 +140,7 @@ OrvikForm::OrvikForm(QWidget* parent) : PictureSurface(parent, ScaleMode::Twips,
     m_imgClose->setPixmap(m_closePictures[0]);
     m_imgClose->setFixedSize(m_closePictures[0].size());
     m_imgClose->move(twipsToPixels(kCloseDesignLeft), twipsToPixels(kCloseDesignTop));
-    m_imgClose->setCursor(QCursor(QPixmap(QStringLiteral(":/skin/cursor101.png")), 5, 0));
+    m_imgClose->setCursor(QCursor(QPixmap::fromImage(compiledPicture(QStringLiteral(":/skin/cursor101.png"))), 5, 0));
 
     // The face raises its own mouse events to the host.
     setReportsHover(true);

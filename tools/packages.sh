@@ -12,6 +12,7 @@ TINTWELL_RUN_PACKAGES=(
   libpipewire-0.3-dev  # reading GNOME's screen from the portal's screen cast
   qt6-wayland  # Qt's Wayland platform: under Xwayland a GNOME or KDE session could not be read
   fonts-wqy-microhei fonts-liberation
+  fonttools  # pyftsubset and ttx cut the window's Han font subset from fonts-wqy-microhei
   xvfb xauth x11-utils imagemagick
   dbus  # the session bus that reaches the desktop portal; the tests start a private one
 )

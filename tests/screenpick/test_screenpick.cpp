@@ -97,6 +97,9 @@ private Q_SLOTS:
     void twoHundredPicks_shareOneWindowAndReleaseEverySnapshot();
     void keptOverlay_isLetGoAfterTheKeepTime();
     void preparedPick_leavesNoWindowNorBufferAndPicksAsEver();
+    void preparedCapture_keepsOneScreenBufferForTheKeepTimeAndPicksAsEver();
+    void firstMagnifier_staysOutOfTheSnapshot();
+    void nextPickAtOnce_seesNoMagnifierOfTheLast();
     void failedCapture_leavesEverythingAsItWas();
     void startingWhileTheOverlayShows_closesItWithoutASnapshot();
     void closingTheMainWindowDuringAPick_endsTheProgram();
@@ -476,6 +479,7 @@ void ScreenPickTest::preparedPick_leavesNoWindowNorBufferAndPicksAsEver()
     releaseSharedGrabBuffer(); // what earlier picks kept
     const QList<QWindow*> windowsBefore = QGuiApplication::allWindows();
     ScreenPicker picker;
+    picker.setPreparesCapture(false);
     picker.prepare(QCursor(Qt::CrossCursor));
     QCOMPARE(QGuiApplication::allWindows(), windowsBefore);
     QVERIFY(picker.keptOverlays().empty());
@@ -494,6 +498,121 @@ void ScreenPickTest::preparedPick_leavesNoWindowNorBufferAndPicksAsEver()
     QCOMPARE(picked.size(), 1);
     QCOMPARE(picked.front().front().value<ColorValue>(), m_right->colour());
     picker.releaseKept();
+}
+
+// With the capture made ready too, the screen's buffer, the X server's copy and the overlay wait
+// for the first pick, which takes them, and go once the keep time has passed without one; the
+// overlay waits hidden, and shows nothing until the pick.
+void ScreenPickTest::preparedCapture_keepsOneScreenBufferForTheKeepTimeAndPicksAsEver()
+{
+    WindowProbe::screenPicker(*m_window)->setPreparesCapture(false); // the window's own, a moment after it shows
+    releaseSharedGrabBuffer();
+    const QList<QWindow*> windowsBefore = QGuiApplication::allWindows();
+    const qsizetype screenBytes = qsizetype(1920) * 1080 * 4;
+    ScreenPicker picker;
+    QVERIFY(picker.preparesCapture());
+    picker.setKeepTime(std::chrono::milliseconds(300));
+    picker.prepare(QCursor(Qt::CrossCursor));
+    QCOMPARE(picker.keptOverlays().size(), std::size_t(1));
+    frmScreen* hidden = picker.keptOverlays().front();
+    QVERIFY(!hidden->isVisible());
+    QVERIFY(!hidden->windowHandle()->isExposed());
+    QVERIFY(picker.overlays().empty());
+    QCOMPARE(QGuiApplication::allWindows().size(), windowsBefore.size() + 1);
+    QCOMPARE(keptSharedGrabBytes(), screenBytes);
+    QCOMPARE(liveSnapshots(), 0);
+    QCOMPARE(screenPixel(m_left->centre()), m_left->colour());
+    // Made ready twice, it holds no more.
+    picker.prepare(QCursor(Qt::CrossCursor));
+    QCOMPARE(keptSharedGrabBytes(), screenBytes);
+    QCOMPARE(picker.keptOverlays(), std::vector<frmScreen*>{hidden});
+
+    // The pick reads the screen as it is now into what was made ready.
+    m_right->setColour(rgb(7, 8, 9));
+    QSignalSpy picked(&picker, &ScreenPicker::picked);
+    QCOMPARE(picker.start(nullptr, QCursor(Qt::CrossCursor)), CaptureFailure::None);
+    QCOMPARE(picker.overlays(), std::vector<frmScreen*>{hidden});
+    frmScreen* overlay = picker.overlays().front();
+    QVERIFY(QTest::qWaitForWindowExposed(overlay));
+    QTRY_COMPARE(liveSnapshots(), 1);
+    QCOMPARE(keptSharedGrabBytes(), 0);
+    pressOnOverlay(overlay, m_right.get(), m_right->centre());
+    QCOMPARE(picked.size(), 1);
+    QCOMPARE(picked.front().front().value<ColorValue>(), rgb(7, 8, 9));
+    // The pick's buffer is kept for the next, in place of the one made ready: no second one.
+    finishDeferredDeletes();
+    QTRY_COMPARE(liveSnapshots(), 0);
+    QCOMPARE(keptSharedGrabBytes(), screenBytes);
+    picker.releaseKept();
+    QCOMPARE(keptSharedGrabBytes(), 0);
+
+    // Without a pick, what was made ready goes once the keep time is over.
+    picker.prepare(QCursor(Qt::CrossCursor));
+    QCOMPARE(keptSharedGrabBytes(), screenBytes);
+    QCOMPARE(picker.keptOverlays().size(), std::size_t(1));
+    QTRY_COMPARE(keptSharedGrabBytes(), 0);
+    QVERIFY(picker.keptOverlays().empty());
+    finishDeferredDeletes();
+    QCOMPARE(QGuiApplication::allWindows(), windowsBefore);
+}
+
+// The first magnifier shows before the X server has copied all of the screen into the snapshot:
+// where it shows, the snapshot still holds the screen as it was at the click.
+void ScreenPickTest::firstMagnifier_staysOutOfTheSnapshot()
+{
+    const ScreenAPI::Picture before = ScreenAPI::CaptureScreen();
+    QVERIFY(before);
+    // The magnifier shows below and right of the pointer, over the right patch and the desktop
+    // around it.
+    QCursor::setPos(kRightPatch.topLeft() - QPoint(20, 20));
+    QTRY_COMPARE(QCursor::pos(), kRightPatch.topLeft() - QPoint(20, 20));
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
+    QVERIFY(overlay);
+    QTRY_VERIFY(overlay->magnifier->isShown());
+    const QRect magnifier = overlay->magnifier->shownGeometry();
+    QVERIFY(magnifier.intersects(kRightPatch));
+    // The magnifier is on the screen, and the snapshot under it is as the screen was.
+    const ScreenAPI::Picture shown = ScreenAPI::CaptureScreen();
+    QVERIFY(shown);
+    QVERIFY(shown->bitmap().copy(magnifier) != before->bitmap().copy(magnifier));
+    QCOMPARE(overlay->Picture1->Picture()->bitmap().copy(magnifier), before->bitmap().copy(magnifier));
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+}
+
+// The overlays go without leaving the magnifier's picture on the windows they uncover: a pick that
+// begins before those windows have drawn again freezes the screen as it was before the last one.
+void ScreenPickTest::nextPickAtOnce_seesNoMagnifierOfTheLast()
+{
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
+    QVERIFY(overlay);
+    moveOnOverlay(overlay, m_left->geometry().topLeft() + QPoint(4, 4));
+    QTRY_VERIFY(overlay->magnifier->isShown());
+    const QRect over = overlay->magnifier->shownGeometry().intersected(m_left->geometry());
+    QVERIFY(over.width() > 20 && over.height() > 20);
+    // The pixels of the patch under the magnifier that show something else in picture.
+    const auto notThePatch = [&](const QImage& picture) {
+        int count = 0;
+        for (int y = over.top(); y <= over.bottom(); ++y)
+            for (int x = over.left(); x <= over.right(); ++x)
+                count += fromRgb(picture.pixel(x, y)) != m_left->colour();
+        return count;
+    };
+    const ScreenAPI::Picture shown = ScreenAPI::CaptureScreen();
+    QVERIFY(shown);
+    QVERIFY(notThePatch(shown->bitmap()) > 0); // the magnifier's grid and ring
+    // The colour is taken and the next pick begins before the program's windows have had a
+    // turn to draw what the overlay uncovered.
+    QTest::keyClick(overlay, Qt::Key_Return);
+    QTest::mouseClick(WindowProbe::btPick(*m_window), Qt::LeftButton);
+    overlay = WindowProbe::shownOverlay(*m_window);
+    QVERIFY(overlay);
+    QTRY_VERIFY(overlay->Picture1->Picture());
+    QCOMPARE(notThePatch(overlay->Picture1->Picture()->bitmap()), 0);
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
 }
 
 void ScreenPickTest::failedCapture_leavesEverythingAsItWas()

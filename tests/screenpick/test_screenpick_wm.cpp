@@ -22,7 +22,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -77,6 +79,49 @@ QPoint centreOf(const QWidget* widget)
     return realWindowOrigin(window->winId()) + widget->mapTo(window, widget->rect().center());
 }
 
+// What xprop says of a property of a window, the part after " = "; empty where it has none.
+QString propertyOf(WId window, const QString& property)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), property});
+    if (!xprop.waitForFinished(5000))
+        return {};
+    const QString said = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype equals = said.indexOf(QLatin1String(" = "));
+    return equals < 0 ? QString() : said.mid(equals + 3);
+}
+
+// The window manager's states of a window, as it has set them.
+QStringList windowStatesOf(WId window)
+{
+    return propertyOf(window, QStringLiteral("_NET_WM_STATE")).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+}
+
+// The frame the window manager says it draws around a window; none where it says nothing.
+QMargins frameExtentsOf(WId window)
+{
+    const QStringList sides = propertyOf(window, QStringLiteral("_NET_FRAME_EXTENTS")).split(QStringLiteral(", "));
+    if (sides.size() != 4)
+        return {};
+    return QMargins(sides[0].toInt(), sides[2].toInt(), sides[1].toInt(), sides[3].toInt());
+}
+
+// Asks the window manager for its frame around a window that asked for none (the Motif hints'
+// decorations, all of them), and waits for it to draw one.
+bool decorate(WId window)
+{
+    if (QProcess::execute(QStringLiteral("xprop"),
+                          {QStringLiteral("-id"), QString::number(window), QStringLiteral("-f"),
+                           QStringLiteral("_MOTIF_WM_HINTS"), QStringLiteral("32c"), QStringLiteral("-set"),
+                           QStringLiteral("_MOTIF_WM_HINTS"), QStringLiteral("2, 0, 1, 0, 0")})
+        != 0)
+        return false;
+    return QTest::qWaitFor([window] {
+        const QMargins extents = frameExtentsOf(window);
+        return extents.top() > 2 && extents.left() > 0 && extents.bottom() > 0;
+    });
+}
+
 } // namespace
 
 class ScreenPickUnderWindowManagerTest : public QObject
@@ -111,9 +156,14 @@ private Q_SLOTS:
     void clickWhileTheDesktopBelowIsRead_staysWithThePick();
     void takeAsThePointerReachesTheWindow_waitsForTheDesktopBelow_data();
     void takeAsThePointerReachesTheWindow_waitsForTheDesktopBelow();
+    void pointerOnTheWindowFrame_stepsItAsideAndTakesTheDesktopBelow_data();
+    void pointerOnTheWindowFrame_stepsItAsideAndTakesTheDesktopBelow();
+    void windowKeptInPlace_getsOutOfTheWayAndComesBackAsItWas_data();
+    void windowKeptInPlace_getsOutOfTheWayAndComesBackAsItWas();
 
 private:
     bool startPick();
+    bool endPick(const QString& end);
     bool placeWindow(QPoint topLeft);
     bool raiseWindowOver(QPoint point, const std::function<bool(ColorValue)>& isBelow);
     bool raiseWindowOver(const PatternPatch& pattern, QPoint point);
@@ -181,6 +231,15 @@ bool ScreenPickUnderWindowManagerTest::startPick()
         }))
         return false;
     return QTest::qWaitForWindowExposed(WindowProbe::shownOverlay(*m_window));
+}
+
+// Ends the pick with a click where the pointer is, or with a key ("Return", "Escape"), and waits
+// for the overlays to go.
+bool ScreenPickUnderWindowManagerTest::endPick(const QString& end)
+{
+    if (!(end == QLatin1String("click") ? realClick() : realKey(end)))
+        return false;
+    return QTest::qWaitFor([this] { return !WindowProbe::shownOverlay(*m_window); });
 }
 
 void ScreenPickUnderWindowManagerTest::preview_showsOnTheScreenInTheMainWindowDuringThePick()
@@ -610,11 +669,7 @@ void ScreenPickUnderWindowManagerTest::desktopUnderTheWindow_isPickedAsTheWindow
     QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim)).isEmpty(); }),
              qPrintable(mismatch));
 
-    if (end == QLatin1String("click"))
-        QVERIFY(realClick());
-    else
-        QVERIFY(realKey(end));
-    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QVERIFY(endPick(end));
     QCOMPARE(m_window->state().committed(), end == QLatin1String("Escape") ? committed : below.colourAt(aim));
     // The window is back where it stood.
     QTRY_COMPARE(realWindowOrigin(m_window->winId()), home);
@@ -805,6 +860,129 @@ void ScreenPickUnderWindowManagerTest::clickWhileTheDesktopBelowIsRead_staysWith
     QVERIFY(ChangingPatch::isItsColour(m_window->state().committed()));
     QCOMPARE(below.presses(), 0);
     QTRY_COMPARE(realWindowOrigin(m_window->winId()), home);
+}
+
+void ScreenPickUnderWindowManagerTest::pointerOnTheWindowFrame_stepsItAsideAndTakesTheDesktopBelow_data()
+{
+    // Where on the title bar the window manager draws above the window: how far along it, and
+    // its top row, its middle or its bottom row. (Openbox draws no border around a shaped window,
+    // such as this one with its rounded corners: the title bar is its frame.)
+    QTest::addColumn<double>("along");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("middle") << 0.5 << QStringLiteral("middle");
+    QTest::newRow("left") << 0.1 << QStringLiteral("middle");
+    QTest::newRow("right") << 0.9 << QStringLiteral("middle");
+    QTest::newRow("top row") << 0.4 << QStringLiteral("top");
+    QTest::newRow("bottom row") << 0.6 << QStringLiteral("bottom");
+}
+
+void ScreenPickUnderWindowManagerTest::pointerOnTheWindowFrame_stepsItAsideAndTakesTheDesktopBelow()
+{
+    QFETCH(double, along);
+    QFETCH(QString, row);
+    QVERIFY(placeWindow(QPoint(700, 400)));
+    // The window asks for no frame; a window manager may draw one all the same, as openbox does
+    // once the window's hints ask for one.
+    QVERIFY(decorate(m_window->winId()));
+    const QMargins extents = frameExtentsOf(m_window->winId());
+    const QPoint home = realWindowOrigin(m_window->winId());
+    const QRect inner(home, m_window->size());
+    const QRect stood = inner.marginsAdded(extents);
+    const int down = row == QLatin1String("top")      ? 0
+                     : row == QLatin1String("bottom") ? extents.top() - 1
+                                                      : extents.top() / 2;
+    const QPoint aim(stood.left() + int(stood.width() * along), stood.top() + down);
+    QVERIFY(!inner.contains(aim));
+    PatternPatch below(stood.adjusted(-30, -30, 30, 30));
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    // The screen shows the frame there, not the pattern.
+    QVERIFY(raiseWindowOver(below, aim));
+
+    QVERIFY(startPick());
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
+    const QImage& snapshot = overlay->Picture1->Picture()->bitmap();
+    QVERIFY(fromRgb(snapshot.pixel(aim)) != below.colourAt(aim));
+    QVERIFY(realMove(aim));
+    // The window steps aside from the pointer on its frame, frame and all, and the aim follows the
+    // pointer there.
+    QTRY_VERIFY(realWindowOrigin(m_window->winId()) != home);
+    QTRY_VERIFY(!QRect(realWindowOrigin(m_window->winId()), m_window->size()).marginsAdded(extents).contains(aim));
+    const QRect now = QRect(realWindowOrigin(m_window->winId()), m_window->size()).marginsAdded(extents);
+    QVERIFY(QRect(0, 0, 1920, 1080).contains(now));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
+    QTRY_VERIFY(!WindowProbe::screenPicker(*m_window)->frontWindowPicture().contains(aim));
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), below.colourAt(aim));
+    QTRY_COMPARE(screenPixel(aim), below.colourAt(aim));
+    // Where the title bar stood the snapshot now holds the pattern, along the frame's whole width
+    // (but where the magnifier lies, read once it moves).
+    const QRect magnifier = overlay->magnifier->shownGeometry().adjusted(-1, -1, 1, 1);
+    for (int x = stood.left(); x <= stood.right(); x += 7) {
+        const QPoint pixel(x, stood.top() + 2);
+        if (!now.adjusted(-1, -1, 1, 1).contains(pixel) && !magnifier.contains(pixel))
+            QCOMPARE(fromRgb(snapshot.pixel(pixel)), below.colourAt(pixel));
+    }
+    QVERIFY(realClick());
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QCOMPARE(m_window->state().committed(), below.colourAt(aim));
+    QTRY_COMPARE(realWindowOrigin(m_window->winId()), home);
+}
+
+void ScreenPickUnderWindowManagerTest::windowKeptInPlace_getsOutOfTheWayAndComesBackAsItWas_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("click") << QStringLiteral("click");
+    QTest::newRow("Escape") << QStringLiteral("Escape");
+}
+
+void ScreenPickUnderWindowManagerTest::windowKeptInPlace_getsOutOfTheWayAndComesBackAsItWas()
+{
+    QFETCH(QString, end);
+    // Openbox offers no maximising for a window of a fixed size, this one; full-screen it keeps
+    // it, at the monitor's top-left, and moves it no more.
+    m_window->showFullScreen();
+    QTRY_VERIFY(windowStatesOf(m_window->winId()).contains(QLatin1String("_NET_WM_STATE_FULLSCREEN")));
+    const QPoint home = realWindowOrigin(m_window->winId());
+    PatternPatch below(QRect(300, 150, 250, 150));
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    const QPoint aim(400, 220);
+    QVERIFY(raiseWindowOver(below, aim));
+    // The window stands over the patch at the top-left too.
+    QVERIFY(QRect(home, m_window->size()).contains(m_left->centre()));
+    QTRY_VERIFY(screenPixel(m_left->centre()) != m_left->colour());
+    const ColorValue committed = m_window->state().committed();
+
+    QVERIFY(startPick());
+    frmScreen* overlay = WindowProbe::shownOverlay(*m_window);
+    QVERIFY(realMove(aim));
+    // The window goes off the screen, and the desktop under all of it is read, for the magnifier
+    // and its readout to show.
+    QTRY_VERIFY(!WindowProbe::screenPicker(*m_window)->frontWindowPicture().contains(aim));
+    QTRY_COMPARE(screenPixel(aim), below.colourAt(aim));
+    QTRY_COMPARE(screenPixel(m_left->centre()), m_left->colour());
+    QTRY_COMPARE(WindowProbe::lbColor(*m_window)->BackColor(), below.colourAt(aim));
+    QString mismatch;
+    QVERIFY2(QTest::qWaitFor([&] { return (mismatch = magnifierMismatch(*overlay, aim)).isEmpty(); }),
+             qPrintable(mismatch));
+    const MagnifierLayout layout = magnifierLayoutAt(1);
+    const QPoint swatch = overlay->mapToGlobal(overlay->magnifier->shownGeometry().topLeft())
+                          + QPoint(layout.readout / 2, layout.grid + layout.readout / 2);
+    QCOMPARE(screenPixel(swatch), below.colourAt(aim));
+    // It stays away for the rest of the pick, wherever the pointer goes.
+    QVERIFY(realMove(QPoint(1500, 900)));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), QPoint(1500, 900));
+    QVERIFY(realMove(aim));
+    QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
+    QCOMPARE(screenPixel(m_left->centre()), m_left->colour());
+
+    QVERIFY(endPick(end));
+    QCOMPARE(m_window->state().committed(), end == QLatin1String("Escape") ? committed : below.colourAt(aim));
+    // The window is back as it was: full-screen where it stood, in front of the patches.
+    QTRY_VERIFY(windowStatesOf(m_window->winId()).contains(QLatin1String("_NET_WM_STATE_FULLSCREEN")));
+    QVERIFY(!windowStatesOf(m_window->winId()).contains(QLatin1String("_NET_WM_STATE_HIDDEN")));
+    QTRY_COMPARE(realWindowOrigin(m_window->winId()), home);
+    QTRY_VERIFY(screenPixel(m_left->centre()) != m_left->colour());
+    QTRY_VERIFY(screenPixel(aim) != below.colourAt(aim));
+    QTRY_COMPARE(shownOnScreen(WindowProbe::lbColor(*m_window)), m_window->state().committed());
 }
 
 QTEST_MAIN(ScreenPickUnderWindowManagerTest)

@@ -1,5 +1,7 @@
 #include "skin/orvikform.h"
 
+#include "resources/artwork.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -82,6 +84,37 @@ class TestOrvikForm : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void compiledPicture_readsThePictureQtsReaderReads_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char* path : {":/skin/101.bmp", ":/skin/102.bmp", ":/skin/103.bmp", ":/skin/104.bmp",
+                                 ":/skin/cursor101.png", ":/icons/tintwell-16.png", ":/icons/tintwell-32.png"})
+            QTest::newRow(path) << QString::fromLatin1(path);
+    }
+
+    void compiledPicture_readsThePictureQtsReaderReads()
+    {
+        QFETCH(QString, path);
+        const QImage read = compiledPicture(path);
+        QVERIFY(!read.isNull());
+        const QImage guessed(path); // the reader that works the format out for itself
+        QCOMPARE(read.format(), guessed.format());
+        QCOMPARE(read, guessed);
+    }
+
+    void compiledPicture_ofNoPictureIsNull_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("no such picture") << QStringLiteral(":/skin/100.bmp");
+        QTest::newRow("no suffix") << QStringLiteral(":/skin/101");
+    }
+
+    void compiledPicture_ofNoPictureIsNull()
+    {
+        QFETCH(QString, path);
+        QVERIFY(compiledPicture(path).isNull());
+    }
+
     void artwork_hasTheSizesTheFrameIsPaintedFrom()
     {
         const QImage frame(QStringLiteral(":/skin/101.bmp"));
