@@ -212,7 +212,7 @@ QImage MirrorStepAside::frontPicture()
     if (!m_front)
         return {};
     if (m_effects.empty())
-        return m_front->grab().toImage();
+        return windowLook(*m_front);
     // The window's controls are drawn as they look, for the picture only; the screen goes on
     // showing them see-through.
     for (const QPointer<QGraphicsEffect>& effect : m_effects) {
@@ -220,7 +220,7 @@ QImage MirrorStepAside::frontPicture()
             effect->setEnabled(false);
     }
     m_front->setAutoFillBackground(m_filledBackground);
-    QImage picture = m_front->grab().toImage();
+    QImage picture = windowLook(*m_front);
     m_front->setAutoFillBackground(false);
     for (const QPointer<QGraphicsEffect>& effect : m_effects) {
         if (effect)

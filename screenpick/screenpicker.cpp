@@ -403,7 +403,7 @@ void ScreenPicker::placeFrontMirror()
     m_mirrorOverlay = nullptr;
     if (!m_front || !m_front->isVisible() || !onWayland())
         return;
-    const QImage look = m_front->grab().toImage();
+    const QImage look = windowLook(*m_front);
     const std::optional<QPoint> found = findPicture(m_snapshot->bitmap(), look);
     if (!found)
         return;

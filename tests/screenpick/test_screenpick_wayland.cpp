@@ -881,18 +881,31 @@ void ScreenPickWaylandTest::pickUnderTheWindow_takesThePixelBelowIt()
     QCOMPARE(toRgb(m_window->state().committed()) & 0xffffff, underneath);
     // After the pick the window stands where it stood, painted as it looks.
     QCOMPARE(wayland::windowRect(m_window->windowTitle()), std::optional<QRect>(m_windowRect));
-    // Every opaque pixel of the window shows as the window draws it (the pointer moved away).
+    // Every opaque pixel of the window shows as the window draws it (the pointer moved away). The
+    // window's look is drawn into a cleared picture: its grab() is not cleared first, since the
+    // window fills its background, and holds stale memory outside its mask (the rounded corners),
+    // which the screen shows see-through.
     QVERIFY(m_pointer.moveAway());
     const auto differingPixels = [&] {
-        const QImage look = m_window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QImage look(m_window->size() * output.scale, QImage::Format_ARGB32);
+        look.setDevicePixelRatio(output.scale);
+        look.fill(Qt::transparent);
+        m_window->render(&look);
         const QImage shown = wayland::grabScreen(m_windowRect, output.scale);
         if (shown.size() != look.size())
             return -1;
+        int opaque = 0;
         int differing = 0;
-        for (int y = 0; y < look.height(); ++y)
-            for (int x = 0; x < look.width(); ++x)
-                differing +=
-                    qAlpha(look.pixel(x, y)) == 255 && (look.pixel(x, y) & 0xffffff) != (shown.pixel(x, y) & 0xffffff);
+        for (int y = 0; y < look.height(); ++y) {
+            for (int x = 0; x < look.width(); ++x) {
+                const bool compared = qAlpha(look.pixel(x, y)) == 255;
+                opaque += compared;
+                differing += compared && (look.pixel(x, y) & 0xffffff) != (shown.pixel(x, y) & 0xffffff);
+            }
+        }
+        // All but the corners is opaque: the comparison covers the window.
+        if (opaque * 10 < look.width() * look.height() * 9)
+            return -2;
         return differing;
     };
     QTRY_COMPARE(differingPixels(), 0);
