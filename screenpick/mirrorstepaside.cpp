@@ -14,7 +14,6 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QTimer>
-#include <QWindow>
 
 #include <utility>
 
@@ -78,16 +77,6 @@ bool nearlyAllBlack(const QImage& picture, const QRegion& region)
     return black * 100 >= pixels * 99;
 }
 
-// Commits a Wayland window's surface without drawing it anew: its input region is set again, the
-// whole window either way.
-void commitSurface(QWidget& window)
-{
-    QWindow* handle = window.windowHandle();
-    if (!handle)
-        return;
-    handle->setMask(handle->mask().isEmpty() ? QRegion(QRect(QPoint(0, 0), handle->size())) : QRegion());
-}
-
 } // namespace
 
 MirrorStepAside::MirrorStepAside(QObject* parent) : QObject(parent)
@@ -122,8 +111,6 @@ void MirrorStepAside::begin(QWidget* front, CaptureBackend* backend, std::shared
     m_active = true;
     // A magnifier that moves over the area being read spoils what the read shows there.
     overlay->magnifier->installEventFilter(this);
-    // The overlay shown again after a read is drawn at once (see eventFilter).
-    overlay->installEventFilter(this);
 }
 
 void MirrorStepAside::end()
@@ -138,11 +125,8 @@ void MirrorStepAside::end()
     showPointer();
     if (m_holeWidget)
         delete m_holeWidget.data();
-    if (m_overlay) {
+    if (m_overlay)
         m_overlay->magnifier->removeEventFilter(this);
-        m_overlay->removeEventFilter(this);
-    }
-    m_showingAgain = false;
     setSeeThrough(false);
     m_front = nullptr;
     m_backend = nullptr;
@@ -158,19 +142,9 @@ void MirrorStepAside::end()
 
 bool MirrorStepAside::eventFilter(QObject* watched, QEvent* event)
 {
-    // An overlay shown again after a read is given the focus as the compositor maps it, along
-    // with the word to fill the output, which it already does: Qt then draws nothing anew, and
-    // sway shows a full-screen window only once its surface has been committed after that word,
-    // waiting a fifth of a second for it otherwise. An overlay that goes in that time (a take,
-    // Escape) leaves sway losing the pointer's next press or move. The overlay's surface is
-    // committed at once instead, once Qt has answered the word.
-    if (watched == m_overlay) {
-        if (event->type() == QEvent::WindowActivate && std::exchange(m_showingAgain, false))
-            QTimer::singleShot(0, m_overlay, [overlay = m_overlay.data()] { commitSurface(*overlay); });
-    } else if (m_phase != Phase::Idle
-               && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    if (m_phase != Phase::Idle
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
         m_spoiled += magnifier();
-    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -402,7 +376,6 @@ void MirrorStepAside::finishRound(QRegion region)
         static_cast<SeeThroughArea*>(m_holeWidget.data())->setArea({});
     if (m_overlay) {
         if (std::exchange(m_overlayHidden, false)) {
-            m_showingAgain = true;
             m_overlay->showFullScreen();
             m_overlay->raise();
             m_overlay->activateWindow();

@@ -116,7 +116,6 @@ private:
     bool m_steppedAside = false;
     bool m_blackBehind = false;   // the compositor draws nothing behind a full-screen window (kept)
     bool m_overlayHidden = false; // hidden for a read, for that reason
-    bool m_showingAgain = false;  // shown again after that read, not yet given the focus
     bool m_pointerHidden = false;
     int m_tries = 0;
     QPoint m_home;
