@@ -879,8 +879,9 @@ void ScreenPickWaylandTest::pickUnderTheWindow_takesThePixelBelowIt()
         QVERIFY(wayland::typeKeys({u"Return"_s}));
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
     QCOMPARE(toRgb(m_window->state().committed()) & 0xffffff, underneath);
-    // After the pick the window stands where it stood, painted as it looks.
-    QCOMPARE(wayland::windowRect(m_window->windowTitle()), std::optional<QRect>(m_windowRect));
+    // After the pick the window stands where it stood, painted as it looks, once the compositor
+    // has taken the overlay down.
+    QTRY_COMPARE(wayland::windowRect(m_window->windowTitle()), std::optional<QRect>(m_windowRect));
     // Every opaque pixel of the window shows as the window draws it (the pointer moved away). The
     // window's look is drawn into a cleared picture: its grab() is not cleared first, since the
     // window fills its background, and holds stale memory outside its mask (the rounded corners),
