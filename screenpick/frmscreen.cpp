@@ -5,13 +5,30 @@
 #include "screenpick/screenapi.h"
 #include "screenpick/screenpicker.h"
 #include "screenpick/snapshotsurface.h"
+#include "surface/platform.h"
 
 #include <QEnterEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace tintwell {
+
+namespace {
+
+// Commits a Wayland window's surface without drawing it anew: its input region is set again, the
+// whole window either way.
+void commitSurface(QWidget& window)
+{
+    QWindow* handle = window.windowHandle();
+    if (!handle)
+        return;
+    handle->setMask(handle->mask().isEmpty() ? QRegion(QRect(QPoint(0, 0), handle->size())) : QRegion());
+}
+
+} // namespace
 
 // Frameless, managed by the window manager and shown full-screen on its monitor: a managed
 // window is raised above the others when it is shown, where one that bypasses the manager
@@ -20,6 +37,10 @@ frmScreen::frmScreen(ScreenPicker* picker, QScreen* screen)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_picker(picker)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
+    // On Wayland the overlay can let the desktop show through where the window of the pick stood
+    // (see MirrorStepAside); it is opaque wherever it shows the snapshot.
+    if (onWayland())
+        setAttribute(Qt::WA_TranslucentBackground);
     setScreen(screen);
     setGeometry(screen->geometry());
     Picture1 = new SnapshotSurface(this);
@@ -34,6 +55,10 @@ frmScreen::frmScreen(ScreenPicker* picker, QScreen* screen)
 bool frmScreen::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Show:
+        if (onWayland() && windowHandle())
+            windowHandle()->installEventFilter(this); // (see eventFilter)
+        break;
     case QEvent::WindowActivate: Form_Activate(); break;
     case QEvent::Resize: Picture1->setGeometry(rect()); break;
     // Where the program cannot ask where the pointer is (Wayland), the overlay learns it when
@@ -43,6 +68,19 @@ bool frmScreen::event(QEvent* event)
     default: break;
     }
     return QWidget::event(event);
+}
+
+// A Wayland compositor tells a shown overlay to fill its output, which it already does: Qt
+// answers and draws nothing anew, and sway shows a full-screen window only once its surface has
+// been committed after that word, waiting a fifth of a second for it otherwise (the pick's
+// picture that much later; an overlay that goes in that time, at a take or Escape, leaves sway
+// losing the pointer's next press or move). Each word brings the window's state, which Qt hands
+// on as it answers: the surface is committed then.
+bool frmScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::WindowStateChange && isVisible())
+        QTimer::singleShot(0, this, [this] { commitSurface(*this); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmScreen::Form_Activate() { m_picker->keepFrontWindowInFront(); }

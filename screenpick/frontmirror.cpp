@@ -132,6 +132,19 @@ std::optional<QPoint> findPicture(const QImage& screenPicture, const QImage& loo
     return std::nullopt;
 }
 
+// A window that fills its background counts as opaque, and its grab() is not cleared first: the
+// pixels outside its mask, which it never paints, hold whatever the memory held. Its buffer on
+// the screen is cleared to transparent before each paint, which the picture is here too.
+QImage windowLook(QWidget& window)
+{
+    const qreal ratio = window.devicePixelRatioF();
+    QImage look((QSizeF(window.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    look.setDevicePixelRatio(ratio);
+    look.fill(Qt::transparent);
+    window.render(&look);
+    return look;
+}
+
 FrontMirror::FrontMirror(QWidget* overlay) : QWidget(overlay)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -139,10 +152,10 @@ FrontMirror::FrontMirror(QWidget* overlay) : QWidget(overlay)
     hide();
 }
 
-void FrontMirror::showPicture(const QImage& picture, QPoint place)
+void FrontMirror::showPicture(const QImage& picture, QPoint place, QSize size)
 {
     m_picture = picture;
-    setGeometry(QRect(place, picture.deviceIndependentSize().toSize()));
+    setGeometry(QRect(place, size.isValid() ? size : picture.deviceIndependentSize().toSize()));
     show();
     update();
 }
@@ -150,7 +163,12 @@ void FrontMirror::showPicture(const QImage& picture, QPoint place)
 void FrontMirror::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), m_picture);
+    if (size() == m_picture.deviceIndependentSize().toSize()) {
+        painter.drawImage(QPoint(0, 0), m_picture);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(rect()), m_picture);
 }
 
 } // namespace tintwell

@@ -22,6 +22,10 @@ namespace tintwell {
 /// (the window is covered, off the screen, or drawn otherwise by the compositor).
 std::optional<QPoint> findPicture(const QImage& screen, const QImage& look);
 
+/// A window's picture as the compositor shows it, one pixel per device pixel: see-through
+/// wherever the window paints nothing, outside its mask (its rounded corners) included.
+QImage windowLook(QWidget& window);
+
 /// Draws a picture of a window over the overlay's snapshot; takes no input, which goes on to
 /// the overlay below.
 class FrontMirror : public QWidget
@@ -32,8 +36,8 @@ public:
     explicit FrontMirror(QWidget* overlay);
 
     /// Shows picture (with its device pixel ratio) with its top-left at place, in the overlay's
-    /// device-independent pixels.
-    void showPicture(const QImage& picture, QPoint place);
+    /// device-independent pixels; at size where one is given (the picture made smaller).
+    void showPicture(const QImage& picture, QPoint place, QSize size = {});
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "screenpick/frmscreen.h"
 #include "screenpick/frontmirror.h"
 #include "screenpick/magnifier.h"
+#include "screenpick/mirrorstepaside.h"
 #include "screenpick/sharedgrab.h"
 #include "screenpick/snapshotsurface.h"
 #include "screenpick/stepaside.h"
@@ -130,6 +131,13 @@ ScreenPicker::ScreenPicker(QObject* parent) : QObject(parent), m_zoom(kMagnifier
     // The front window steps aside as the pointer reaches it, and the desktop it covered is read.
     m_stepAside = new StepAside(this);
     connect(m_stepAside, &StepAside::settled, this, &ScreenPicker::desktopUncovered);
+    // On Wayland the window's picture drawn on the overlay steps aside, and the desktop is read again.
+    m_mirrorStepAside = new MirrorStepAside(this);
+    connect(m_mirrorStepAside, &MirrorStepAside::settled, this, &ScreenPicker::desktopUncovered);
+    connect(m_mirrorStepAside, &MirrorStepAside::moved, this, [this] {
+        m_mirrorPlace = m_mirrorStepAside->place();
+        refreshFrontMirror();
+    });
     m_hideAfterPress = new QTimer(this);
     m_hideAfterPress->setSingleShot(true);
     m_hideAfterPress->setInterval(kReleaseWaitMs);
@@ -400,7 +408,8 @@ void ScreenPicker::placeFrontMirror()
     m_mirrorOverlay = nullptr;
     if (!m_front || !m_front->isVisible() || !onWayland())
         return;
-    const std::optional<QPoint> found = findPicture(m_snapshot->bitmap(), m_front->grab().toImage());
+    const QImage look = windowLook(*m_front);
+    const std::optional<QPoint> found = findPicture(m_snapshot->bitmap(), look);
     if (!found)
         return;
     frmScreen* overlay = overlayOf(*found);
@@ -408,6 +417,7 @@ void ScreenPicker::placeFrontMirror()
         return;
     m_mirrorOverlay = overlay;
     m_mirrorPlace = (QPointF(*found - overlay->Picture1->origin()) / overlay->Picture1->ratio()).toPoint();
+    m_mirrorStepAside->begin(m_front, m_backend.get(), m_snapshot, overlay, QRect(*found, look.size()), m_mirrorPlace);
     refreshFrontMirror();
 }
 
@@ -415,7 +425,7 @@ void ScreenPicker::refreshFrontMirror()
 {
     if (m_state != PickState::Picking || !m_mirrorOverlay || !m_front)
         return;
-    m_mirrorOverlay->mirror->showPicture(m_front->grab().toImage(), m_mirrorPlace);
+    m_mirrorOverlay->mirror->showPicture(m_mirrorStepAside->frontPicture(), m_mirrorPlace, m_mirrorStepAside->size());
 }
 
 // Each time an overlay is shown it is raised above every window.
@@ -465,14 +475,24 @@ void ScreenPicker::grabKeyboard()
 
 void ScreenPicker::previewAt(frmScreen& overlay, double x, double y)
 {
-    if (!ensureSnapshot())
+    // Once a press has taken the colour, a move over an overlay (one shown again after a read of
+    // the desktop, as it maps) previews nothing: the colour shown is the one taken.
+    if (!takesInput(m_state) || !ensureSnapshot())
         return;
+    // On the window's picture drawn on the overlay, the picture steps aside first, so that the
+    // magnifier keeps clear of where it goes.
+    if (m_state == PickState::Picking)
+        m_mirrorStepAside->pointerAt(overlay, QPointF(x, y) / kTwipsPerPixel);
     ColorValue colour = overlay.Picture1->Point(x, y);
     if (colour >= 0) {
         m_aimSettled = true;
         m_aim = overlay.Picture1->pixelAt(QPointF(x / kTwipsPerPixel, y / kTwipsPerPixel));
         colour = sampledAt(m_aim);
         showMagnifier(&overlay);
+        // Where the pixel aimed at still holds the window's picture (the magnifier or the picture
+        // lay over it during the last read), it is read again.
+        if (m_mirrorStepAside->isUncovering(m_aim))
+            m_mirrorStepAside->readAgain();
     }
     Q_EMIT previewed(colour);
 }
@@ -483,6 +503,12 @@ void ScreenPicker::desktopUncovered(const QRegion& region)
 {
     if (m_state != PickState::Picking || !m_snapshot)
         return;
+    // The pixels aimed at are read again where something of the pick lay over them meanwhile.
+    if (m_takeWhenUncovered && m_mirrorStepAside->isUncovering(m_aim)) {
+        m_mirrorStepAside->readAgain();
+        if (m_mirrorStepAside->isReading())
+            return;
+    }
     if (std::exchange(m_takeWhenUncovered, false)) {
         Q_EMIT previewed(sampledAt(m_aim));
         // A button still held has its release to come, which the overlay waits for.
@@ -515,7 +541,7 @@ void ScreenPicker::pointerLeft(frmScreen& overlay)
     }
 }
 
-QRegion ScreenPicker::frontWindowPicture() const { return m_stepAside->covered(); }
+QRegion ScreenPicker::frontWindowPicture() const { return m_stepAside->covered() + m_mirrorStepAside->covered(); }
 
 void ScreenPicker::moveAim(QPoint delta)
 {
@@ -633,7 +659,7 @@ void ScreenPicker::takeColour(bool hideNow)
         return;
     // Where the snapshot still holds the front window's picture that is being replaced by the
     // desktop under it, the take waits for the desktop's pixels.
-    if (m_state == PickState::Picking && m_stepAside->isUncovering(m_aim)) {
+    if (m_state == PickState::Picking && (m_stepAside->isUncovering(m_aim) || m_mirrorStepAside->isUncovering(m_aim))) {
         m_takeWhenUncovered = true;
         return;
     }
@@ -661,7 +687,8 @@ void ScreenPicker::hideOverlays()
 {
     m_hideAfterPress->stop();
     m_takeWhenUncovered = false;
-    m_stepAside->end(); // the front window goes back where it stood
+    m_stepAside->end();       // the front window goes back where it stood
+    m_mirrorStepAside->end(); // and paints itself as before
     if (m_front && m_front->windowHandle())
         setTransientFor(m_front->windowHandle(), nullptr);
     for (const auto& overlay : m_overlays)
@@ -823,7 +850,14 @@ bool ScreenPicker::frontWindowPointer(QEvent& event)
             return true;
         const QPoint global = static_cast<const QMouseEvent&>(event).globalPosition().toPoint();
         frmScreen* overlay = overlayUnder(global);
-        const QPoint local = global - overlay->geometry().topLeft();
+        QPoint local = global - overlay->geometry().topLeft();
+        // A Wayland program does not know where its window lies; the pointer reaches the window
+        // only while the overlay goes for a read of the desktop, and the window stands where its
+        // picture was found.
+        if (onWayland() && m_mirrorOverlay) {
+            overlay = m_mirrorOverlay;
+            local = m_mirrorStepAside->home() + (global - m_front->mapToGlobal(QPoint(0, 0)));
+        }
         if (!overlay->rect().contains(local))
             return true;
         m_stepAside->pointerOnWindow(global);

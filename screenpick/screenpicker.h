@@ -31,6 +31,7 @@ namespace tintwell {
 
 class CaptureBackend;
 class frmScreen;
+class MirrorStepAside;
 class StepAside;
 
 /// Where a pick stands.
@@ -119,7 +120,8 @@ public:
 
     /// The snapshot's pixels that still show the front window's own picture where it stood: the
     /// window steps aside when the pointer reaches it, and the desktop under it is read into
-    /// the snapshot a moment later. Empty before the window first steps aside and off X11.
+    /// the snapshot a moment later. Empty before the window (or, on Wayland, its picture drawn on
+    /// the overlay) first steps aside.
     QRegion frontWindowPicture() const;
 
     /// How many times the magnifier enlarges, one of kMagnifierZooms; the wheel steps through them
@@ -220,6 +222,7 @@ private:
     frmScreen* m_mirrorOverlay = nullptr; // where the front window is drawn live, if anywhere
     QPoint m_mirrorPlace;
     StepAside* m_stepAside = nullptr;
+    MirrorStepAside* m_mirrorStepAside = nullptr;
     bool m_takeWhenUncovered = false; // a take waits for the desktop under the window to be read
     int m_grabTries = 0;
     bool m_activationAsked = false;

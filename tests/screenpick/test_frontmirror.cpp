@@ -1,10 +1,13 @@
 // Finding a window's own picture in a snapshot of the desktop, where the pick draws the window
 // live: exact places, a window whose few rows changed since the snapshot (its pick button
-// pressed), a window with see-through pixels, and pictures that are not there.
+// pressed), a window with see-through pixels, and pictures that are not there; and a window's
+// look as the compositor shows it, see-through outside its mask.
 
 #include "screenpick/frontmirror.h"
 
+#include <QPainter>
 #include <QTest>
+#include <QWidget>
 
 using namespace tintwell;
 
@@ -25,6 +28,20 @@ QImage desktopPicture(QSize size)
     return picture;
 }
 
+class FilledWindow : public QWidget
+{
+public:
+    FilledWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAutoFillBackground(true);
+        resize(120, 80);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(10, 200, 30)); }
+};
+
 } // namespace
 
 class FrontMirrorTest : public QObject
@@ -37,6 +54,7 @@ private Q_SLOTS:
     void findPicture_looksPastSeeThroughPixels_data();
     void findPicture_looksPastSeeThroughPixels();
     void findPicture_findsNothingWhereTheWindowIsNot();
+    void windowLook_isSeeThroughOutsideTheMask();
 };
 
 void FrontMirrorTest::findPicture_findsTheWindowWhereTheSnapshotShowsIt_data()
@@ -106,5 +124,35 @@ void FrontMirrorTest::findPicture_findsNothingWhereTheWindowIsNot()
     QCOMPARE(findPicture(screen, desktopPicture(QSize(401, 10))), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(FrontMirrorTest)
+void FrontMirrorTest::windowLook_isSeeThroughOutsideTheMask()
+{
+    // A window that paints itself one opaque colour and is cut to an ellipse, as the skinned
+    // window paints its frame and is cut to a rounded rectangle; it counts as opaque, since it
+    // fills its background (which a translucent window does not draw).
+    FilledWindow window;
+    window.setMask(QRegion(window.rect(), QRegion::Ellipse));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The memory a picture of the window's size gets was last an opaque picture's.
+    {
+        QImage stale(window.size(), QImage::Format_ARGB32_Premultiplied);
+        stale.fill(qRgb(255, 0, 255));
+    }
+    const QImage look = windowLook(window).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(look.size(), window.size());
+    int inside = 0;
+    for (int y = 0; y < look.height(); ++y) {
+        for (int x = 0; x < look.width(); ++x) {
+            if (window.mask().contains(QPoint(x, y))) {
+                QCOMPARE(look.pixel(x, y), qRgb(10, 200, 30));
+                ++inside;
+            } else {
+                QCOMPARE(qAlpha(look.pixel(x, y)), 0);
+            }
+        }
+    }
+    QVERIFY(inside > 0 && inside < look.width() * look.height());
+}
+
+QTEST_MAIN(FrontMirrorTest)
 #include "test_frontmirror.moc"

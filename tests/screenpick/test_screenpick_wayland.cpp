@@ -70,8 +70,10 @@ private Q_SLOTS:
     void wheel_zoomsTheMagnifierAndASecondStartKeepsTheLevel();
     void brackets_takeTheRoundedMeanOfTheSampledSquare_data();
     void brackets_takeTheRoundedMeanOfTheSampledSquare();
-    void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl_data();
-    void clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl();
+    void clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl_data();
+    void clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl();
+    void pickUnderTheWindow_takesThePixelBelowIt_data();
+    void pickUnderTheWindow_takesThePixelBelowIt();
 
 private:
     bool clickPickButton();
@@ -100,6 +102,9 @@ private:
     int m_told = 0;
 };
 
+// Shows window and moves it to at, in the layout; what went wrong, or nothing.
+QString placeWindow(QWidget& window, QPoint at);
+
 void ScreenPickWaylandTest::initTestCase()
 {
     const QString problem = wayland::sessionProblem();
@@ -119,6 +124,16 @@ void ScreenPickWaylandTest::init()
     std::optional<QRect> shownAt;
     QTRY_VERIFY((shownAt = wayland::windowRect(m_window->windowTitle())).has_value());
     m_windowRect = *shownAt;
+    // sway opens a window on the output that has the focus, which a pick ended on another output
+    // leaves there: each case starts with the window in the middle of the first output, where
+    // the cases look for it.
+    const QRect first = wayland::outputs().front().geometry;
+    if (!first.contains(m_windowRect)) {
+        const QPoint middle = first.center() - QPoint(m_windowRect.width() / 2, m_windowRect.height() / 2);
+        const QString problem = placeWindow(*m_window, middle);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        m_windowRect.moveTopLeft(middle);
+    }
 }
 
 void ScreenPickWaylandTest::cleanup()
@@ -189,11 +204,16 @@ QString placeWindow(QWidget& window, QPoint at)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return u"\"%1\" was not exposed"_s.arg(window.windowTitle());
-    // The compositor knows the window by its title a moment after it shows.
+    // The compositor knows the window by its title a moment after it shows; it is moved by its
+    // id, since a title criterion is a pattern, which the main window's title is not.
     if (!QTest::qWaitFor([&] { return wayland::windowRect(window.windowTitle()).has_value(); }))
         return u"the compositor does not show \"%1\""_s.arg(window.windowTitle());
-    if (!wayland::swaymsg(
-            u"[title=\"%1\"] move absolute position %2 %3"_s.arg(window.windowTitle()).arg(at.x()).arg(at.y())))
+    qint64 id = -1;
+    for (const QJsonObject& node : wayland::windows()) {
+        if (node.value(u"name"_s).toString() == window.windowTitle())
+            id = node.value(u"id"_s).toInteger();
+    }
+    if (id < 0 || !wayland::swaymsg(u"[con_id=%1] move absolute position %2 %3"_s.arg(id).arg(at.x()).arg(at.y())))
         return u"\"%1\" could not be moved"_s.arg(window.windowTitle());
     if (!QTest::qWaitFor([&] { return wayland::windowRect(window.windowTitle()) == QRect(at, window.size()); }))
         return u"\"%1\" does not lie where it was moved"_s.arg(window.windowTitle());
@@ -459,6 +479,10 @@ void ScreenPickWaylandTest::magnifier_isSeenBesideTheWindow()
     QVERIFY(m_pointer.move(at));
     const QPoint aim = overlay->Picture1->origin() + (at - output->geometry.topLeft()) * output->scale;
     QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
+    // On the window its picture steps aside and the desktop under it is read again, for which
+    // sway's overlay goes for a moment: the pixel aimed at is read first.
+    if (m_windowRect.contains(at))
+        QTRY_VERIFY(!WindowProbe::screenPicker(*m_window)->frontWindowPicture().contains(aim) && overlay->isVisible());
     // Read back from the screen: every enlarged pixel shows, so neither the window nor its
     // picture lies over the magnifier.
     QString mismatch;
@@ -467,8 +491,13 @@ void ScreenPickWaylandTest::magnifier_isSeenBesideTheWindow()
     const QRect shown = overlay->magnifier->shownGeometry().translated(output->geometry.topLeft());
     QVERIFY(output->geometry.contains(shown));
     QVERIFY(!shown.contains(at));
-    // It keeps clear of the window's live picture, whose preview stays in sight.
-    QVERIFY(!shown.intersects(m_windowRect));
+    // It keeps clear of the window's live picture, whose preview stays in sight: where the window
+    // stands, or, with the pointer on it, where its picture has stepped aside to.
+    const QRect picture = overlay->mirror->geometry().translated(output->geometry.topLeft());
+    QVERIFY(overlay->mirror->isVisible());
+    QCOMPARE(picture.contains(at), false);
+    QCOMPARE(picture == m_windowRect, !m_windowRect.contains(at));
+    QVERIFY(!shown.intersects(picture));
     QVERIFY(wayland::typeKeys({u"Escape"_s}));
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
 }
@@ -510,8 +539,15 @@ void ScreenPickWaylandTest::wheel_zoomsTheMagnifierAndASecondStartKeepsTheLevel(
                  qPrintable(u"zoom %1: %2"_s.arg(turn.zoom).arg(mismatch)));
         QCOMPARE(WindowProbe::screenPicker(*m_window)->aim(), aim);
     }
-    // The wheel over the window's picture zooms too, and works nothing of the window.
-    QVERIFY(m_pointer.move(centreOf(WindowProbe::scColor(*m_window)[0])));
+    // The wheel over where the window's picture stood zooms too, and works nothing of the window,
+    // once the picture has stepped aside and the desktop under it has been read.
+    const QPoint onBar = centreOf(WindowProbe::scColor(*m_window)[0]);
+    const QPoint home = overlay->mirror->pos();
+    QVERIFY(m_pointer.move(onBar));
+    const QPoint barPixel = overlay->Picture1->origin() + (onBar - output.geometry.topLeft()) * output.scale;
+    QTRY_VERIFY(overlay->mirror->pos() != home
+                && !WindowProbe::screenPicker(*m_window)->frontWindowPicture().contains(barPixel)
+                && WindowProbe::screenPicker(*m_window)->aim() == barPixel);
     const int bar = WindowProbe::scColor(*m_window)[0]->value();
     QVERIFY(m_pointer.wheel(-1));
     QTRY_COMPARE(WindowProbe::screenPicker(*m_window)->zoom(), 24);
@@ -647,7 +683,7 @@ void ScreenPickWaylandTest::brackets_takeTheRoundedMeanOfTheSampledSquare()
     QCOMPARE(m_window->state().committed(), mean);
 }
 
-void ScreenPickWaylandTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl_data()
+void ScreenPickWaylandTest::clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("button");
@@ -657,7 +693,7 @@ void ScreenPickWaylandTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoCont
     QTest::newRow("hue strip") << u"hue strip"_s << 1;
 }
 
-void ScreenPickWaylandTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoControl()
+void ScreenPickWaylandTest::clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl()
 {
     QFETCH(QString, control);
     QFETCH(int, button);
@@ -735,15 +771,19 @@ void ScreenPickWaylandTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoCont
     QCOMPARE(toRgb(frozen) & 0xffffff, before.pixel(devicePixel(at)) & 0xffffff);
     if (!during.isNull())
         QVERIFY(toRgb(frozen) != during.pixel(devicePixel(at)));
+    // The window's picture steps aside as the pointer reaches it, and the click takes what the
+    // desktop shows under where the window stands: sway's background.
+    const ColorValue below = fromRgb(qgetenv("TINTWELL_WAYLAND_BACKGROUND").toUInt(nullptr, 16));
+    QVERIFY(toRgb(frozen) != toRgb(below));
     QVERIFY(m_pointer.clickAt(at, button));
     QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
-    // The click took the pixel the frozen screen showed there; the window stays, and no control
-    // was worked: the colour stays the one taken, also once the release is long past.
-    QCOMPARE(m_window->state().committed(), frozen);
+    // The window stays, and no control was worked: the colour stays the one taken, also once
+    // the release is long past.
+    QCOMPARE(m_window->state().committed(), below);
     QTest::qWait(300);
     QVERIFY(m_window->isVisible());
-    QCOMPARE(m_window->state().committed(), frozen);
-    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), frozen);
+    QCOMPARE(m_window->state().committed(), below);
+    QCOMPARE(WindowProbe::lbColor(*m_window)->BackColor(), below);
     QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
     QCOMPARE(m_told, 0);
     // After the pick the window works again: the next click on it is its own.
@@ -751,6 +791,125 @@ void ScreenPickWaylandTest::clickOnTheWindow_takesTheSnapshotPixelAndWorksNoCont
         QVERIFY(m_pointer.clickAt(at));
         QTRY_VERIFY(!m_window->isVisible());
     }
+}
+
+void ScreenPickWaylandTest::pickUnderTheWindow_takesThePixelBelowIt_data()
+{
+    // Where the pointer goes, as parts of the window's width and height from its top-left, and
+    // how the colour is taken there.
+    QTest::addColumn<QPointF>("where");
+    QTest::addColumn<bool>("byClick");
+    QTest::newRow("click near the top-left") << QPointF(0.1, 0.15) << true;
+    QTest::newRow("click in the middle") << QPointF(0.5, 0.5) << true;
+    QTest::newRow("Enter near the bottom-right") << QPointF(0.9, 0.9) << false;
+}
+
+void ScreenPickWaylandTest::pickUnderTheWindow_takesThePixelBelowIt()
+{
+    QFETCH(QPointF, where);
+    QFETCH(bool, byClick);
+    const auto outputs = wayland::outputs();
+    const auto shownOn = std::find_if(outputs.begin(), outputs.end(), [&](const wayland::Output& candidate) {
+        return candidate.geometry.contains(m_windowRect.center());
+    });
+    QVERIFY(shownOn != outputs.end());
+    const wayland::Output output = *shownOn;
+    // A pattern of known pixels just where the main window stands, under it.
+    PatternPatch pattern(QRect(QPoint(0, 0), m_windowRect.size()));
+    pattern.setWindowTitle(u"tintwell-pattern"_s);
+    {
+        const QString problem = placeWindow(pattern, m_windowRect.topLeft());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    QVERIFY(wayland::focusWindow(m_window->windowTitle()));
+    QTRY_VERIFY(m_window->isActiveWindow());
+    const QPoint target(int(where.x() * m_windowRect.width()), int(where.y() * m_windowRect.height()));
+    const QPoint at = m_windowRect.topLeft() + target;
+    const QRgb underneath = toRgb(pattern.colourOfPixel(target * output.scale)) & 0xffffff;
+    // The window is in front of the pattern, and shows something else there.
+    QTRY_VERIFY(shownAt(at) != 0 && (shownAt(at) & 0xffffff) != underneath);
+
+    QVERIFY(clickPickButton());
+    QTRY_VERIFY(WindowProbe::shownOverlay(*m_window) != nullptr);
+    // The pick is up once the compositor shows its overlay full-screen.
+    const auto overlayShown = [] {
+        const std::vector<QJsonObject> shown = wayland::windows();
+        return std::any_of(shown.begin(), shown.end(), [](const QJsonObject& window) {
+            return window.value(u"fullscreen_mode"_s).toInt() != 0 && window.value(u"visible"_s).toBool();
+        });
+    };
+    QTRY_VERIFY(overlayShown());
+    const frmScreen* overlay = overlayOn(output);
+    QVERIFY(overlay);
+    QTRY_VERIFY(overlay->mirror->isVisible());
+    const QPoint home = overlay->mirror->pos();
+    const QImage frozen = overlay->Picture1->Picture()->bitmap().copy();
+    const QPoint pixel = overlay->Picture1->origin() + (at - output.geometry.topLeft()) * output.scale;
+    QVERIFY((frozen.pixel(pixel) & 0xffffff) != underneath);
+
+    QVERIFY(m_pointer.move(at));
+    // The window's picture steps aside, and still shows the preview live: the colour under the
+    // pointer, once the desktop below has been read.
+    QTRY_VERIFY(overlay->mirror->pos() != home);
+    QVERIFY(!overlay->mirror->geometry().contains(at - output.geometry.topLeft()));
+    QTRY_COMPARE(toRgb(WindowProbe::lbColor(*m_window)->BackColor()) & 0xffffff, underneath);
+    // The picture is drawn smaller where the window cannot stand clear of the pointer whole.
+    const qreal drawn = overlay->mirror->width() / qreal(m_window->width());
+    const QPoint swatch =
+        output.geometry.topLeft() + overlay->mirror->pos()
+        + (QPointF(placeOf(WindowProbe::lbColor(*m_window)).center() - m_windowRect.topLeft()) * drawn).toPoint();
+    QTRY_COMPARE(shownAt(swatch) & 0xffffff, underneath);
+    // The screen shows the pattern there now, from the snapshot; the rest of the frozen picture
+    // is as it was.
+    QTRY_COMPARE(shownAt(at) & 0xffffff, underneath);
+    const QImage patched = overlay->Picture1->Picture()->bitmap();
+    const QRect windowPixels(overlay->Picture1->origin()
+                                 + (m_windowRect.topLeft() - output.geometry.topLeft()) * output.scale,
+                             m_windowRect.size() * output.scale);
+    QCOMPARE(patched.size(), frozen.size());
+    int changedOutside = 0;
+    for (int y = 0; y < frozen.height(); ++y)
+        for (int x = 0; x < frozen.width(); ++x)
+            changedOutside += !windowPixels.contains(x, y) && patched.pixel(x, y) != frozen.pixel(x, y);
+    QCOMPARE(changedOutside, 0);
+
+    if (byClick)
+        QVERIFY(m_pointer.click());
+    else
+        QVERIFY(wayland::typeKeys({u"Return"_s}));
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    QCOMPARE(toRgb(m_window->state().committed()) & 0xffffff, underneath);
+    // After the pick the window stands where it stood, painted as it looks, once the compositor
+    // has taken the overlay down.
+    QTRY_COMPARE(wayland::windowRect(m_window->windowTitle()), std::optional<QRect>(m_windowRect));
+    // Every opaque pixel of the window shows as the window draws it (the pointer moved away). The
+    // window's look is drawn into a cleared picture: its grab() is not cleared first, since the
+    // window fills its background, and holds stale memory outside its mask (the rounded corners),
+    // which the screen shows see-through.
+    QVERIFY(m_pointer.moveAway());
+    const auto differingPixels = [&] {
+        QImage look(m_window->size() * output.scale, QImage::Format_ARGB32);
+        look.setDevicePixelRatio(output.scale);
+        look.fill(Qt::transparent);
+        m_window->render(&look);
+        const QImage shown = wayland::grabScreen(m_windowRect, output.scale);
+        if (shown.size() != look.size())
+            return -1;
+        int opaque = 0;
+        int differing = 0;
+        for (int y = 0; y < look.height(); ++y) {
+            for (int x = 0; x < look.width(); ++x) {
+                const bool compared = qAlpha(look.pixel(x, y)) == 255;
+                opaque += compared;
+                differing += compared && (look.pixel(x, y) & 0xffffff) != (shown.pixel(x, y) & 0xffffff);
+            }
+        }
+        // All but the corners is opaque: the comparison covers the window.
+        if (opaque * 10 < look.width() * look.height() * 9)
+            return -2;
+        return differing;
+    };
+    QTRY_COMPARE(differingPixels(), 0);
 }
 
 QTEST_MAIN(ScreenPickWaylandTest)

@@ -314,34 +314,43 @@ class ShellPickTest(unittest.TestCase):
         finally:
             pick.kill()
 
-    def test_07_pickFromTheWindow_showsTheLivePreview(self):
+    def pick_from_window(self):
+        """Starts the window and a pick from its pick button with a real click: the window's
+        process and the box it showed in, once the pick is up."""
         window = subprocess.Popen([ARGS.tintwell], env=dict(os.environ), stdout=subprocess.DEVNULL,
                                   stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 20
+        box = None
+        while time.monotonic() < deadline and box is None:
+            time.sleep(0.3)
+            run_input("abs", 5, 5)
+            box = differing_box(Screen.read())
+        if box is None:
+            window.kill()
+            window.communicate()
+            self.fail("the window did not show")
+        # The pick button lies 8 to 73 pixels right of the window's left and 304 to 329 below its
+        # top.
+        button = (box[0] + 40, box[1] + 316)
+        run_input("abs", *button, "click", 1)
+        # The pick is up once the magnifier shows beside the window.
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            image = Screen.read()
+            if shows_share_dialog(image):
+                time.sleep(0.5)
+                run_input(*SHARE_KEYS, "sleep", 300, "abs", *button)
+                continue
+            image.paste(PICTURE.crop(box), box[:2])
+            if differing_box(image) is not None:
+                break
+            time.sleep(0.1)
+        return window, box
+
+    def test_07_pickFromTheWindow_showsTheLivePreview(self):
+        window, box = self.pick_from_window()
         try:
-            deadline = time.monotonic() + 20
-            box = None
-            while time.monotonic() < deadline and box is None:
-                time.sleep(0.3)
-                run_input("abs", 5, 5)
-                box = differing_box(Screen.read())
-            self.assertIsNotNone(box, "the window did not show")
-            # The pick button lies 8 to 73 pixels right of the window's left and 304 to 329
-            # below its top.
-            button = (box[0] + 40, box[1] + 316)
-            run_input("abs", *button, "click", 1)
-            # The pick is up once the magnifier shows beside the window; then the pointer moves
-            # away over the picture.
-            deadline = time.monotonic() + 20
-            while time.monotonic() < deadline:
-                image = Screen.read()
-                if shows_share_dialog(image):
-                    time.sleep(0.5)
-                    run_input(*SHARE_KEYS, "sleep", 300, "abs", *button)
-                    continue
-                image.paste(PICTURE.crop(box), box[:2])
-                if differing_box(image) is not None:
-                    break
-                time.sleep(0.1)
+            # The pointer moves away over the picture.
             run_input("abs", *TARGET)
             wait_for_magnifier(TARGET)
             time.sleep(0.5)
@@ -354,6 +363,26 @@ class ShellPickTest(unittest.TestCase):
             if same <= 900:
                 self.fail("the window does not show the colour under the pointer %s; %s" % (wanted, describe(image)))
             run_input("key", KEY_ESCAPE)
+        finally:
+            window.kill()
+            window.communicate()
+
+    def test_07b_pickFromTheWindow_takesThePixelUnderWhereTheWindowStood(self):
+        window, box = self.pick_from_window()
+        try:
+            # The pointer moves over where the window stands, onto a pixel the window covered, and
+            # clicks: the window's picture steps aside and the pixel taken is the picture's.
+            under = ((box[0] + box[2]) // 2 + 3, (box[1] + box[3]) // 2 - 7)
+            run_input("abs", under[0] - 20, under[1], "sleep", 100, "abs", *under, "sleep", 100, "click", 1)
+            deadline = time.monotonic() + 30
+            taken = ""
+            while time.monotonic() < deadline:
+                done = subprocess.run([ARGS.tintwell, "--history"], capture_output=True, text=True, timeout=20)
+                taken = done.stdout.split("\n")[0].strip()
+                if taken.upper() == colour_at(*under):
+                    break
+                time.sleep(0.3)
+            self.assertEqual(taken.upper(), colour_at(*under), "the colour taken; " + describe(Screen.read()))
         finally:
             window.kill()
             window.communicate()
