@@ -5,6 +5,8 @@
 # processor time it uses while idle over 3 s (0 ticks expected). Median of 5 runs after a
 # warm-up round; the programs take turns. Results also go to build-bench/bench-results/startup.json.
 # Each program runs with private settings, temporary and runtime folders, removed afterwards.
+# The probe keeps a client of its own on the X server, so that the server does not reset between
+# programs (pass --let-server-reset through TINTWELL_STARTUP_ARGS to let it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -25,6 +27,6 @@ chmod 700 "$private/runtime"
 
 XDG_CONFIG_HOME="$private/config" TMPDIR="$private/tmp" XDG_RUNTIME_DIR="$private/runtime" \
   xvfb-run -a -s "-screen 0 1920x1080x24" \
-  "$build/bench/startupprobe" --runs "$runs" --warmup 1 --idle-ms 2000 --cpu-ms 3000 \
+  "$build/bench/startupprobe" --runs "$runs" --warmup 1 --idle-ms 2000 --cpu-ms 3000 ${TINTWELL_STARTUP_ARGS:-} \
   --floor colordialogfloor --json "$results/startup.json" \
   tintwell="$PWD/$build/app/tintwell" colordialogfloor="$PWD/$build/bench/colordialogfloor"

@@ -4,11 +4,18 @@
 // after a quiet moment, and the processor time it used while idle. Needs an X server ($DISPLAY).
 //
 //   startupprobe [--runs N] [--warmup N] [--idle-ms MS] [--cpu-ms MS] [--floor NAME]
-//                [--json FILE] NAME=PROGRAM...
+//                [--json FILE] [--let-server-reset] NAME=PROGRAM...
 //
 // Programs are started in turn within each round (A, B, A, B, ...), so that drift of the machine
 // falls on all of them alike. Medians are reported; with --floor, also each program's ratio to
 // the floor program.
+//
+// The probe keeps a connection of its own to the X server for the whole session. An X server
+// whose last client leaves resets itself (Xvfb compiles its keyboard map again, some tens of
+// milliseconds), and a program started meanwhile waits at its first connection until the reset
+// is over: each program would be timed partly on how soon it connects after the previous one
+// ended. A desktop's X server always has clients, and so does this one. --let-server-reset
+// leaves it without: each program then also waits for the reset the previous one set off.
 
 #include <poll.h>
 #include <signal.h>
@@ -23,11 +30,16 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef TINTWELL_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 extern char** environ;
 
@@ -58,6 +70,7 @@ struct Options
     int cpuMs = 3000;
     std::string floor;
     std::string json;
+    bool holdServer = true;
     std::vector<Program> programs;
 };
 
@@ -247,6 +260,8 @@ std::optional<Options> parse(int argc, char** argv)
             options.floor = value();
         else if (arg == "--json")
             options.json = value();
+        else if (arg == "--let-server-reset")
+            options.holdServer = false;
         else if (const std::size_t equals = arg.find('='); equals != std::string::npos && equals > 0)
             options.programs.push_back({arg.substr(0, equals), arg.substr(equals + 1)});
         else
@@ -265,7 +280,7 @@ int main(int argc, char** argv)
     if (!parsed) {
         std::fprintf(stderr,
                      "usage: %s [--runs N] [--warmup N] [--idle-ms MS] [--cpu-ms MS] [--floor NAME] "
-                     "[--json FILE] NAME=PROGRAM...\n",
+                     "[--json FILE] [--let-server-reset] NAME=PROGRAM...\n",
                      argv[0]);
         return 2;
     }
@@ -274,6 +289,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "needs an X server: run it under xvfb-run\n");
         return 2;
     }
+#ifdef TINTWELL_HAVE_XCB
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> held(nullptr, xcb_disconnect);
+    if (options.holdServer) {
+        held.reset(xcb_connect(nullptr, nullptr));
+        if (xcb_connection_has_error(held.get())) {
+            std::fprintf(stderr, "cannot connect to the X server $DISPLAY names\n");
+            return 2;
+        }
+    }
+#else
+    if (options.holdServer)
+        std::fprintf(stderr, "built without libxcb: the X server may reset between programs\n");
+#endif
 
     for (int round = 0; round < options.warmup; ++round) {
         for (const Program& program : options.programs) {

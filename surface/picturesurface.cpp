@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -270,7 +271,19 @@ void PictureSurface::paintEvent(QPaintEvent* event)
     // A repaint of drawn pixels only (the usual case) leaves the border alone.
     if (!contentsRect().contains(event->rect()))
         paintBorder(painter);
-    painter.drawImage(contentsRect().topLeft(), m_image);
+    const QPoint origin = contentsRect().topLeft();
+    const QRegion& region = event->region();
+    if (region.rectCount() <= 1 || devicePixelRatioF() != 1.0) {
+        painter.drawImage(origin, m_image);
+        return;
+    }
+    // A region of several rectangles (a rounded window's outline cuts its corners into rows)
+    // would clip the copy span by span, which Qt spreads over a pool of threads it starts for
+    // the purpose; each rectangle on its own is a plain copy of the same pixels.
+    for (const QRect& part : region) {
+        painter.setClipRect(part);
+        painter.drawImage(origin, m_image);
+    }
 }
 
 void PictureSurface::paintBorder(QPainter& painter)

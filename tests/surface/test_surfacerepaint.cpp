@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QRegion>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -163,6 +164,45 @@ private Q_SLOTS:
 
         drawing(*shown.surface);
         QCOMPARE(shown.onScreen(), shown.image());
+    }
+
+    void maskedSurface_showsItsImageInsideTheMaskAndNothingOutside()
+    {
+        Shown shown;
+        // An outline of many rectangles, as a rounded window's is, so that every repaint covers
+        // a region of many rows.
+        const QRegion outline(QRect(QPoint(0, 0), shown.surface->size()), QRegion::Ellipse);
+        QVERIFY(outline.rectCount() > 10);
+        shown.surface->setMask(outline);
+        QImage picture(100, 80, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x * 2, y * 3, 90));
+        shown.surface->setPicture(picture);
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window.get()));
+        const QRgb windowColour = shown.window->palette().color(QPalette::Window).rgb() | 0xFF000000;
+        QVERIFY(windowColour != picture.pixel(0, 0));
+
+        const QImage screen = shown.onScreen();
+        const QImage image = shown.image();
+        const QPoint inner = shown.surface->contentsRect().topLeft();
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == 0xFF000000)
+                    continue; // under the covering child
+                if (outline.contains(inner + QPoint(x, y))) {
+                    ++inside;
+                    QCOMPARE(screen.pixel(x, y), image.pixel(x, y));
+                } else {
+                    ++outside;
+                    QCOMPARE(screen.pixel(x, y), windowColour);
+                }
+            }
+        }
+        QVERIFY(inside > 0);
+        QVERIFY(outside > 0);
     }
 
     void contentStamp_changesWithEveryDrawingAndDiffersBetweenSurfaces()
