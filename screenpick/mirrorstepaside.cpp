@@ -167,7 +167,7 @@ void MirrorStepAside::pointerAt(const frmScreen& overlay, QPointF local)
             m_size = size;
             m_steppedAside = true;
             if (m_phase != Phase::Idle)
-                m_spoiled += toSnapshot(QRegion(mirrorRect()));
+                m_spoiled += m_overlay->Picture1->snapshotArea(QRegion(mirrorRect()));
             Q_EMIT moved();
             if (m_phase == Phase::Idle)
                 beginRound();
@@ -207,33 +207,12 @@ bool MirrorStepAside::isUncovering(QPoint pixel) const { return m_steppedAside &
 
 QRect MirrorStepAside::mirrorRect() const { return QRect(m_place, m_size); }
 
-// Snapshot pixels of a region of the overlay's device-independent pixels, and back.
-QRegion MirrorStepAside::toSnapshot(const QRegion& local) const
-{
-    const qreal ratio = m_overlay->Picture1->ratio();
-    const QPointF origin(m_overlay->Picture1->origin());
-    QRegion pixels;
-    for (const QRect& rect : local)
-        pixels += QRectF(origin + QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
-    return pixels;
-}
-
-QRegion MirrorStepAside::toOverlay(const QRegion& pixels) const
-{
-    const qreal ratio = m_overlay->Picture1->ratio();
-    const QPointF origin(m_overlay->Picture1->origin());
-    QRegion local;
-    for (const QRect& rect : pixels)
-        local += QRectF((QPointF(rect.topLeft()) - origin) / ratio, QSizeF(rect.size()) / ratio).toAlignedRect();
-    return local;
-}
-
 // Where the magnifier shows, in snapshot pixels, with a pixel around.
 QRegion MirrorStepAside::magnifier() const
 {
     if (!m_overlay || !m_overlay->magnifier->isShown())
         return {};
-    const QRegion shown = toSnapshot(QRegion(m_overlay->magnifier->shownGeometry()));
+    const QRegion shown = m_overlay->Picture1->snapshotArea(QRegion(m_overlay->magnifier->shownGeometry()));
     return shown.boundingRect().adjusted(-1, -1, 1, 1);
 }
 
@@ -241,7 +220,8 @@ QRegion MirrorStepAside::magnifier() const
 // stood and neither its picture nor the magnifier is drawn; a few frames later the desktop is read.
 void MirrorStepAside::beginRound()
 {
-    const QRegion hole = m_covered.subtracted(toSnapshot(QRegion(mirrorRect()))).subtracted(magnifier());
+    const QRegion hole =
+        m_covered.subtracted(m_overlay->Picture1->snapshotArea(QRegion(mirrorRect()))).subtracted(magnifier());
     if (hole.isEmpty() || !m_overlay || !m_backend)
         return;
     m_hole = hole;
@@ -253,7 +233,7 @@ void MirrorStepAside::beginRound()
         m_holeWidget->stackUnder(m_overlay->mirror);
         m_holeWidget->show();
     }
-    static_cast<SeeThroughArea*>(m_holeWidget.data())->setArea(toOverlay(m_hole));
+    static_cast<SeeThroughArea*>(m_holeWidget.data())->setArea(m_overlay->Picture1->logicalArea(m_hole));
     if (m_blackBehind) {
         m_overlayHidden = true;
         m_overlay->hide();

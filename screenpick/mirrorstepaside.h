@@ -93,8 +93,6 @@ private:
 
     QRect mirrorRect() const;
     QRegion magnifier() const;
-    QRegion toSnapshot(const QRegion& local) const;
-    QRegion toOverlay(const QRegion& pixels) const;
     void beginRound();
     void read();
     void readDone(Capture capture);

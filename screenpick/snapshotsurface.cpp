@@ -61,6 +61,25 @@ qreal SnapshotSurface::ratio() const
 
 QPoint SnapshotSurface::pixelAt(QPointF logical) const { return m_origin + snapshotPixelAt(logical, ratio()); }
 
+QRegion SnapshotSurface::snapshotArea(const QRegion& logical) const
+{
+    const qreal scale = ratio();
+    QRegion pixels;
+    for (const QRect& rect : logical)
+        pixels +=
+            QRectF(QPointF(m_origin) + QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale).toAlignedRect();
+    return pixels;
+}
+
+QRegion SnapshotSurface::logicalArea(const QRegion& pixels) const
+{
+    const qreal scale = ratio();
+    QRegion logical;
+    for (const QRect& rect : pixels)
+        logical += QRectF(QPointF(rect.topLeft() - m_origin) / scale, QSizeF(rect.size()) / scale).toAlignedRect();
+    return logical;
+}
+
 ColorValue SnapshotSurface::Point(double x, double y) const
 {
     const QPointF logical(x / kTwipsPerPixel, y / kTwipsPerPixel);

@@ -13,6 +13,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QRegion>
 #include <QWidget>
 
 #include <memory>
@@ -60,6 +61,11 @@ public:
     /// The snapshot pixel under a position in device-independent pixels from the surface's
     /// top-left; it may lie outside the snapshot.
     QPoint pixelAt(QPointF logical) const;
+    /// An area in device-independent pixels from the surface's top-left as the snapshot pixels
+    /// shown there, and an area of snapshot pixels as where the surface shows them; each
+    /// rectangle rounded outwards.
+    QRegion snapshotArea(const QRegion& logical) const;
+    QRegion logicalArea(const QRegion& pixels) const;
 
     /// The ColorValue shown at (x, y), in twips from the top-left: the snapshot's pixel, black
     /// where the surface reaches past the snapshot, -1 outside the surface and -1 while no

@@ -277,11 +277,8 @@ QRegion StepAside::magnifiers() const
     for (const QPointer<frmScreen>& overlay : m_overlays) {
         if (!overlay || !overlay->magnifier->isShown())
             continue;
-        const qreal ratio = overlay->Picture1->ratio();
-        const QRect place = overlay->magnifier->shownGeometry();
-        const QRectF pixels(QPointF(overlay->Picture1->origin()) + QPointF(place.topLeft()) * ratio,
-                            QSizeF(place.size()) * ratio);
-        shown += pixels.toAlignedRect().adjusted(-1, -1, 1, 1);
+        shown +=
+            overlay->Picture1->snapshotArea(overlay->magnifier->shownGeometry()).boundingRect().adjusted(-1, -1, 1, 1);
     }
     return shown;
 }
@@ -370,13 +367,7 @@ void StepAside::openHole(const QRect& frame)
         const QRegion part = m_hole.intersected(pixels);
         if (part.isEmpty())
             continue;
-        const qreal ratio = overlay->Picture1->ratio();
-        QRegion local;
-        for (const QRect& rect : part) {
-            const QRectF shown(QPointF(rect.topLeft() - pixels.topLeft()) / ratio, QSizeF(rect.size()) / ratio);
-            local += shown.toAlignedRect();
-        }
-        overlay->windowHandle()->setMask(QRegion(overlay->rect()).subtracted(local));
+        overlay->windowHandle()->setMask(QRegion(overlay->rect()).subtracted(overlay->Picture1->logicalArea(part)));
         m_masked.push_back(overlay);
     }
     m_reads.clear();
