@@ -17,6 +17,9 @@
 #ifdef TINTWELL_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
+#ifdef TINTWELL_HAVE_QTDBUS
+#include <QDBusConnection>
+#endif
 
 namespace {
 
@@ -27,6 +30,19 @@ std::jthread readFontConfiguration()
 {
 #ifdef TINTWELL_HAVE_FONTCONFIG
     return std::jthread([] { FcInit(); });
+#else
+    return {};
+#endif
+}
+
+// Qt's accessibility bridge asks the session bus for the accessibility bus when the window's first
+// text is set, and waits for the answer (or for the bus to be found missing). The session bus is
+// reached on a thread of its own while the window is built, so that the bridge finds the
+// connection made, or its failure known: Qt keeps the one connection for every later use.
+std::jthread reachSessionBus()
+{
+#ifdef TINTWELL_HAVE_QTDBUS
+    return std::jthread([] { QDBusConnection::sessionBus(); });
 #else
     return {};
 #endif
@@ -62,6 +78,7 @@ int main(int argc, char* argv[])
     auto guard = std::make_unique<tintwell::PlatformStartGuard>(noWindowSystem);
     QApplication app(argc, argv);
     guard.reset();
+    const std::jthread sessionBus = reachSessionBus();
     tintwell::installTranslation(app);
     tintwell::nameApplication();
     if (commandLine.pick)
