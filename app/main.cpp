@@ -78,11 +78,11 @@ int main(int argc, char* argv[])
     auto guard = std::make_unique<tintwell::PlatformStartGuard>(noWindowSystem);
     QApplication app(argc, argv);
     guard.reset();
-    const std::jthread sessionBus = reachSessionBus();
     tintwell::installTranslation(app);
     tintwell::nameApplication();
     if (commandLine.pick)
         return tintwell::runCommandLinePick(*commandLine.pick);
+    const std::jthread sessionBus = reachSessionBus();
     tintwell::StartupTrace::installIfAsked(app);
     QApplication::setDesktopFileName(tintwell::desktopId());
     // A request to end from outside lets a store of the slots under way end cleanly first.
