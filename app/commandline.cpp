@@ -34,6 +34,9 @@ constexpr QtOption kQtOptions[] = {
 
 CommandLine handleCommandLine(int argc, char* argv[])
 {
+    // Nothing to read: the window opens, without a QCoreApplication made and ended for it.
+    if (argc <= 1)
+        return {};
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tintwell"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TINTWELL_VERSION));

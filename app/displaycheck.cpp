@@ -246,6 +246,24 @@ std::optional<QString> missingDisplay(int argc, char* argv[])
     return QStringLiteral("tintwell: ") + *problem;
 }
 
+QStringList pluginsQtLoadsForX11(int argc, char* argv[])
+{
+    if (!qtOptionValue(argc, argv, "platform").isEmpty() || !qtOptionValue(argc, argv, "platformpluginpath").isEmpty()
+        || !(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+             || qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb"))
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM_PLUGIN_PATH") || !qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH")
+        || waylandNamed())
+        return {};
+    if (qtOptionValue(argc, argv, "display").isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return {};
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    QStringList loaded{plugins + QStringLiteral("/platforms/libqxcb.so")};
+    const QString inputMethod = qEnvironmentVariable("QT_IM_MODULE");
+    if (inputMethod.isEmpty() || inputMethod == QLatin1String("compose"))
+        loaded << plugins + QStringLiteral("/platforminputcontexts/libcomposeplatforminputcontextplugin.so");
+    return loaded;
+}
+
 PlatformStartGuard::PlatformStartGuard(int exitCode)
 {
     startFailureCode() = exitCode;

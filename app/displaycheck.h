@@ -5,6 +5,7 @@
 // says in one line what is missing and how to run it, and exits with 1 (2 for a command-line pick).
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,6 +17,12 @@ namespace tintwell {
 /// a connection; for wayland, WAYLAND_DISPLAY or WAYLAND_SOCKET is set. Of a list "a;b" one usable
 /// entry is enough, as Qt tries them in turn.
 std::optional<QString> missingDisplay(int argc, char* argv[]);
+
+/// The plugins Qt loads as QApplication starts when it will open the window on X11 with the
+/// plugins of its own folder (no -platform, Wayland display or other plugin folder named, no
+/// QT_QPA_PLATFORM but xcb, and DISPLAY or -display set): the X11 platform plugin and, with no other input
+/// method asked for, the compose one. Empty otherwise.
+QStringList pluginsQtLoadsForX11(int argc, char* argv[]);
 
 /// Catches what the check cannot foresee (a Wayland compositor that refuses the connection, for
 /// one): while the returned guard lives, Qt's fatal "no platform plugin could be initialized"

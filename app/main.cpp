@@ -9,6 +9,10 @@
 #include "state/termination.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <memory>
@@ -48,6 +52,20 @@ std::jthread reachSessionBus()
 #endif
 }
 
+// Qt loads its X11 platform plugin, with the many small libraries it needs, as QApplication starts.
+// They are loaded on a thread of their own while the command line is read and the display is
+// asked, so that Qt finds them loaded. The handles are kept: Qt keeps its plugins to the end too.
+std::jthread loadPlatformPlugins(int argc, char* argv[])
+{
+    QStringList plugins = tintwell::pluginsQtLoadsForX11(argc, argv);
+    if (plugins.isEmpty())
+        return {};
+    return std::jthread([plugins = std::move(plugins)] {
+        for (const QString& plugin : plugins)
+            ::dlopen(QFile::encodeName(plugin).constData(), RTLD_LAZY);
+    });
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -69,6 +87,7 @@ int main(int argc, char* argv[])
 
     // Joined as main ends, whichever way it ends.
     const std::jthread fontConfiguration = readFontConfiguration();
+    const std::jthread platformPlugins = loadPlatformPlugins(argc, argv);
 
     // Without a window system Qt would abort; one line says what is missing instead.
     if (const std::optional<QString> missing = tintwell::missingDisplay(argc, argv)) {
