@@ -14,9 +14,17 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <utility>
+
 namespace tintwell {
 
 namespace {
+
+// How long an overlay shown again stays at least once the compositor has asked it to fill its
+// output and it has answered: a few frames, for the compositor to show it and answer its frame.
+constexpr int kShownMarginMs = 50;
+// The longest an Unload waits for the compositor to ask that.
+constexpr int kShowWaitMs = 1000;
 
 // Commits a Wayland window's surface without drawing it anew: its input region is set again, the
 // whole window either way.
@@ -50,6 +58,9 @@ frmScreen::frmScreen(ScreenPicker* picker, QScreen* screen)
     connect(Picture1, &SnapshotSurface::mouseMove, this, &frmScreen::Picture1_MouseMove);
     connect(Picture1, &SnapshotSurface::mouseDown, this, &frmScreen::Picture1_MouseDown);
     connect(Picture1, &SnapshotSurface::mouseUp, m_picker, &ScreenPicker::pointerReleased);
+    m_unload = new QTimer(this);
+    m_unload->setSingleShot(true);
+    connect(m_unload, &QTimer::timeout, this, &frmScreen::unloadNow);
 }
 
 bool frmScreen::event(QEvent* event)
@@ -78,8 +89,16 @@ bool frmScreen::event(QEvent* event)
 // on as it answers: the surface is committed then.
 bool frmScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::WindowStateChange && isVisible())
-        QTimer::singleShot(0, this, [this] { commitSurface(*this); });
+    if (watched == windowHandle() && event->type() == QEvent::WindowStateChange && isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            commitSurface(*this);
+            if (std::exchange(m_awaitingShow, false)) {
+                m_shownAgain.start();
+                if (m_unload->isActive())
+                    m_unload->start(kShownMarginMs);
+            }
+        });
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -115,8 +134,42 @@ bool frmScreen::freezeScreen()
     return frozen;
 }
 
+// Shown again, the overlay is a new window for the compositor. One that goes again before the
+// compositor has shown it leaves sway losing the pointer's next press or move (see eventFilter),
+// and Qt 6.4 can free a frame's callback twice when the window goes just as the compositor answers
+// that frame, which it does as it shows the window. The click that ends the pick comes just then
+// when it was made while the overlay was gone: an Unload meanwhile waits until the compositor has
+// shown the overlay, and a few frames more.
+void frmScreen::showAgain()
+{
+    m_awaitingShow = true;
+    m_shownAgain.invalidate();
+    showFullScreen();
+    raise();
+    activateWindow();
+}
+
 void frmScreen::Unload()
 {
+    const bool justShown = m_shownAgain.isValid() && m_shownAgain.elapsed() < kShownMarginMs;
+    if (isVisible() && (m_awaitingShow || justShown)) {
+        m_unload->start(m_awaitingShow ? kShowWaitMs : int(kShownMarginMs - m_shownAgain.elapsed()));
+        return;
+    }
+    unloadNow();
+}
+
+void frmScreen::finishUnload()
+{
+    if (m_unload->isActive())
+        unloadNow();
+}
+
+void frmScreen::unloadNow()
+{
+    m_unload->stop();
+    m_awaitingShow = false;
+    m_shownAgain.invalidate();
     // The magnifier goes first, and the X server paints the frozen screen where it showed: the
     // windows the overlay uncovers show what they showed before until they draw again, and a
     // pick that begins meanwhile freezes nothing of this one's magnifier.

@@ -8,9 +8,11 @@
 #include "screenpick/windowsystem.h"
 #include "surface/mouseargs.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QScreen;
+class QTimer;
 
 namespace tintwell {
 
@@ -35,8 +37,14 @@ public:
     void Picture1_MouseMove(const MouseArgs& args);
     void Picture1_MouseDown(const MouseArgs& args);
 
-    /// Hides the overlay and releases its snapshot at once; the window itself may go later.
+    /// Hides the overlay and releases its snapshot at once; the window itself may go later. An
+    /// overlay shown again a moment ago (showAgain) goes once the compositor has shown it.
     void Unload();
+    /// Shows the overlay again, full-screen and in front, after it went for a moment during a
+    /// pick (Wayland).
+    void showAgain();
+    /// Ends at once an Unload that waits; nothing when none does.
+    void finishUnload();
 
     /// Shows the snapshot from the copy of the monitor's pixels that the X server keeps (pixmap;
     /// 0 for none): the server paints them itself wherever they show, and Picture1 draws nothing.
@@ -58,8 +66,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void unloadNow();
+
     ScreenPicker* m_picker;
     Backdrop m_backdrop;
+    bool m_awaitingShow = false; // shown again; the compositor has not asked it to fill its output yet
+    QElapsedTimer m_shownAgain;  // since it answered that, until the overlay next goes
+    QTimer* m_unload = nullptr;  // an Unload waiting for the compositor to have shown the overlay
 };
 
 } // namespace tintwell

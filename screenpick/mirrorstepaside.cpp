@@ -108,6 +108,7 @@ void MirrorStepAside::begin(QWidget* front, CaptureBackend* backend, std::shared
     m_fullSize = m_size;
     m_steppedAside = false;
     m_overlayHidden = false;
+    m_hidOverlay = false;
     m_active = true;
     // A magnifier that moves over the area being read spoils what the read shows there.
     overlay->magnifier->installEventFilter(this);
@@ -138,6 +139,7 @@ void MirrorStepAside::end()
     m_look = {};
     m_steppedAside = false;
     m_overlayHidden = false;
+    m_hidOverlay = false;
 }
 
 bool MirrorStepAside::eventFilter(QObject* watched, QEvent* event)
@@ -234,10 +236,8 @@ void MirrorStepAside::beginRound()
         m_holeWidget->show();
     }
     static_cast<SeeThroughArea*>(m_holeWidget.data())->setArea(m_overlay->Picture1->logicalArea(m_hole));
-    if (m_blackBehind) {
-        m_overlayHidden = true;
-        m_overlay->hide();
-    }
+    if (m_blackBehind)
+        hideOverlay();
     // The pointer is drawn into the compositor's picture where it draws the pointer itself: it
     // is hidden over the program's windows while the desktop is read.
     if (!m_pointerHidden) {
@@ -300,8 +300,7 @@ void MirrorStepAside::readDone(Capture capture)
         && !nearlyAllBlack(m_snapshot->bitmap(), clear)) {
         qCDebug(lcMirrorStepAside) << "the compositor shows black behind the overlay; it goes for the read";
         m_blackBehind = true;
-        m_overlayHidden = true;
-        m_overlay->hide();
+        hideOverlay();
         m_wait->start();
         return;
     }
@@ -339,6 +338,13 @@ qreal MirrorStepAside::windowShown(const QImage& shown, const QRegion& area)
     return pixels > 0 ? qreal(same) / qreal(pixels) : 0;
 }
 
+void MirrorStepAside::hideOverlay()
+{
+    m_overlayHidden = true;
+    m_hidOverlay = true;
+    m_overlay->hide();
+}
+
 void MirrorStepAside::showPointer()
 {
     if (std::exchange(m_pointerHidden, false))
@@ -354,15 +360,14 @@ void MirrorStepAside::finishRound(QRegion region)
     m_spoiled = {};
     if (m_holeWidget)
         static_cast<SeeThroughArea*>(m_holeWidget.data())->setArea({});
-    if (m_overlay) {
-        if (std::exchange(m_overlayHidden, false)) {
-            m_overlay->showFullScreen();
-            m_overlay->raise();
-            m_overlay->activateWindow();
-        }
+    if (m_overlay)
         m_overlay->Picture1->update();
-    }
+    // The pick learns first, while an overlay hidden for the read is still hidden: a take that
+    // waited for these pixels ends the pick, and that overlay then stays hidden rather than
+    // coming back only to go at once (see frmScreen::showAgain).
     Q_EMIT settled(region);
+    if (m_active && m_phase == Phase::Idle && m_overlay && std::exchange(m_overlayHidden, false))
+        m_overlay->showAgain();
 }
 
 // The window's own controls are drawn fully see-through, and it fills no background; the

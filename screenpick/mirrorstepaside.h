@@ -67,6 +67,9 @@ public:
     QPoint home() const { return m_home; }
     /// Whether the desktop under where the window stood is being read.
     bool isReading() const { return m_phase != Phase::Idle; }
+    /// Whether the overlay has gone for a read since begin: meanwhile, and as it comes back, the
+    /// compositor can give a press to no window at all.
+    bool hasHiddenOverlay() const { return m_hidOverlay; }
     /// The window as it looks, also while it paints itself see-through on the screen.
     QImage frontPicture();
     /// Whether the snapshot's pixel still holds the window's own picture and is about to be read
@@ -99,6 +102,7 @@ private:
     qreal windowShown(const QImage& read, const QRegion& area);
     void finishRound(QRegion region);
     void setSeeThrough(bool on);
+    void hideOverlay();
     void showPointer();
     void showHole(const QRegion& pixels);
 
@@ -114,6 +118,7 @@ private:
     bool m_steppedAside = false;
     bool m_blackBehind = false;   // the compositor draws nothing behind a full-screen window (kept)
     bool m_overlayHidden = false; // hidden for a read, for that reason
+    bool m_hidOverlay = false;    // hidden for a read at least once since begin
     bool m_pointerHidden = false;
     int m_tries = 0;
     QPoint m_home;

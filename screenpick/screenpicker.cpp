@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -172,7 +173,10 @@ bool ScreenPicker::handle(PickEvent event)
         }
     }
     if (takesInput(from) && !takesInput(*next)) {
-        // No more previews, and the keyboard goes back.
+        // No more previews, and the keyboard goes back. The desktop under the front window is
+        // read no more: an overlay hidden for that read stays hidden while a press's release is
+        // waited for, rather than coming back only to go with the release.
+        m_mirrorStepAside->end();
         m_grabRetry->stop();
         m_showMagnifier->stop();
         m_refreshMirror->stop();
@@ -199,12 +203,16 @@ bool ScreenPicker::handle(PickEvent event)
 CaptureFailure ScreenPicker::start(QWidget* frontWindow, const QCursor& cursor)
 {
     close();
+    // An overlay of the last pick still waiting to go goes now, before the desktop is read.
+    for (const auto& overlay : m_overlays)
+        overlay->finishUnload();
     m_front = frontWindow;
     m_cursor = cursor;
     m_backend = makeCaptureBackend();
     m_startFailure = CaptureFailure::None;
     m_starting = true;
     m_frontMovedEarly = false;
+    m_buttonsDown = {};
     // Where an overlay with nothing drawn on it keeps what the screen showed, the overlays freeze
     // the screen as they map, and the snapshot is read from them once the click has been
     // answered: the frozen screen shows at once, and the snapshot is what it shows. Anywhere else
@@ -382,6 +390,7 @@ void ScreenPicker::attachSnapshot(ScreenAPI::Picture snapshot, std::optional<QPo
     const frmScreen* under = overlayUnder(pointer);
     m_aim = under->Picture1->pixelAt(QPointF(pointer - under->geometry().topLeft()));
     m_aimSettled = false;
+    m_aimByKey = false;
     // A compositor that told where the pointer was with the picture needs no asking.
     const bool aimTold = told && QRect(QPoint(0, 0), m_snapshot->size()).contains(*told);
     if (aimTold)
@@ -486,6 +495,7 @@ void ScreenPicker::previewAt(frmScreen& overlay, double x, double y)
     ColorValue colour = overlay.Picture1->Point(x, y);
     if (colour >= 0) {
         m_aimSettled = true;
+        m_aimByKey = false;
         m_aim = overlay.Picture1->pixelAt(QPointF(x / kTwipsPerPixel, y / kTwipsPerPixel));
         colour = sampledAt(m_aim);
         showMagnifier(&overlay);
@@ -526,8 +536,17 @@ void ScreenPicker::desktopUncovered(const QRegion& region)
 
 void ScreenPicker::pointerEntered(frmScreen& overlay, QPointF position)
 {
-    if (m_state != PickState::Picking || !m_snapshot || m_aimSettled)
+    if (m_state != PickState::Picking || !m_snapshot)
         return;
+    if (m_aimSettled) {
+        // Moves made while the overlay was gone for a read of the desktop, or before the
+        // compositor gave it the pointer again, reached no window: where the pointer enters it
+        // again is where the pointer is, and the aim goes there, as after a move, unless a key
+        // moved it last.
+        if (!m_aimByKey && m_mirrorStepAside->hasHiddenOverlay())
+            previewAt(overlay, position.x() * kTwipsPerPixel, position.y() * kTwipsPerPixel);
+        return;
+    }
     m_enteredOverlay = &overlay;
     m_enteredAt = position;
     m_aimAtEntry->start();
@@ -548,6 +567,7 @@ void ScreenPicker::moveAim(QPoint delta)
     if (!ensureSnapshot())
         return;
     m_aimSettled = true;
+    m_aimByKey = true;
     const QRect pixels(QPoint(0, 0), m_snapshot->size());
     m_aim.setX(std::clamp(m_aim.x() + delta.x(), pixels.left(), pixels.right()));
     m_aim.setY(std::clamp(m_aim.y() + delta.y(), pixels.top(), pixels.bottom()));
@@ -669,6 +689,38 @@ void ScreenPicker::takeColour(bool hideNow)
 }
 
 void ScreenPicker::pointerReleased() { handle(PickEvent::Released); }
+
+// A button pressed or released on one of the program's windows, as the window system tells it,
+// before Qt hands it to a widget. A release whose press the pick never had comes after the
+// overlay went for a read of the desktop under the front window: the compositor gave the press
+// to the overlay just gone, or to no window, and Qt hands no widget a release without its press.
+// A person clicked there: the release takes the colour where it is, as the press would have.
+bool ScreenPicker::windowButton(const QObject& window, const QMouseEvent& mouse)
+{
+    if (mouse.type() != QEvent::MouseButtonRelease) {
+        m_buttonsDown |= mouse.button();
+        return false;
+    }
+    if (m_buttonsDown.testFlag(mouse.button()) || m_state != PickState::Picking
+        || !m_mirrorStepAside->hasHiddenOverlay()) {
+        m_buttonsDown &= ~mouse.button();
+        return false;
+    }
+    const QPointF local = mouse.scenePosition();
+    if (m_front && &window == m_front->windowHandle()) {
+        if (frontWindowAim(mouse.globalPosition().toPoint()))
+            take();
+        return true;
+    }
+    for (const auto& overlay : m_overlays) {
+        if (&window == overlay->windowHandle()) {
+            overlay->PreviewAt(local.x() * kTwipsPerPixel, local.y() * kTwipsPerPixel);
+            take();
+            return true;
+        }
+    }
+    return false;
+}
 
 void ScreenPicker::cancel()
 {
@@ -831,7 +883,7 @@ QRect ScreenPicker::frontWindowOver(const frmScreen& overlay) const
     if (!m_front || !m_front->isVisible())
         return {};
     if (onWayland())
-        return overlay.mirror->isVisible() ? overlay.mirror->geometry() : QRect();
+        return overlay.mirror->isVisibleTo(&overlay) ? overlay.mirror->geometry() : QRect();
     return m_front->frameGeometry().translated(-overlay.geometry().topLeft()).intersected(overlay.rect());
 }
 
@@ -849,20 +901,7 @@ bool ScreenPicker::frontWindowPointer(QEvent& event)
         if (!isPicking())
             return true;
         const QPoint global = static_cast<const QMouseEvent&>(event).globalPosition().toPoint();
-        frmScreen* overlay = overlayUnder(global);
-        QPoint local = global - overlay->geometry().topLeft();
-        // A Wayland program does not know where its window lies; the pointer reaches the window
-        // only while the overlay goes for a read of the desktop, and the window stands where its
-        // picture was found.
-        if (onWayland() && m_mirrorOverlay) {
-            overlay = m_mirrorOverlay;
-            local = m_mirrorStepAside->home() + (global - m_front->mapToGlobal(QPoint(0, 0)));
-        }
-        if (!overlay->rect().contains(local))
-            return true;
-        m_stepAside->pointerOnWindow(global);
-        overlay->PreviewAt(local.x() * kTwipsPerPixel, local.y() * kTwipsPerPixel);
-        if (event.type() != QEvent::MouseMove)
+        if (frontWindowAim(global) && event.type() != QEvent::MouseMove)
             takeByPress();
         return true;
     }
@@ -870,10 +909,36 @@ bool ScreenPicker::frontWindowPointer(QEvent& event)
         if (m_state == PickState::Releasing)
             pointerReleased();
         return true;
+    case QEvent::Enter:
+        // While the overlay is gone for a read, the pointer enters the front window where it
+        // rests, which may be where no move told (see pointerEntered); the event goes on.
+        if (m_state == PickState::Picking && !m_aimByKey && m_mirrorStepAside->hasHiddenOverlay())
+            frontWindowAim(static_cast<const QEnterEvent&>(event).globalPosition().toPoint());
+        return false;
     case QEvent::Wheel:
     case QEvent::ContextMenu: return true;
     default: return false;
     }
+}
+
+// Aims at the snapshot pixel under the pointer at global, on the front window; false where that
+// lies on no overlay.
+bool ScreenPicker::frontWindowAim(QPoint global)
+{
+    frmScreen* overlay = overlayUnder(global);
+    QPoint local = global - overlay->geometry().topLeft();
+    // A Wayland program does not know where its window lies; the pointer reaches the window
+    // only while the overlay goes for a read of the desktop, and the window stands where its
+    // picture was found.
+    if (onWayland() && m_mirrorOverlay) {
+        overlay = m_mirrorOverlay;
+        local = m_mirrorStepAside->home() + (global - m_front->mapToGlobal(QPoint(0, 0)));
+    }
+    if (!overlay->rect().contains(local))
+        return false;
+    m_stepAside->pointerOnWindow(global);
+    overlay->PreviewAt(local.x() * kTwipsPerPixel, local.y() * kTwipsPerPixel);
+    return true;
 }
 
 bool ScreenPicker::handleKey(const QKeyEvent& key)
@@ -909,8 +974,18 @@ bool ScreenPicker::handleKey(const QKeyEvent& key)
 // shortcuts included.
 bool ScreenPicker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!watched->isWidgetType())
+    if (!watched->isWidgetType()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            if (isPicking() && windowButton(*watched, static_cast<const QMouseEvent&>(*event)))
+                return true;
+            break;
+        default: break;
+        }
         return QObject::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Wheel && isPicking()) {
         if (ensureSnapshot())
             wheelTurned(static_cast<const QWheelEvent&>(*event));

@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+class QMouseEvent;
 class QScreen;
 class QTimer;
 class QWheelEvent;
@@ -150,7 +151,9 @@ public:
     void pointerReleased();
     /// The pointer entered overlay at position (its device-independent pixels): until the pointer
     /// has moved or a key has moved the aim, the aim goes there, unless the pointer leaves the
-    /// overlay at once (a window the window system brings in front of it as it shows).
+    /// overlay at once (a window the window system brings in front of it as it shows). Once the
+    /// overlay has gone for a read of the desktop under the front window, the aim goes there at
+    /// once, as for a move, unless a key moved it last.
     void pointerEntered(frmScreen& overlay, QPointF position);
     void pointerLeft(frmScreen& overlay);
     void keepFrontWindowInFront();
@@ -197,6 +200,8 @@ private:
     void stepSampleSize(int steps);
     QRect frontWindowOver(const frmScreen& overlay) const;
     bool frontWindowPointer(QEvent& event);
+    bool frontWindowAim(QPoint global);
+    bool windowButton(const QObject& window, const QMouseEvent& mouse);
     void desktopUncovered(const QRegion& region);
 
     PickState m_state = PickState::Idle;
@@ -224,12 +229,14 @@ private:
     StepAside* m_stepAside = nullptr;
     MirrorStepAside* m_mirrorStepAside = nullptr;
     bool m_takeWhenUncovered = false; // a take waits for the desktop under the window to be read
+    Qt::MouseButtons m_buttonsDown;   // pressed on the program's windows during the pick, not yet up
     int m_grabTries = 0;
     bool m_activationAsked = false;
     int m_zoom;
     int m_sample = 1;
     int m_wheelTurn = 0;            // eighths of a degree turned towards the next zoom step
     bool m_aimSettled = false;      // the pointer moved, or a key moved the aim, since the pick began
+    bool m_aimByKey = false;        // a key moved the aim since the pointer last did
     bool m_frontMovedEarly = false; // the pointer moved on the front window before the snapshot was in
     bool m_preparesCapture = true;
     bool m_frontAfterRest = false; // the front window comes in front once the read's rest is copied

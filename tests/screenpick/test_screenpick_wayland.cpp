@@ -30,7 +30,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace tintwell;
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void clickOnTheWindow_takesTheDesktopBelowAndWorksNoControl();
     void pickUnderTheWindow_takesThePixelBelowIt_data();
     void pickUnderTheWindow_takesThePixelBelowIt();
+    void inputAsTheOverlayGoesForARead_isNotLost_data();
+    void inputAsTheOverlayGoesForARead_isNotLost();
 
 private:
     bool clickPickButton();
@@ -81,7 +85,7 @@ private:
     QRect placeOf(const QWidget* widget) const;
     QPoint centreOf(const QWidget* widget) const { return placeOf(widget).center(); }
     // The overlay on an output while a pick runs; null when there is none.
-    const frmScreen* overlayOn(const wayland::Output& output) const;
+    frmScreen* overlayOn(const wayland::Output& output) const;
     // Shows a marker on every output at kMarkerPlace; what went wrong, or nothing.
     QString placeMarkers();
     // Starts a pick and hides the markers, whose picture the overlay then shows; what went
@@ -151,7 +155,7 @@ QRect ScreenPickWaylandTest::placeOf(const QWidget* widget) const
     return QRect(m_windowRect.topLeft() + widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
 }
 
-const frmScreen* ScreenPickWaylandTest::overlayOn(const wayland::Output& output) const
+frmScreen* ScreenPickWaylandTest::overlayOn(const wayland::Output& output) const
 {
     const auto screens = QGuiApplication::screens();
     const auto screen = std::find_if(screens.begin(), screens.end(),
@@ -910,6 +914,88 @@ void ScreenPickWaylandTest::pickUnderTheWindow_takesThePixelBelowIt()
         return differing;
     };
     QTRY_COMPARE(differingPixels(), 0);
+}
+
+namespace {
+
+// Runs a handler once, in the moment a widget is hidden.
+class OnHide : public QObject
+{
+public:
+    OnHide(QWidget& widget, std::function<void()> handler) : m_widget(&widget), m_handler(std::move(handler))
+    {
+        widget.installEventFilter(this);
+    }
+    bool ran() const { return m_ran; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Hide && !m_ran) {
+            m_ran = true;
+            m_widget->removeEventFilter(this);
+            m_handler();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_widget;
+    std::function<void()> m_handler;
+    bool m_ran = false;
+};
+
+} // namespace
+
+void ScreenPickWaylandTest::inputAsTheOverlayGoesForARead_isNotLost_data()
+{
+    // What the pointer does in the very moment sway's overlay goes for the read of the desktop
+    // under where the window stands, when the compositor has no window of the program under it:
+    // a press on the window, released a person's click later; or a move onto the marker, where
+    // the pointer then rests.
+    QTest::addColumn<bool>("pressing");
+    QTest::newRow("a press on the window") << true;
+    QTest::newRow("a move onto the marker") << false;
+}
+
+void ScreenPickWaylandTest::inputAsTheOverlayGoesForARead_isNotLost()
+{
+    QFETCH(bool, pressing);
+    {
+        const QString problem = startPickOverMarkers();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    const wayland::Output output = wayland::outputs().front();
+    frmScreen* overlay = overlayOn(output);
+    QVERIFY(overlay);
+    QTRY_VERIFY(overlay->mirror->isVisible());
+    const QPoint onWindow = m_windowRect.center();
+    const QPoint marker = markerCentre(0);
+    bool sent = false;
+    OnHide atOnce(*overlay, [&] { sent = pressing ? m_pointer.pressNow() : m_pointer.jumpNow(marker); });
+    // The window's picture steps aside as the pointer reaches it, and the overlay goes for a
+    // moment.
+    QVERIFY(m_pointer.move(onWindow));
+    QTRY_VERIFY(atOnce.ran());
+    QVERIFY(sent);
+    ScreenPicker& picker = *WindowProbe::screenPicker(*m_window);
+    if (pressing) {
+        QTest::qWait(100); // the button held as a person holds it
+        QVERIFY(m_pointer.release());
+    } else {
+        // Once the overlay is back, the aim is where the pointer rests, and a click takes it.
+        const QPoint aim = overlay->Picture1->origin() + (marker - output.geometry.topLeft()) * output.scale;
+        QTRY_COMPARE(picker.aim(), aim);
+        QVERIFY(m_pointer.click());
+    }
+    QTRY_VERIFY(!WindowProbe::shownOverlay(*m_window));
+    // The desktop under the window is sway's background; no control of the window was worked.
+    const ColorValue taken = fromRgb(pressing ? wayland::backgroundColour() : kMarkerColours[0]);
+    QCOMPARE(m_window->state().committed(), taken);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(WindowProbe::btPick(*m_window)->isEnabled());
+    // The frozen screen goes, as a person sees it go, before the window does.
+    QTRY_VERIFY(!overlay->isVisible());
 }
 
 QTEST_MAIN(ScreenPickWaylandTest)

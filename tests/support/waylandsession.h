@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -284,20 +285,16 @@ public:
     }
 
     /// Puts the pointer at a point of the layout in a single motion.
-    bool jump(QPoint at)
-    {
-        const QRect layout = layoutRect();
-        const QPoint inLayout = at - layout.topLeft();
-        return send(QStringLiteral("move %1 %2 %3 %4")
-                        .arg(inLayout.x())
-                        .arg(inLayout.y())
-                        .arg(layout.width())
-                        .arg(layout.height()));
-    }
+    bool jump(QPoint at) { return send(moveCommand(at)); }
 
     /// Presses and releases a button: 1 left, 2 middle, 3 right.
     bool press(int button = 1) { return send(QStringLiteral("press %1").arg(button)); }
     bool release(int button = 1) { return send(QStringLiteral("release %1").arg(button)); }
+
+    /// press and jump, sent at once without waiting for the compositor, for input made in the
+    /// very moment an event handler runs; the next step waits for their answers first.
+    bool pressNow(int button = 1) { return sendNow(QStringLiteral("press %1").arg(button)); }
+    bool jumpNow(QPoint at) { return sendNow(moveCommand(at)); }
 
     /// A person's click where the pointer is: press, hold for holdMs, release.
     bool click(int button = 1, int holdMs = 100)
@@ -319,24 +316,51 @@ public:
     bool moveAway() { return move(layoutRect().bottomRight()); }
 
 private:
+    static QString moveCommand(QPoint at)
+    {
+        const QRect layout = layoutRect();
+        const QPoint inLayout = at - layout.topLeft();
+        return QStringLiteral("move %1 %2 %3 %4")
+            .arg(inLayout.x())
+            .arg(inLayout.y())
+            .arg(layout.width())
+            .arg(layout.height());
+    }
+
     bool send(const QString& command)
     {
         if (m_tool.state() != QProcess::Running)
             return false;
+        const int answers = std::exchange(m_unanswered, 0) + 1;
         m_tool.write(command.toLatin1() + '\n');
-        QDeadlineTimer guard(10'000);
-        while (!m_tool.canReadLine() && m_tool.state() == QProcess::Running && !guard.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            m_tool.waitForReadyRead(5);
+        for (int answer = 0; answer < answers; ++answer) {
+            QDeadlineTimer guard(10'000);
+            while (!m_tool.canReadLine() && m_tool.state() == QProcess::Running && !guard.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                m_tool.waitForReadyRead(5);
+            }
+            if (!m_tool.canReadLine() || m_tool.readLine().trimmed() != "ok")
+                return false;
         }
-        if (!m_tool.canReadLine() || m_tool.readLine().trimmed() != "ok")
-            return false;
         // What the compositor sent last reaches the program before the caller looks.
         QTest::qWait(30);
         return true;
     }
 
+    // Writes the command and hands it to the tool before returning, handling no event meanwhile.
+    bool sendNow(const QString& command)
+    {
+        if (m_tool.state() != QProcess::Running)
+            return false;
+        m_tool.write(command.toLatin1() + '\n');
+        ++m_unanswered;
+        while (m_tool.bytesToWrite() > 0 && m_tool.waitForBytesWritten(10'000)) {
+        }
+        return m_tool.bytesToWrite() == 0;
+    }
+
     QProcess m_tool;
+    int m_unanswered = 0; // commands sent at once whose answers are still to be read
 };
 
 } // namespace tintwell::testing::wayland
