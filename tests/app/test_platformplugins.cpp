@@ -109,23 +109,23 @@ private Q_SLOTS:
             return all;
         };
         QTest::newRow("X display alone") << bareX11 << QStringList{} << QStringList{x11, compose};
-        QTest::newRow("compose asked for") << with({{"QT_IM_MODULE", "compose"}}) << QStringList{}
-                                           << QStringList{x11, compose};
-        QTest::newRow("another input method") << with({{"QT_IM_MODULE", "ibus"}}) << QStringList{}
-                                              << QStringList{x11};
+        QTest::newRow("compose asked for")
+            << with({{"QT_IM_MODULE", "compose"}}) << QStringList{} << QStringList{x11, compose};
+        QTest::newRow("another input method") << with({{"QT_IM_MODULE", "ibus"}}) << QStringList{} << QStringList{x11};
         QTest::newRow("-display, no DISPLAY")
-            << with({{"DISPLAY", std::nullopt}}) << QStringList{QStringLiteral("-display"), QStringLiteral(":2")} << QStringList{x11, compose};
+            << with({{"DISPLAY", std::nullopt}}) << QStringList{QStringLiteral("-display"), QStringLiteral(":2")}
+            << QStringList{x11, compose};
         QTest::newRow("no display") << with({{"DISPLAY", std::nullopt}}) << QStringList{} << QStringList{};
-        QTest::newRow("Wayland display") << with({{"WAYLAND_DISPLAY", "wayland-0"}}) << QStringList{}
-                                         << QStringList{};
+        QTest::newRow("Wayland display") << with({{"WAYLAND_DISPLAY", "wayland-0"}}) << QStringList{} << QStringList{};
         QTest::newRow("Wayland socket") << with({{"WAYLAND_SOCKET", "3"}}) << QStringList{} << QStringList{};
-        QTest::newRow("QT_QPA_PLATFORM xcb") << with({{"QT_QPA_PLATFORM", "xcb"}}) << QStringList{}
-                                             << QStringList{x11, compose};
-        QTest::newRow("QT_QPA_PLATFORM a list") << with({{"QT_QPA_PLATFORM", "wayland;xcb"}}) << QStringList{}
-                                                << QStringList{};
-        QTest::newRow("QT_QPA_PLATFORM offscreen") << with({{"QT_QPA_PLATFORM", "offscreen"}}) << QStringList{}
-                                                   << QStringList{};
-        QTest::newRow("-platform") << bareX11 << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << QStringList{};
+        QTest::newRow("QT_QPA_PLATFORM xcb")
+            << with({{"QT_QPA_PLATFORM", "xcb"}}) << QStringList{} << QStringList{x11, compose};
+        QTest::newRow("QT_QPA_PLATFORM a list")
+            << with({{"QT_QPA_PLATFORM", "wayland;xcb"}}) << QStringList{} << QStringList{};
+        QTest::newRow("QT_QPA_PLATFORM offscreen")
+            << with({{"QT_QPA_PLATFORM", "offscreen"}}) << QStringList{} << QStringList{};
+        QTest::newRow("-platform") << bareX11 << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")}
+                                   << QStringList{};
         QTest::newRow("QT_PLUGIN_PATH") << with({{"QT_PLUGIN_PATH", "/tmp"}}) << QStringList{} << QStringList{};
         QTest::newRow("QT_QPA_PLATFORM_PLUGIN_PATH")
             << with({{"QT_QPA_PLATFORM_PLUGIN_PATH", "/tmp"}}) << QStringList{} << QStringList{};
