@@ -120,8 +120,7 @@ void frmColorPicker::buildControls()
     // A compact user-interface font, so that the longest forms fit their boxes. Its Chinese comes
     // from the compiled-in subset, as does that of tooltips and menus.
     useUiHanFallbackForApplication();
-    QFont windowFont = uiFont(QStringLiteral("Arial"));
-    windowFont.setPointSize(8);
+    const QFont windowFont = uiFont(QStringLiteral("Arial"), 8);
     setFont(windowFont);
     resize(twipsToPixels(kDesignedWidth), twipsToPixels(kDesignedHeight));
 
@@ -192,9 +191,7 @@ void frmColorPicker::buildControls()
                                          twipsRect(630, 720, 1500, 240)};
     const std::array<ColorValue, 3> channelStart{255, 65280, 16711680};
     const std::array<const char*, 3> channelNames{"R", "G", "B"};
-    QFont channelFont = uiFont(QStringLiteral("Arial"));
-    channelFont.setPointSizeF(8.25);
-    channelFont.setBold(true);
+    const QFont channelFont = uiFont(QStringLiteral("Arial"), 8.25, QFont::Bold);
     for (int i = 0; i < 3; ++i) {
         lbRGB[i] = new ColorLabel(Frame1);
         lbRGB[i]->setGeometry(channelLabelPlaces[i]);
@@ -224,8 +221,7 @@ void frmColorPicker::buildControls()
     }
     opModify[0]->setChecked(true);
 
-    QFont buttonFont = uiFont(texts::buttonFontFamily());
-    buttonFont.setPointSize(9);
+    const QFont buttonFont = uiFont(texts::buttonFontFamily(), 9);
     btPick = place(new QPushButton(texts::pickCaption(), skin), 120, 4560, 975, 375);
     btDialog = place(new QPushButton(texts::dialogCaption(), skin), 1560, 4560, 975, 375);
     btExit = place(new QPushButton(texts::exitCaption(), skin), 3120, 4560, 975, 375);

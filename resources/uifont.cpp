@@ -58,7 +58,14 @@ QFont withUiHanFallback(QFont font)
     return font;
 }
 
-QFont uiFont(const QString& family) { return withUiHanFallback(QFont(family)); }
+QFont uiFont(const QString& family, qreal pointSize, QFont::Weight weight)
+{
+    QFont font(family);
+    font.setPointSizeF(pointSize);
+    if (weight != QFont::Normal)
+        font.setWeight(weight);
+    return withUiHanFallback(font);
+}
 
 void useUiHanFallbackForApplication()
 {

@@ -16,9 +16,11 @@ namespace tintwell {
 /// QGuiApplication.
 QString uiHanFamily();
 
-/// A font of the family that draws the characters it lacks from the Han subset before it turns
-/// to the installed fonts.
-QFont uiFont(const QString& family);
+/// A font of the family, size and weight that draws the characters it lacks from the Han subset
+/// before it turns to the installed fonts. Its family is resolved at that size and weight: the
+/// font engine loaded to find it is the one that draws the font's texts, not one of a size the
+/// window never shows.
+QFont uiFont(const QString& family, qreal pointSize, QFont::Weight weight = QFont::Normal);
 
 /// The same for a font already made: the subset is put after its families.
 QFont withUiHanFallback(QFont font);

@@ -112,8 +112,8 @@ void UiFontTest::charactersOutsideSubset_drawFromInstalledFonts()
     const QString han = tintwell::uiHanFamily();
     QVERIFY(!han.isEmpty());
     // Drawn with the subset behind the font exactly as by the font alone, and not by the subset.
-    const Glyph glyph = glyphAt(text, 0, tintwell::uiFont(family));
-    const Glyph alone = glyphAt(text, 0, QFont(family));
+    const Glyph glyph = glyphAt(text, 0, tintwell::uiFont(family, 9));
+    const Glyph alone = glyphAt(text, 0, QFont(family, 9));
     QVERIFY(glyph.index != 0);
     QVERIFY2(glyph.family != han, qPrintable(glyph.family));
     QCOMPARE(glyph.family, alone.family);
