@@ -203,20 +203,33 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
     heldMessages().push_back({type, QByteArray(context.category ? context.category : "default"), text});
 }
 
+// The platforms Qt is asked for, with where they were named, and the X display, as
+// QGuiApplication reads them: -platform, else QT_QPA_PLATFORM; -display, else DISPLAY.
+struct PlatformRequest
+{
+    QString platforms;
+    QString source;
+    QString displayName;
+};
+
+PlatformRequest platformRequest(int argc, char* argv[])
+{
+    PlatformRequest request{qtOptionValue(argc, argv, "platform"), QStringLiteral("-platform"),
+                            qtOptionValue(argc, argv, "display")};
+    if (request.platforms.isEmpty()) {
+        request.platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
+        request.source = QStringLiteral("QT_QPA_PLATFORM");
+    }
+    if (request.displayName.isEmpty())
+        request.displayName = qEnvironmentVariable("DISPLAY");
+    return request;
+}
+
 } // namespace
 
 std::optional<QString> missingDisplay(int argc, char* argv[])
 {
-    QString platforms = qtOptionValue(argc, argv, "platform");
-    QString source = QStringLiteral("-platform");
-    if (platforms.isEmpty()) {
-        platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
-        source = QStringLiteral("QT_QPA_PLATFORM");
-    }
-    QString displayName = qtOptionValue(argc, argv, "display");
-    if (displayName.isEmpty())
-        displayName = qEnvironmentVariable("DISPLAY");
-
+    const auto [platforms, source, displayName] = platformRequest(argc, argv);
     std::optional<QString> problem;
     if (platforms.isEmpty()) {
         // Qt's own choice: the session's window system. Where only an X display is named, it is
@@ -248,13 +261,14 @@ std::optional<QString> missingDisplay(int argc, char* argv[])
 
 QStringList pluginsQtLoadsForX11(int argc, char* argv[])
 {
-    if (!qtOptionValue(argc, argv, "platform").isEmpty() || !qtOptionValue(argc, argv, "platformpluginpath").isEmpty()
-        || !(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-             || qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb"))
-        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM_PLUGIN_PATH") || !qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH")
-        || waylandNamed())
-        return {};
-    if (qtOptionValue(argc, argv, "display").isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
+    const PlatformRequest request = platformRequest(argc, argv);
+    const bool x11 =
+        request.platforms.isEmpty()
+        || (request.source == QLatin1String("QT_QPA_PLATFORM") && request.platforms == QLatin1String("xcb"));
+    const bool ownPlugins = qtOptionValue(argc, argv, "platformpluginpath").isEmpty()
+                            && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM_PLUGIN_PATH")
+                            && qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH");
+    if (!x11 || !ownPlugins || waylandNamed() || request.displayName.isEmpty())
         return {};
     const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
     QStringList loaded{plugins + QStringLiteral("/platforms/libqxcb.so")};

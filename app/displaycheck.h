@@ -20,8 +20,8 @@ std::optional<QString> missingDisplay(int argc, char* argv[]);
 
 /// The plugins Qt loads as QApplication starts when it will open the window on X11 with the
 /// plugins of its own folder (no -platform, Wayland display or other plugin folder named, no
-/// QT_QPA_PLATFORM but xcb, and DISPLAY or -display set): the X11 platform plugin and, with no other input
-/// method asked for, the compose one. Empty otherwise.
+/// QT_QPA_PLATFORM but xcb, and DISPLAY or -display set): the X11 platform plugin and, with no
+/// other input method asked for, the compose one. Empty otherwise.
 QStringList pluginsQtLoadsForX11(int argc, char* argv[]);
 
 /// Catches what the check cannot foresee (a Wayland compositor that refuses the connection, for

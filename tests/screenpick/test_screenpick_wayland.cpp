@@ -30,8 +30,10 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -86,6 +88,9 @@ private:
     QPoint centreOf(const QWidget* widget) const { return placeOf(widget).center(); }
     // The overlay on an output while a pick runs; null when there is none.
     frmScreen* overlayOn(const wayland::Output& output) const;
+    // The output the main window shows on, which need not be the first: its scale is the one the
+    // window's pixels are read and frozen at. None when no output holds the window's middle.
+    std::optional<wayland::Output> outputShowingWindow() const;
     // Shows a marker on every output at kMarkerPlace; what went wrong, or nothing.
     QString placeMarkers();
     // Starts a pick and hides the markers, whose picture the overlay then shows; what went
@@ -161,6 +166,17 @@ frmScreen* ScreenPickWaylandTest::overlayOn(const wayland::Output& output) const
     const auto screen = std::find_if(screens.begin(), screens.end(),
                                      [&](const QScreen* shown) { return shown->name() == output.name; });
     return screen == screens.end() ? nullptr : WindowProbe::screenPicker(*m_window)->overlayOn(*screen);
+}
+
+std::optional<wayland::Output> ScreenPickWaylandTest::outputShowingWindow() const
+{
+    const auto outputs = wayland::outputs();
+    const auto shownOn = std::find_if(outputs.begin(), outputs.end(), [&](const wayland::Output& candidate) {
+        return candidate.geometry.contains(m_windowRect.center());
+    });
+    if (shownOn == outputs.end())
+        return std::nullopt;
+    return *shownOn;
 }
 
 QPoint ScreenPickWaylandTest::markerCentre(int output) const
@@ -701,13 +717,8 @@ void ScreenPickWaylandTest::clickOnTheWindow_takesTheDesktopBelowAndWorksNoContr
 {
     QFETCH(QString, control);
     QFETCH(int, button);
-    // The output the window shows on, which need not be the first: its scale is the one its
-    // pixels are read and frozen at.
-    const auto outputs = wayland::outputs();
-    const auto shownOn = std::find_if(outputs.begin(), outputs.end(), [&](const wayland::Output& candidate) {
-        return candidate.geometry.contains(m_windowRect.center());
-    });
-    QVERIFY(shownOn != outputs.end());
+    const std::optional<wayland::Output> shownOn = outputShowingWindow();
+    QVERIFY(shownOn);
     const wayland::Output output = *shownOn;
     // The grid of named colours, whose cell of the colour shown gets a white outline; a marker of
     // the colour of its top-left cell.
@@ -812,11 +823,8 @@ void ScreenPickWaylandTest::pickUnderTheWindow_takesThePixelBelowIt()
 {
     QFETCH(QPointF, where);
     QFETCH(bool, byClick);
-    const auto outputs = wayland::outputs();
-    const auto shownOn = std::find_if(outputs.begin(), outputs.end(), [&](const wayland::Output& candidate) {
-        return candidate.geometry.contains(m_windowRect.center());
-    });
-    QVERIFY(shownOn != outputs.end());
+    const std::optional<wayland::Output> shownOn = outputShowingWindow();
+    QVERIFY(shownOn);
     const wayland::Output output = *shownOn;
     // A pattern of known pixels just where the main window stands, under it.
     PatternPatch pattern(QRect(QPoint(0, 0), m_windowRect.size()));
